@@ -1,0 +1,34 @@
+# Every target installs what is missing first (scripts/setup is quick when nothing is).
+.PHONY: all setup build build-native run test test-windows test-native bench clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake --preset mingw >/dev/null
+	@cmake --build --preset mingw
+
+build-native: setup
+	@cmake --preset native-asan >/dev/null
+	@cmake --build --preset native-asan
+
+run: build
+	@scripts/run
+
+# The Windows program's tests under Wine, then the portable text model natively under
+# the sanitizers (with a short fuzzing run).
+test: build build-native
+	@ctest --preset mingw
+	@ctest --preset native-asan
+
+bench: setup
+	@cmake --preset mingw >/dev/null
+	@cmake --build --preset mingw
+	@cmake --preset native-release >/dev/null
+	@cmake --build --preset native-release
+	@scripts/bench
+
+clean:
+	rm -rf build/mingw build/native-asan build/native-release

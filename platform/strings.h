@@ -1,0 +1,2 @@
+#pragma once
+// String lists: filled in by the text model work.

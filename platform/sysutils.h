@@ -1,0 +1,52 @@
+#pragma once
+// Exceptions with a message, and message formatting.
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  std::string Message() const { return what(); }
+};
+
+// Range errors of the string lists: "List index out of bounds (%d)".
+class EStringListError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Range errors of the object list: "List index out of bounds (%d)".
+class EListError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// An operation the object's state does not allow (the scroll bars' range error).
+class EInvalidOperation : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The platform's assertion failure: "Assertion failure".
+class EAssertionFailed : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The platform's file errors: opening, reading or writing failed.
+class EFOpenError : public Exception {
+public:
+  using Exception::Exception;
+};
+class EWriteError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Message texts of the platform.
+inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
+inline constexpr const char* SScrollBarRange = "Scrollbar property out of range";
+inline constexpr const char* SAssertionFailed = "Assertion failure";
+
+// printf-style formatting of a message with one integer argument, e.g. SListIndexError.
+std::string FormatInt(const char* format, int value);

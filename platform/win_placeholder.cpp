@@ -1,0 +1,1 @@
+// Windows layer of the platform.
