@@ -1,0 +1,102 @@
+#pragma once
+// Forms, the application object (hidden application window, main form, message loop)
+// and the screen.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/strings.h"
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+class TCustomForm : public TWinControl {
+public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& value);
+  HICON Icon() const { return FIcon; }
+  void SetIcon(HICON value);
+  // Closes the form: OnClose decides the action; closing the main form ends the
+  // application's message loop.
+  void Close();
+  // The control that has (or gets) the focus when the form is active; false refuses.
+  virtual bool SetFocusedControl(TWinControl* control);
+  TWinControl* ActiveControl() const { return FActiveControl; }
+
+  TCloseEvent OnClose;
+
+  void WndProc(TMessage& message) override;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  std::string ClassName() const override { return "TForm"; }
+
+private:
+  std::string FCaption;
+  HICON FIcon = nullptr;
+  TWinControl* FActiveControl = nullptr;
+};
+
+// The plain form.
+class TForm : public TCustomForm {
+public:
+  explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+};
+
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+
+  // Prepares the application (registers the hidden application window).
+  void Initialize();
+  // Creates a form owned by the application; the first one becomes the main form.
+  template <class T>
+  T* CreateForm() {
+    auto form = std::make_unique<T>(this);
+    T* result = form.get();
+    AddForm(std::move(form));
+    return result;
+  }
+  TCustomForm* MainForm() const { return FMainForm; }
+  // Shows the main form and runs the message loop until Terminate.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+  // Handles every message that is waiting, then returns.
+  void ProcessMessages();
+  HWND Handle();  // the hidden application window
+  HICON Icon() const { return FIcon; }
+  void SetIcon(HICON value);
+
+private:
+  void AddForm(std::unique_ptr<TCustomForm> form);
+  static LRESULT CALLBACK AppWndProc(HWND, UINT, WPARAM, LPARAM);
+  std::vector<std::unique_ptr<TCustomForm>> FForms;
+  TCustomForm* FMainForm = nullptr;
+  bool FTerminated = false;
+  HWND FHandle = nullptr;
+  HICON FIcon = nullptr;
+};
+
+// The process's application object; made by InitApplication.
+extern TApplication* Application;
+void InitApplication();
+
+class TScreen : public TObject {
+public:
+  int Width() const;
+  int Height() const;
+  // Names of the screen fonts, read once.
+  TStrings& Fonts();
+
+private:
+  std::unique_ptr<TStringList> FFonts;
+};
+TScreen& Screen();

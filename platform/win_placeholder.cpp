@@ -1,1 +1,0 @@
-// Windows layer of the platform.
