@@ -9,6 +9,7 @@ setup:
 build: setup
 	@cmake --preset mingw >/dev/null
 	@cmake --build --preset mingw
+	@cp build/mingw/TestVCL.exe build/TestVCL.exe 2>/dev/null || true
 
 build-native: setup
 	@cmake --preset native-asan >/dev/null
