@@ -50,3 +50,14 @@ inline constexpr const char* SAssertionFailed = "Assertion failure";
 
 // printf-style formatting of a message with one integer argument, e.g. SListIndexError.
 std::string FormatInt(const char* format, int value);
+
+// File errors of the string lists: a file that cannot be created for writing, and a read
+// that failed after the file was opened.
+class EFCreateError : public Exception {
+public:
+  using Exception::Exception;
+};
+class EReadError : public Exception {
+public:
+  using Exception::Exception;
+};

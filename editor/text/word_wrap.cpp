@@ -1,0 +1,87 @@
+// Part 3.2, Word wrap: cutting a paragraph into pieces of at most RightMargin + 1
+// characters, at the last blank when there is one.
+#include <string>
+#include <vector>
+
+#include "editor/text/editor_strings.h"
+
+// A negative RightMargin cuts nothing: every paragraph stays one piece, as with WordWrap
+// off (the Part's scan cannot advance with such a margin, and a margin below 0 asks for
+// no sensible cut). A margin of 0 cuts after every character (two when the second is a
+// blank), as the Part's rule gives.
+void TEditorStrings::WrapParagraph(int Index) {
+  TParagraph& p = Items[static_cast<size_t>(Index)];
+  const int margin = RightMargin();
+  FVisualLineCount -= p.PieceCount;
+  p.FirstLine = 0;
+
+  if (!WordWrap() || margin < 0) {
+    if (p.Pieces.Length() > 1) p.Pieces.AssignOne(p.Pieces.Join());
+    p.PieceCount = 1;
+    FVisualLineCount += p.PieceCount;
+    return;
+  }
+
+  size_t length = 0;
+  for (const std::string& piece : p.Pieces) length += piece.size();
+  const size_t m = static_cast<size_t>(margin);
+  if (length <= m) {
+    // A short paragraph that is already one piece is left as it is (no copy).
+    if (p.Pieces.Length() > 1) p.Pieces.AssignOne(p.Pieces.Join());
+    p.PieceCount = 1;
+    FVisualLineCount += p.PieceCount;
+    return;
+  }
+
+  // The text to cut: the one piece itself, or the pieces joined.
+  std::string joined;
+  const bool single = p.Pieces.Length() == 1;
+  if (!single) joined = p.Pieces.Join();
+  const std::string& text = single ? p.Pieces[0] : joined;
+
+  // One scan, as the Part describes it, collecting the end (exclusive) of every piece; the
+  // pieces are then made with their final array length (the Part's array grows by 10 while
+  // scanning and is trimmed after: the same pieces, fewer reallocations).
+  FCuts.clear();
+  const size_t n = text.size();
+  size_t start = 0;
+  size_t lastBlank = start;
+  size_t pos = 0;
+  while (pos < n) {
+    if (text[pos] == ' ') lastBlank = pos;
+    if (pos - start < m) {
+      ++pos;
+      continue;
+    }
+    const size_t cut = lastBlank == start ? start + m : lastBlank;
+    FCuts.push_back(static_cast<int>(cut + 1));
+    start = cut + 1;
+    lastBlank = start;
+    if (start == n) break;
+    pos = start + 1;
+  }
+  if (start < n) FCuts.push_back(static_cast<int>(n));
+
+  const int pieceCount = static_cast<int>(FCuts.size());
+  if (pieceCount == 1 && single) {
+    // Cut into one piece of M + 1 characters: the text stays as it is.
+    p.PieceCount = 1;
+  } else {
+    std::vector<std::string> pieces;
+    pieces.reserve(FCuts.size());
+    size_t from = 0;
+    for (int end : FCuts) {
+      pieces.emplace_back(text, from, static_cast<size_t>(end) - from);
+      from = static_cast<size_t>(end);
+    }
+    p.Pieces.AssignMany(std::move(pieces));
+    p.PieceCount = pieceCount;
+  }
+  FVisualLineCount += p.PieceCount;
+}
+
+void TEditorStrings::WrapAll() {
+  for (int i = 0; i < FCount; ++i) WrapParagraph(i);
+  RenumberLines(0);
+  Changed();
+}
