@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/forms.h"
+
+namespace {
+
+class TPlainControl : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  std::vector<UINT> Seen;
+  int Paints = 0;
+  void WndProc(TMessage& message) override {
+    Seen.push_back(message.Msg);
+    TCustomControl::WndProc(message);
+  }
+
+protected:
+  std::string ClassName() const override { return "TPlainControl"; }
+  void Paint() override {
+    ++Paints;
+    Canvas().Brush().SetColor(0x0000FF);
+    Canvas().FillRect(RECT{0, 0, 10, 10});
+  }
+};
+
+struct Fixture : ::testing::Test {
+  void SetUp() override {
+    InitApplication();
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(100, 100, 400, 300);
+    form->HandleNeeded();
+    control = std::make_unique<TPlainControl>(form.get());
+    control->SetParent(form.get());
+    control->SetBounds(10, 20, 100, 50);
+    control->HandleNeeded();
+    form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    control.reset();
+    form.reset();
+  }
+  std::unique_ptr<TForm> form;
+  std::unique_ptr<TPlainControl> control;
+};
+
+TEST_F(Fixture, ReplacedWindowProcSeesMessagesFirstAndCanPassThemOn) {
+  std::vector<UINT> hooked;
+  control->Seen.clear();
+  TWndMethod saved = control->WindowProc;
+  control->WindowProc = [&](TMessage& m) {
+    hooked.push_back(m.Msg);
+    EXPECT_EQ(control->Seen.size() + 1, hooked.size()) << "the control saw it first";
+    saved(m);
+  };
+  SendMessageA(control->Handle(), WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(control->Perform(WM_USER + 7), 0);
+  ASSERT_EQ(hooked.size(), 2u);
+  EXPECT_EQ(hooked[0], static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(control->Seen.back(), static_cast<UINT>(WM_USER + 7));
+}
+
+TEST_F(Fixture, AnchorsFollowTheParentsClientArea) {
+  control->SetAnchors(akLeft | akTop | akRight | akBottom);
+  int w = control->Width(), h = control->Height();
+  int cw = form->ClientWidth(), ch = form->ClientHeight();
+  form->SetBounds(100, 100, 500, 360);
+  EXPECT_EQ(control->Left(), 10);
+  EXPECT_EQ(control->Top(), 20);
+  EXPECT_EQ(control->Width(), w + form->ClientWidth() - cw);
+  EXPECT_EQ(control->Height(), h + form->ClientHeight() - ch);
+  RECT rect;
+  GetWindowRect(control->Handle(), &rect);
+  EXPECT_EQ(rect.right - rect.left, control->Width());
+
+  control->SetAnchors(akRight | akBottom);
+  form->SetBounds(100, 100, 450, 330);
+  EXPECT_EQ(control->Width(), w + 100);  // size kept, position moves
+  EXPECT_LT(control->Left(), 10);
+}
+
+TEST_F(Fixture, PaintDrawsThroughTheCanvasIntoTheWindow) {
+  InvalidateRect(control->Handle(), nullptr, TRUE);
+  UpdateWindow(control->Handle());
+  EXPECT_GE(control->Paints, 1);
+  HDC dc = GetDC(control->Handle());
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
+  ReleaseDC(control->Handle(), dc);
+}
+
+TEST_F(Fixture, CanvasOutsidePaintUsesTheWindowDc) {
+  control->Canvas().Brush().SetColor(0x00FF00);
+  control->Canvas().FillRect(RECT{20, 20, 30, 30});
+  HDC dc = GetDC(control->Handle());
+  EXPECT_EQ(GetPixel(dc, 25, 25), RGB(0, 255, 0));
+  ReleaseDC(control->Handle(), dc);
+}
+
+TEST(Form, ClosingTheMainFormEndsTheMessageLoop) {
+  InitApplication();
+  TForm* form = Application->MainForm() ? nullptr : Application->CreateForm<TForm>();
+  ASSERT_NE(form, nullptr);
+  int closes = 0;
+  form->OnClose = [&](TObject*, TCloseAction& action) {
+    ++closes;
+    EXPECT_EQ(action, TCloseAction::caHide);
+  };
+  form->SetCaption("Closing");
+  PostMessageA(Application->Handle(), WM_CLOSE, 0, 0);  // the hidden window closes the main form
+  Application->Run();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST(Timer, TicksOnTheMessageLoop) {
+  InitApplication();
+  TTimer timer(nullptr);
+  timer.SetInterval(10);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  DWORD start = GetTickCount();
+  while (ticks < 2 && GetTickCount() - start < 5000) {
+    MSG msg;
+    if (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  }
+  EXPECT_GE(ticks, 2);
+  timer.SetEnabled(false);
+}
+
+TEST(Font, StyleAndPitchReachTheGdiFont) {
+  TFont font;
+  font.SetName("Courier New");
+  font.SetSize(10);
+  font.SetStyle(fsBold | fsUnderline);
+  font.SetPitch(TFontPitch::fpFixed);
+  LOGFONTA lf{};
+  ASSERT_TRUE(GetObjectA(font.Handle(), sizeof lf, &lf));
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_TRUE(lf.lfUnderline);
+  EXPECT_FALSE(lf.lfItalic);
+  EXPECT_EQ(lf.lfPitchAndFamily & 3, FIXED_PITCH);
+}
+
+}  // namespace
