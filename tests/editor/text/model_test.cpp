@@ -1,0 +1,376 @@
+// A randomized model-based test of the line store: long random sequences of edits, whole-
+// text assignments, WordWrap toggles and RightMargin changes, applied to the store and to
+// a plain reference (a vector of paragraphs and a cutter written from Part 3.2's rules),
+// compared after every step. TEXT_MODEL_SEQUENCES and TEXT_MODEL_STEPS make a run longer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/text/editor_strings.h"
+#include "platform/sysutils.h"
+#include "recording_editor.h"
+#include "store_check.h"
+
+namespace {
+
+// Part 3.2's cut, stated piece by piece: a piece that starts at s and has more than M
+// characters after it ends at the last blank among the M characters after s, or holds M + 1
+// characters when there is none. With M = 0 the first piece is one character; a later one
+// takes the character after it too when that is a blank. A negative M cuts nothing.
+std::vector<std::string> ReferenceCut(const std::string& t, bool wordWrap, int m) {
+  if (!wordWrap || m < 0 || t.size() <= static_cast<size_t>(m)) return {t};
+  std::vector<std::string> pieces;
+  const size_t n = t.size(), M = static_cast<size_t>(m);
+  size_t s = 0;
+  while (s < n) {
+    size_t end;  // last character of the piece
+    if (M == 0) {
+      end = (s > 0 && s + 1 < n && t[s + 1] == ' ') ? s + 1 : s;
+    } else if (n - s <= M) {
+      end = n - 1;
+    } else {
+      end = s + M;
+      for (size_t k = s + M; k > s; --k)
+        if (t[k] == ' ') {
+          end = k;
+          break;
+        }
+    }
+    pieces.push_back(t.substr(s, end - s + 1));
+    s = end + 1;
+  }
+  return pieces;
+}
+
+struct Reference {
+  std::vector<std::string> paragraphs;
+  std::vector<TObject*> objects;
+  bool wordWrap = true;
+  int margin = 80;
+
+  struct Line {
+    int paragraph, piece;
+    std::string text;
+    int start;  // offset inside the paragraph
+  };
+  std::vector<Line> Lines() const {
+    std::vector<Line> lines;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+      int start = 0, j = 0;
+      for (const std::string& piece : ReferenceCut(paragraphs[i], wordWrap, margin)) {
+        lines.push_back({static_cast<int>(i), j++, piece, start});
+        start += static_cast<int>(piece.size());
+      }
+    }
+    return lines;
+  }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& p : paragraphs) text += p + "\r\n";
+    return text;
+  }
+  void SetText(const std::string& value) {
+    paragraphs.clear();
+    objects.clear();
+    std::string v = value.substr(0, value.find('\0'));
+    size_t i = 0;
+    while (i < v.size()) {
+      size_t e = v.find_first_of("\r\n", i);
+      if (e == std::string::npos) e = v.size();
+      paragraphs.push_back(v.substr(i, e - i));
+      objects.push_back(nullptr);
+      if (e < v.size() && v[e] == '\r' && e + 1 < v.size() && v[e + 1] == '\n') ++e;
+      i = e + 1;
+    }
+  }
+};
+
+class Runner {
+public:
+  explicit Runner(unsigned seed) : rng(seed) {}
+
+  void Run(int steps) {
+    for (int step = 0; step < steps; ++step) {
+      const std::string what = Step();
+      SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+      Compare();
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+
+private:
+  std::mt19937 rng;
+  TRecordingEditor ed;
+  TEditorStrings& store = ed.Lines;
+  Reference ref;
+  TObject objectA, objectB;
+
+  int Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  bool Chance(int percent) { return Random(0, 99) < percent; }
+
+  std::string RandomString(int maxLength, bool breaks) {
+    static const char plain[] = "abcde    \t,";
+    std::string s;
+    const int length = Chance(10) ? Random(0, maxLength * 3) : Random(0, maxLength);
+    for (int i = 0; i < length; ++i) {
+      if (breaks && Chance(6)) {
+        static const char breakChars[] = {'\r', '\n', '\r', '\n', '\0'};
+        s += breakChars[Random(0, 4)];
+      } else {
+        s += plain[Random(0, sizeof plain - 2)];
+      }
+    }
+    return s;
+  }
+
+  int Changes() {
+    int n = 0;
+    for (const std::string& call : ed.Calls) n += call == "OnChange(Lines)";
+    ed.Calls.clear();
+    return n;
+  }
+
+  template <class F>
+  bool ExpectIndexError(F&& f, int number) {
+    const std::string before = store.Text();
+    try {
+      f();
+    } catch (const EStringListError& e) {
+      EXPECT_EQ(e.Message(), FormatInt(SListIndexError, number));
+      EXPECT_EQ(store.Text(), before);
+      EXPECT_EQ(Changes(), 0);
+      return true;
+    }
+    ADD_FAILURE() << "no index error for " << number;
+    return false;
+  }
+
+  // One random operation on the store and the reference; returns its description.
+  std::string Step() {
+    const int count = static_cast<int>(ref.paragraphs.size());
+    const int op = Random(0, 99);
+    ed.Calls.clear();
+    if (op < 18) {
+      std::string s = RandomString(40, false);
+      EXPECT_EQ(store.Add(s), count);
+      ref.paragraphs.push_back(s);
+      ref.objects.push_back(nullptr);
+      EXPECT_EQ(Changes(), 1);
+      return "Add";
+    }
+    if (op < 32) {
+      const int index = Random(-1, count + 1);
+      std::string s = RandomString(40, false);
+      if (index < 0 || index > count) {
+        ExpectIndexError([&] { store.Insert(index, s); }, index);
+        return "Insert out of range";
+      }
+      store.Insert(index, s);
+      ref.paragraphs.insert(ref.paragraphs.begin() + index, s);
+      ref.objects.insert(ref.objects.begin() + index, nullptr);
+      EXPECT_EQ(Changes(), 1);
+      return "Insert " + std::to_string(index);
+    }
+    if (op < 44) {
+      const int index = Random(-1, count);
+      if (index < 0 || index >= count) {
+        ExpectIndexError([&] { store.Delete(index); }, index);
+        return "Delete out of range";
+      }
+      store.Delete(index);
+      ref.paragraphs.erase(ref.paragraphs.begin() + index);
+      ref.objects.erase(ref.objects.begin() + index);
+      EXPECT_EQ(Changes(), 1);
+      return "Delete " + std::to_string(index);
+    }
+    if (op < 56) {
+      const int index = Random(-1, count);
+      std::string s = RandomString(60, false);
+      if (index < 0 || index >= count) {
+        ExpectIndexError([&] { store.Put(index, s); }, index);
+        return "Put out of range";
+      }
+      if (Chance(50)) {
+        store.Put(index, s);
+        EXPECT_EQ(Changes(), 1);
+      } else {
+        store.PutQuiet(index, s);
+        EXPECT_EQ(Changes(), 0);
+      }
+      ref.paragraphs[static_cast<size_t>(index)] = s;
+      ref.objects[static_cast<size_t>(index)] = nullptr;
+      return "Put " + std::to_string(index);
+    }
+    if (op < 74) {
+      const std::vector<Reference::Line> lines = ref.Lines();
+      const int lineCount = static_cast<int>(lines.size());
+      const int y = Random(-1, lineCount);
+      std::string s = RandomString(30, false);
+      if (y < 0 || y >= lineCount) {
+        ExpectIndexError([&] { store.PutLineText(y, s); }, y);
+        return "PutLineText out of range";
+      }
+      const Reference::Line& line = lines[static_cast<size_t>(y)];
+      std::string& paragraph = ref.paragraphs[static_cast<size_t>(line.paragraph)];
+      paragraph = paragraph.substr(0, static_cast<size_t>(line.start)) + s +
+                  paragraph.substr(static_cast<size_t>(line.start) + line.text.size());
+      if (!ref.wordWrap) ref.objects[static_cast<size_t>(line.paragraph)] = nullptr;  // it is Put
+      if (Chance(50)) {
+        store.PutLineText(y, s);
+        EXPECT_EQ(Changes(), 1);
+      } else {
+        store.PutLineTextQuiet(y, s);
+        EXPECT_EQ(Changes(), 0);
+      }
+      return "PutLineText " + std::to_string(y);
+    }
+    if (op < 80) {
+      const int index = Random(0, count);
+      if (index < count) {
+        TObject* object = Chance(50) ? &objectA : &objectB;
+        store.PutObject(index, object);
+        ref.objects[static_cast<size_t>(index)] = object;
+      }
+      return "PutObject";
+    }
+    if (op < 86) {
+      std::string text;
+      const int lines = Random(0, 12);
+      for (int i = 0; i < lines; ++i) text += RandomString(50, true) + (Chance(80) ? "\r\n" : "\n");
+      if (Chance(50)) {
+        store.SetTextStr(text);
+        EXPECT_EQ(ed.CaretX, 0);
+        EXPECT_EQ(ed.CaretY, 0);
+      } else {
+        store.SetTextQuiet(text);
+      }
+      EXPECT_EQ(Changes(), 0);
+      ref.SetText(text);
+      return "SetTextStr";
+    }
+    if (op < 91) {
+      ed.WordWrap = !ed.WordWrap;
+      ref.wordWrap = ed.WordWrap;
+      store.WrapAll();
+      EXPECT_EQ(Changes(), 1);
+      return ed.WordWrap ? "WordWrap on" : "WordWrap off";
+    }
+    if (op < 96) {
+      static const int margins[] = {-5, -1, 0, 1, 2, 3, 5, 8, 13, 20, 80};
+      ed.RightMargin = margins[Random(0, static_cast<int>(std::size(margins)) - 1)];
+      ref.margin = ed.RightMargin;
+      store.WrapAll();
+      EXPECT_EQ(Changes(), 1);
+      return "RightMargin " + std::to_string(ed.RightMargin);
+    }
+    if (op < 98) {
+      store.Clear();
+      ref.paragraphs.clear();
+      ref.objects.clear();
+      return "Clear";
+    }
+    // Making a caret position exist, a little beyond the text.
+    const int lineCount = static_cast<int>(ref.Lines().size());
+    ed.CaretY = Random(0, lineCount + 2);
+    ed.CaretX = Random(0, 30);
+    store.ExtendToCaret();
+    while (static_cast<int>(ref.Lines().size()) <= ed.CaretY) {
+      ref.paragraphs.push_back("");
+      ref.objects.push_back(nullptr);
+    }
+    const std::vector<Reference::Line> lines = ref.Lines();
+    const Reference::Line& line = lines[static_cast<size_t>(ed.CaretY)];
+    if (static_cast<int>(line.text.size()) < ed.CaretX) {
+      std::string& paragraph = ref.paragraphs[static_cast<size_t>(line.paragraph)];
+      paragraph.insert(static_cast<size_t>(line.start) + line.text.size(),
+                       static_cast<size_t>(ed.CaretX) - line.text.size(), ' ');
+      if (!ref.wordWrap) ref.objects[static_cast<size_t>(line.paragraph)] = nullptr;
+    }
+    EXPECT_EQ(Changes(), 0);
+    return "ExtendToCaret";
+  }
+
+  void Compare() {
+    ASSERT_EQ(ed.UpdateCount, 0);
+    ASSERT_TRUE(StoreInvariants(store, ref.wordWrap, ref.margin));
+    const int count = static_cast<int>(ref.paragraphs.size());
+    ASSERT_EQ(store.Count(), count);
+    ASSERT_EQ(store.Text(), ref.Text());
+    ASSERT_EQ(store.GetTextLength(), static_cast<int>(ref.Text().size()));
+    int offset = 0;
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(store.Get(i), ref.paragraphs[static_cast<size_t>(i)]) << "paragraph " << i;
+      ASSERT_EQ(store.GetObject(i), ref.objects[static_cast<size_t>(i)]) << "paragraph " << i;
+      ASSERT_EQ(store.ParagraphStartOffset(i), offset) << "paragraph " << i;
+      offset += static_cast<int>(ref.paragraphs[static_cast<size_t>(i)].size()) + 2;
+    }
+    ASSERT_EQ(store.ParagraphStartOffset(count), offset);
+
+    const std::vector<Reference::Line> lines = ref.Lines();
+    const int lineCount = static_cast<int>(lines.size());
+    ASSERT_EQ(store.VisualLineCount(), lineCount);
+    for (int y = 0; y < lineCount; ++y) {
+      const Reference::Line& line = lines[static_cast<size_t>(y)];
+      ASSERT_EQ(store.GetLineText(y), line.text) << "line " << y;
+      const TLineLocation at = store.LocateLine(y);
+      ASSERT_EQ(at.Paragraph, line.paragraph) << "line " << y;
+      ASSERT_EQ(at.Piece, line.piece) << "line " << y;
+      const TParagraphOfLine of = store.GetParagraphOfLine(y);
+      ASSERT_EQ(of.LineStart, line.start) << "line " << y;
+      const int length = static_cast<int>(line.text.size());
+      for (int x = 0; x <= length + 1; ++x) {
+        const TParagraphPos pos = store.CaretToParagraphPos(x, y);
+        ASSERT_EQ(pos.Paragraph, line.paragraph);
+        ASSERT_EQ(pos.X, line.start + x);
+        if (x > length) continue;
+        const TCaretPos back = store.ParagraphPosToCaret(pos.Paragraph, pos.X);
+        // A position at a cut belongs to the end of the upper piece.
+        const bool atCut = x == 0 && line.piece > 0;
+        const int wantY = atCut ? y - 1 : y;
+        const int wantX = atCut ? static_cast<int>(lines[static_cast<size_t>(y - 1)].text.size()) : x;
+        ASSERT_EQ(back.X, wantX) << "line " << y << " column " << x;
+        ASSERT_EQ(back.Y, wantY) << "line " << y << " column " << x;
+      }
+    }
+    // Past the last line: a direct index onto the last paragraph when nothing is wrapped,
+    // not found otherwise; the end of the text past the last position.
+    const TLineLocation past = store.LocateLine(lineCount);
+    if (count == 0 || lineCount != count) {
+      ASSERT_EQ(past.Paragraph, -1);
+    } else {
+      ASSERT_EQ(past.Paragraph, count - 1);
+    }
+    ASSERT_EQ(store.LocateLine(-1).Paragraph, -1);
+    const TCaretPos end = store.ParagraphPosToCaret(count, 0);
+    ASSERT_EQ(end.Y, lineCount == 0 ? 0 : lineCount - 1);
+    ASSERT_EQ(end.X, lineCount == 0 ? 0 : static_cast<int>(lines.back().text.size()));
+  }
+};
+
+int EnvOr(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::atoi(value) : fallback;
+}
+
+}  // namespace
+
+TEST(LineStoreModel, RandomSequencesAgreeWithTheReference) {
+  const int sequences = EnvOr("TEXT_MODEL_SEQUENCES", 60);
+  const int steps = EnvOr("TEXT_MODEL_STEPS", 400);
+  for (int seed = 1; seed <= sequences; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Runner(static_cast<unsigned>(seed)).Run(steps);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(LineStoreModel, TheReferenceCutterFollowsThePartsExamples) {
+  const std::string x80(80, 'x');
+  EXPECT_EQ(ReferenceCut(x80 + "x", true, 80).size(), 1u);
+  EXPECT_EQ(ReferenceCut(std::string(70, 'x') + " " + std::string(20, 'x'), true, 80)[0].size(), 71u);
+  EXPECT_EQ(ReferenceCut("ab c", true, 0), (std::vector<std::string>{"a", "b ", "c"}));
+  EXPECT_EQ(ReferenceCut("abc", true, -3), (std::vector<std::string>{"abc"}));
+}
