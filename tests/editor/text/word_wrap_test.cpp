@@ -29,7 +29,7 @@ TEST(WordWrap, CutsAtTheLastBlankOrAfterMarginPlusOneCharacters) {
       {"200 without a blank", Letters(200), 80, {81, 81, 38}},
       {"70, a blank, 20", Letters(70) + " " + Letters(20), 80, {71, 20}},
       {"80, a blank, 5", Letters(80) + " " + Letters(5), 80, {81, 5}},
-      {"a leading blank only", " " + Letters(199), 80, {81, 81, 38}},
+      {"a leading blank only", std::string(" ").append(Letters(199)), 80, {81, 81, 38}},
       {"tabs never cut", std::string(100, '\t') + Letters(100), 80, {81, 81, 38}},
       {"punctuation never cuts", std::string(200, ','), 80, {81, 81, 38}},
       {"empty", "", 80, {0}},
