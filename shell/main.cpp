@@ -1,0 +1,8 @@
+#include <windows.h>
+
+#include "shell/program.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  InitializeModules();
+  return RunProgram();
+}

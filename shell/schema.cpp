@@ -1,0 +1,28 @@
+#include "shell/schema.h"
+
+TClassSimpleForm_2D047A0* ClassSimpleForm_2D047A0 = nullptr;
+
+TClassSimpleForm_2D047A0::TClassSimpleForm_2D047A0() {
+  ClassSimpleForm_2D047A0 = this;
+
+  SimpleForm = std::make_unique<TZinvoSimpleForm>(nullptr);
+  TZinvoSimpleForm& form = *SimpleForm;
+  form.Left = 0;
+  form.Top = 0;
+  form.Width = 534;
+  form.Height = 412;
+  form.FormColor = clBtnFace;
+  form.FontRec = MakeFontRec("MS Sans Serif", 14, 0, 0, 1);
+  form.UseParentFont = false;
+  form.Visible = true;
+  form.Enabled = true;
+  form.TabOrder = 0;
+  form.Caption = "Test VCL";
+  form.Icon = LoadIconA(GetModuleHandleA(nullptr), "ZNVA");
+  form.Init();
+}
+
+TClassSimpleForm_2D047A0::~TClassSimpleForm_2D047A0() {
+  SimpleForm.reset();
+  if (ClassSimpleForm_2D047A0 == this) ClassSimpleForm_2D047A0 = nullptr;
+}
