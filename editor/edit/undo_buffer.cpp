@@ -1,0 +1,105 @@
+#include "editor/edit/undo_buffer.h"
+
+#include <typeinfo>
+
+#include "editor/edit/edit_undo.h"
+
+namespace {
+bool SameClass(const TUndo& a, const TUndo& b) { return typeid(a) == typeid(b); }
+template <class T>
+bool IsExactly(const TUndo& record) {
+  return typeid(record) == typeid(T);
+}
+}  // namespace
+
+TUndoBuffer* TUndo::OwnerBuffer() const { return Editor ? &Editor->UndoBuffer() : nullptr; }
+
+// ---- caret and selection records
+
+void TCaretUndo::Undo() {
+  TUndoBuffer& buffer = *OwnerBuffer();
+  --buffer.Position;
+  while (buffer.Position >= 0 && SameClass(*buffer.Items(buffer.Position), *this)) --buffer.Position;
+  ++buffer.Position;
+  const auto& oldest = static_cast<const TCaretUndo&>(*buffer.Items(buffer.Position));
+  Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
+}
+
+void TCaretUndo::Redo() { throw EMemoExError(SRedoNotImplemented); }
+
+void TSelectUndo::Undo() {
+  Editor->SetHasSelection(SelBegX != SelEndX || SelBegY != SelEndY);
+  Editor->SelBegX = SelBegX;
+  Editor->SelBegY = SelBegY;
+  Editor->SelEndX = SelEndX;
+  Editor->SelEndY = SelEndY;
+  Editor->SelBlock = SelBlock;
+  Editor->PlaceCaret(CaretX, CaretY);
+}
+
+// ---- the buffer
+
+void TUndoBuffer::AddRecord(std::unique_ptr<TUndo> record) {
+  if (Undoing) return;  // what an undo causes is not recorded; the record dies here
+  Editor->StatusChanged();
+  while (!FItems.empty() && Position < Count() - 1) FItems.erase(FItems.begin() + (Position + 1));
+  FItems.push_back(std::move(record));
+  Position = Count() - 1;
+}
+
+TUndo* TUndoBuffer::Current() const {
+  if (Position >= 0 && Position < Count()) return Items(Position);
+  return nullptr;
+}
+
+bool TUndoBuffer::DiffersFromCurrent(const TUndo& record) const {
+  const TUndo* current = Current();
+  return !(current && SameClass(*current, record));
+}
+
+void TUndoBuffer::Undo() {
+  if (!Current()) return;
+  struct TUndoingFlag {
+    bool& Flag;
+    ~TUndoingFlag() { Flag = false; }
+  } undoing{Undoing};
+  Undoing = true;
+
+  int depth = 0;
+  const std::type_info* kind = &typeid(*Current());
+  auto passesThrough = [](const TUndo& record) {
+    return IsExactly<TDeleteTrailUndo>(record) || IsExactly<TReLineUndo>(record);
+  };
+  for (;;) {
+    TUndo* record = Current();
+    if (!record) break;
+    const std::type_info& type = typeid(*record);
+    if (!(kind && type == *kind) && !passesThrough(*record) && depth <= 0) break;
+    if (type == typeid(TBeginCompoundUndo)) {
+      --depth;
+      kind = nullptr;
+    } else if (type == typeid(TEndCompoundUndo)) {
+      ++depth;
+    }
+    record->Undo();
+    --Position;
+    if (kind && (*kind == typeid(TDeleteTrailUndo) || *kind == typeid(TReLineUndo))) {
+      TUndo* now = Current();
+      if (!now) break;
+      kind = &typeid(*now);
+    }
+  }
+  Undoing = false;
+  if (Editor->UpdateCount == 0) {
+    Editor->RefreshView(false);
+    Editor->TextChanged();
+  }
+}
+
+void TUndoBuffer::Redo() { throw EMemoExError(SRedoNotImplemented); }
+
+void TUndoBuffer::Clear() {
+  FItems.clear();
+  Position = -1;
+  if (Editor) Editor->StatusChanged();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The undo list and its base records. A record hands itself to its editor's buffer when it
+// is made (AddUndo); one undo step reverts a run of records of one exact class, or a whole
+// compound group, newest first. There is no redo.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "editor/memo_ex.h"
+#include "platform/classes.h"
+
+class TUndo : public TObject {
+public:
+  explicit TUndo(TCustomMemoEx* editor) : Editor(editor) {}
+  TCustomMemoEx* Editor;
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+  // The undo buffer of the record's editor, or none.
+  TUndoBuffer* OwnerBuffer() const;
+};
+
+// The caret before a change; a run of caret records is undone back to the oldest.
+class TCaretUndo : public TUndo {
+public:
+  TCaretUndo(TCustomMemoEx* editor, int caretX, int caretY) : TUndo(editor), CaretX(caretX), CaretY(caretY) {}
+  int CaretX;
+  int CaretY;
+  void Undo() override;
+  void Redo() override;  // EMemoExError "Redo not yet implemented"
+};
+
+// The caret and the selection before the selection changed.
+class TSelectUndo : public TCaretUndo {
+public:
+  TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, bool selBlock, int selBegX, int selBegY, int selEndX,
+              int selEndY)
+      : TCaretUndo(editor, caretX, caretY),
+        SelBlock(selBlock), SelBegX(selBegX), SelBegY(selBegY), SelEndX(selEndX), SelEndY(selEndY) {}
+  bool SelBlock;
+  int SelBegX, SelBegY, SelEndX, SelEndY;
+  void Undo() override;
+};
+
+class TUnselectUndo : public TSelectUndo {
+public:
+  using TSelectUndo::TSelectUndo;
+};
+
+// The markers of a compound group; undoing them does nothing.
+class TBeginCompoundUndo : public TUndo {
+public:
+  using TUndo::TUndo;
+  void Undo() override {}
+  void Redo() override {}
+};
+
+class TEndCompoundUndo : public TBeginCompoundUndo {
+public:
+  using TBeginCompoundUndo::TBeginCompoundUndo;
+};
+
+class TUndoBuffer : public TObject {
+public:
+  TCustomMemoEx* Editor = nullptr;
+  int Position = -1;  // the newest record not undone; -1: none
+  bool Undoing = false;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TUndo* Items(int index) const { return FItems[static_cast<size_t>(index)].get(); }
+  // Keeps the record, dropping the undone tail first; refused (destroyed) while undoing.
+  void AddRecord(std::unique_ptr<TUndo> record);
+  void Undo();
+  void Redo();  // always EMemoExError "Redo not yet implemented"
+  // Destroys every record, then notifies the editor's status.
+  void Clear();
+  TUndo* Current() const;
+  bool DiffersFromCurrent(const TUndo& record) const;
+
+private:
+  std::vector<std::unique_ptr<TUndo>> FItems;
+};
+
+// Makes a record of class T for the editor and hands it to the editor's buffer.
+template <class T, class... Args>
+void AddUndo(TCustomMemoEx* editor, Args&&... args) {
+  editor->UndoBuffer().AddRecord(std::make_unique<T>(editor, std::forward<Args>(args)...));
+}

@@ -1,0 +1,335 @@
+#pragma once
+// The editor control: a code editor on a fixed-pitch character grid over the paragraph
+// store of editor/text. TCustomMemoEx is declared here once; its member functions live in
+// the folder of their subsystem: view/ (core, painting, scroll bars) and edit/ (command
+// frame, undo buffer, text offsets).
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/text/editor_strings.h"
+#include "editor/text/store_editor.h"
+#include "platform/controls.h"
+#include "platform/graphics.h"
+#include "platform/sysutils.h"
+
+class TControlScrollBar;
+class TEditorClient;
+class TGutter;
+class TUndoBuffer;
+
+// The editor's own private message: WParam's low 16 bits carry an editor command.
+inline constexpr UINT EM_EXECUTECOMMAND = WM_USER + 0x101;
+
+// An editor command: 0..255 type that character, named commands are 257..474.
+using TEditCommand = uint16_t;
+
+// The editor's own errors.
+class EMemoExError : public Exception {
+public:
+  using Exception::Exception;
+};
+inline constexpr const char* SRedoNotImplemented = "Redo not yet implemented";
+
+// The command executor's early exit; caught inside ExecuteCommand, never leaves it.
+class EComplete : public Exception {
+public:
+  EComplete() : Exception("") {}
+};
+
+// The clipboard format "CF_MEMOEX", registered once per process when the editor module
+// is first used (before the first editor is made).
+UINT MemoExClipboardFormat();
+
+// Attributes of one character of a paragraph.
+struct TCharAttr {
+  TColor ForeColor = clWindowText;
+  TColor BackColor = clWindow;
+  TFontStyles FontStyle = 0;
+  uint8_t WordStyle = 0;  // host-defined word code; 0 = none
+  bool operator==(const TCharAttr&) const = default;
+};
+using TLineAttrs = std::vector<TCharAttr>;
+// One selected flag per character of a paragraph (plus one).
+using TSelAttrs = std::vector<bool>;
+
+struct TBookmark {
+  int X = 0;
+  int Y = 0;
+  bool Valid = false;
+};
+
+// The word last found under the mouse.
+struct TWordUnderCursor {
+  std::string Text;
+  int WordStyle = 0;
+  int X = 0, Y = 0;
+  int Paragraph = 0;
+  int LineStart = 0;
+  int Offset = 0;
+  TShiftState Shift = 0;
+};
+
+enum class TBorderStyle : uint8_t { bsNone, bsSingle };
+enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+using TGetLineAttrEvent = std::function<void(TObject* Sender, const std::string& Line, int index,
+                                             const TSelAttrs& SelAttrs, TLineAttrs& Attrs)>;
+using TPaintGutterEvent = std::function<void(TObject* Sender, TCanvas& Canvas, const RECT& Rect)>;
+using TSetCaretPosEvent = std::function<void(TObject* Sender, int CaretX, int CaretY)>;
+using TChangeClipboardStateEvent = std::function<void(TObject* Sender, bool CanPaste)>;
+using TWordClickEvent = std::function<void(TObject* Sender, const TWordUnderCursor& Clicked)>;
+using TMouseOverEvent = std::function<void(TObject* Sender, uint16_t WordStyle, TCursor& _Cursor)>;
+using TBreakLineEvent = std::function<void(TObject* Sender, const std::string& Original, std::string& _New)>;
+using TTextInsertEvent = std::function<void(TObject* Sender, std::string& Text)>;
+using TCaseConversionEvent = std::function<std::string(TObject* Sender, uint8_t Conversion, const std::string& Text)>;
+using TInsertBlockEvent = std::function<bool(TObject* Sender, std::string& Text)>;
+using TSaveBlockEvent = std::function<void(TObject* Sender, const std::string& Text)>;
+using TInsertMacroEvent = std::function<std::string(TObject* Sender, int MacroID)>;
+using TBlockOperationEvent = std::function<std::string(TObject* Sender, int MacroID, const std::string& Text)>;
+
+class TCustomMemoEx : public TCustomControl, public TStoreEditor {
+public:
+  explicit TCustomMemoEx(TComponent* owner);
+  ~TCustomMemoEx() override;
+
+  // ---- properties with a setter rule
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle value);
+  TEditorStrings& Lines() { return *FLines; }
+  const TEditorStrings& Lines() const { return *FLines; }
+  void SetLines(const TStrings& value);
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle value);
+  int GutterWidth() const { return FGutterWidth; }
+  void SetGutterWidth(int value);
+  TColor GutterColor() const { return FGutterColor; }
+  void SetGutterColor(TColor value);
+  bool RightMarginVisible() const { return FRightMarginVisible; }
+  void SetRightMarginVisible(bool value);
+  int RightMargin() const { return FRightMargin; }
+  void SetRightMargin(int value);
+  TColor RightMarginColor() const { return FRightMarginColor; }
+  void SetRightMarginColor(TColor value);
+  bool InsertMode() const { return FInsertMode; }
+  void SetInsertMode(bool value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value);
+  bool StripInvisible() const { return FStripInvisible; }
+  void SetStripInvisible(bool value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool value);
+  std::string Text() const;
+  void SetText(const std::string& value);
+  // The editor's own font, used for all measuring and painting (not the control's Font).
+  TFont& Font() { return *FFont; }
+  void SetFont(const TFont& value);
+  TNotifyEvent OnAfterLoad() const { return FLines->OnAfterLoad; }
+  void SetOnAfterLoad(TNotifyEvent value) { FLines->OnAfterLoad = std::move(value); }
+  TNotifyEvent OnBeforeSave() const { return FLines->OnBeforeSave; }
+  void SetOnBeforeSave(TNotifyEvent value) { FLines->OnBeforeSave = std::move(value); }
+
+  // ---- properties that are only stored
+  bool DoubleClickLine = false;
+  std::string TabStops = "8";
+  bool SmartTab = true;
+  bool BackSpaceUnindents = true;
+  bool AutoIndent = true;
+  bool KeepTrailingBlanks = false;
+  bool CursorBeyondEOF = false;
+  bool CursorBeyondEOL = true;
+  bool WantTabs = true;
+  TColor SelForeColor = clHighlightText;
+  TColor SelBackColor = clHighlight;
+
+  // ---- view state
+  int LeftCol = 0;
+  int TopLine = 0;
+  int LastVisibleCol = 0;
+  int LastVisibleLine = 0;
+  int CaretX = 0;
+  int CaretY = 0;
+  int VisibleColCount = 0;
+  int VisibleLineCount = 0;
+  int CellWidth = 0;
+  int CellHeight = 0;
+  int UpdateCount = 0;
+  bool FullRepaint = false;
+  int ColumnCapacity = 0;
+  std::vector<bool> ColumnFlags;
+  int LastHorzRange = -1;
+  int LastVertRange = -1;
+  HWND NextClipboardViewer = nullptr;
+  std::array<TBookmark, 10> Bookmarks{};
+  bool UndoGrouping = false;
+  int CompoundDepth = 0;
+
+  // ---- selection (positions in caret coordinates; the end is exclusive)
+  bool HasSelection = false;
+  int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+  int SelAnchorX = 0, SelAnchorY = 0;
+  int PrevSelBegX = 0, PrevSelEndX = 0;
+  int RepaintFromLine = 0, RepaintToLine = 0;
+  bool SelBlock = false;
+
+  // ---- macro recording
+  bool MacroRecording = false;
+  std::string MacroBuffer;
+  std::string LastMacro;
+
+  // ---- painting's per-character buffers
+  TSelAttrs SelAttrs;
+  int AttrCount = 0;
+
+  // ---- owned companions
+  std::unique_ptr<TControlScrollBar> HorzScrollBar;
+  std::unique_ptr<TControlScrollBar> VertScrollBar;
+  std::unique_ptr<TEditorClient> Client;
+  std::unique_ptr<TGutter> Gutter;
+  std::unique_ptr<TBitmap> LineBitmap;
+  std::unique_ptr<TTimer> ScrollTimer;
+  TUndoBuffer& UndoBuffer() { return *FUndoBuffer; }
+
+  // ---- core operations
+  void BeginUpdate();
+  void EndUpdate();
+  // Cell rectangle of (Col, Row), counted from LeftCol and TopLine.
+  RECT CellRect(int Col, int Row) const;
+  void UpdateMetrics(bool MeasureFont, bool RepaintGutter);
+  void UpdateCaret(bool Show);
+  void PlaceCaret(int X, int Y) override;
+  void MoveCaret(int X, int Y) override;
+  void JumpTo(int X, int Y);
+  bool IsLineValid(int Y) const;
+  void SetColumnCapacity(int N) override;
+  void RefreshView(bool ClearSelection);
+  void SetHasSelection(bool Value);
+  void BookmarkAction(int Index, bool SetIt);
+  void PostCommand(TEditCommand Command);
+  void ExtendToCaret();
+
+  // ---- notifications
+  virtual void TextChanged();
+  void LinesChanged() override;
+  virtual void StatusChanged();
+  virtual void SelectionChanged();
+  virtual void ClipboardChanged();
+  virtual void DoPaintGutter(TCanvas& Canvas, const RECT& Rect);
+  virtual void GutterChanged();
+  virtual void CompletionIdentifierHook(bool& Cancel);
+  virtual void CompletionTemplateHook(bool& Cancel);
+
+  // ---- painting
+  void PaintLine(int Line, int FromCol, int ToCol);
+  virtual void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol, int ToCol,
+                            const std::string& ParagraphText, TLineAttrs& Attrs);
+  void RepaintSelectionSpan();
+  void PaintLinesFrom(int Line);
+  int PaintParagraphLines(int Line);
+  void ScrollView(bool Vertical, int Position);
+  void HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos);
+
+  // ---- scroll bars
+  void SetHorzRange(int Range);
+  void SetVertRange(int Count);
+  void ScrollTo(int Col, int Line);
+
+  // ---- editing
+  virtual void ExecuteCommand(TEditCommand Command);
+  void BeginCompound();
+  void EndCompound();
+  void ClearUndo() override;
+  // Text offsets: every paragraph followed by CR LF.
+  TCaretPos OffsetToCaret(int Offset) const;
+  int CaretToOffset(int X, int Y) const;
+
+  // ---- events
+  TNotifyEvent OnChange;
+  TNotifyEvent OnChangeStatus;
+  TNotifyEvent OnSelectionChange;
+  TChangeClipboardStateEvent OnChangeClipboardState;
+  TSetCaretPosEvent OnSetCaretPos;
+  TPaintGutterEvent OnPaintGutter;
+  TNotifyEvent OnScroll;
+  TGetLineAttrEvent OnGetLineAttr;
+  TWordClickEvent OnWordClick;
+  TMouseOverEvent OnMouseOver;
+  TBreakLineEvent OnBreakLine;
+  TBreakLineEvent OnConcatLine;
+  TTextInsertEvent OnTextInsert;
+  TCaseConversionEvent OnCaseConversion;
+  TInsertBlockEvent OnInsertBlock;
+  TSaveBlockEvent OnSaveBlock;
+  TInsertMacroEvent OnInsertMacro;
+  TBlockOperationEvent OnBlockOperation;
+
+  // ---- platform overrides
+  void Loaded() override;
+  void WndProc(TMessage& message) override;
+  void Invalidate() override;
+
+  // ---- what the line store reads and calls
+  bool GetWordWrap() const override { return FWordWrap; }
+  int GetRightMargin() const override { return FRightMargin; }
+  int GetUpdateCount() const override { return UpdateCount; }
+  void SetUpdateCount(int value) override { UpdateCount = value; }
+  int GetCaretX() const override { return CaretX; }
+  int GetCaretY() const override { return CaretY; }
+  bool IsLoading() const override { return TComponent::IsLoading(); }
+  void FireChange(TObject* sender) override;
+  int GetColumnCapacity() const override { return ColumnCapacity; }
+  void AddReLineUndo(int x, int y, const std::string& text) override;
+  TObject* AsSender() override { return this; }
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void Paint() override;
+  void Resize() override;
+  void FontChanged() override;
+  std::string ClassName() const override { return "TMemoEx"; }
+
+  // The state of one ExecuteCommand: the target caret and how it is placed at the end.
+  struct TCommandState {
+    int X = 0;
+    int Y = 0;
+    bool UseCaretUndo = true;
+  };
+  // Performs one command inside the frame of ExecuteCommand; commands that have placed the
+  // caret themselves or ran other commands end by throwing EComplete.
+  virtual void PerformCommand(TEditCommand Command, TCommandState& State);
+
+private:
+  void DoFocus(TMessage& message);
+  void DoKillFocus(TMessage& message);
+  void SetCaretToCell(int X, int Y);
+  void MeasureCells();
+
+  std::unique_ptr<TEditorStrings> FLines;
+  TLineAttrs FLineAttrs;  // attributes of the paragraph being painted
+  std::unique_ptr<TUndoBuffer> FUndoBuffer;
+  std::unique_ptr<TFont> FFont;
+  TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+  TScrollStyle FScrollBars = TScrollStyle::ssBoth;
+  int FGutterWidth = 0;
+  TColor FGutterColor = clBtnFace;
+  bool FRightMarginVisible = true;
+  int FRightMargin = 80;
+  TColor FRightMarginColor = clSilver;
+  bool FInsertMode = true;
+  bool FReadOnly = false;
+  bool FStripInvisible = false;
+  bool FWordWrap = true;
+  bool FCaretCreated = false;
+};
+
+// The editor control as the host uses it.
+class TMemoEx : public TCustomMemoEx {
+public:
+  using TCustomMemoEx::TCustomMemoEx;
+};

@@ -1,0 +1,396 @@
+// The editor control's core: construction, properties, metrics, the update lock, the caret,
+// bookmarks and the notifications.
+#include <algorithm>
+
+#include "editor/edit/undo_buffer.h"
+#include "editor/memo_ex.h"
+#include "editor/view/editor_client.h"
+#include "editor/view/gutter.h"
+#include "editor/view/scroll_bar.h"
+#include "platform/forms.h"
+
+UINT MemoExClipboardFormat() {
+  static const UINT format = RegisterClipboardFormatA("CF_MEMOEX");
+  return format;
+}
+
+TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
+  MemoExClipboardFormat();
+  FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks | csReplicatable;
+  FInsertMode = true;
+  FReadOnly = false;
+  WantTabs = true;
+
+  FLines = std::make_unique<TEditorStrings>();
+  FLines->Editor = this;
+  LastVertRange = 1;
+  LastHorzRange = 1;
+
+  FUndoBuffer = std::make_unique<TUndoBuffer>();
+  FUndoBuffer->Editor = this;
+  UndoGrouping = true;
+
+  LineBitmap = std::make_unique<TBitmap>();
+  FFont = std::make_unique<TFont>();
+  if (Screen().Fonts().IndexOf("Consolas") >= 0) {
+    FFont->SetName("Consolas");
+    FFont->SetSize(9);
+  } else {
+    FFont->SetName("Courier New");
+    FFont->SetSize(10);
+  }
+  FFont->SetPitch(TFontPitch::fpFixed);
+  FFont->OnChange = [this](TObject*) { FontChanged(); };
+
+  FRightMarginVisible = true;
+  FRightMargin = 80;
+  FBorderStyle = TBorderStyle::bsSingle;
+  SetCtl3D(true);
+  FHeight = 40;
+  FWidth = 150;
+  FParentColor = false;
+  FCursor = crIBeam;
+  FTabStop = true;
+
+  SmartTab = BackSpaceUnindents = AutoIndent = true;
+  KeepTrailingBlanks = CursorBeyondEOF = false;
+  CursorBeyondEOL = FWordWrap = true;
+  FScrollBars = TScrollStyle::ssBoth;
+
+  HorzScrollBar = std::make_unique<TControlScrollBar>();
+  VertScrollBar = std::make_unique<TControlScrollBar>();
+  VertScrollBar->Kind = 1;
+  auto handler = [this](TObject* sender, uint8_t code, int& pos) { HandleScrollBar(sender, code, pos); };
+  HorzScrollBar->ScrollHandler = handler;
+  VertScrollBar->ScrollHandler = handler;
+
+  FColor = clWindow;
+  FGutterColor = clBtnFace;
+  SelBackColor = clHighlight;
+  SelForeColor = clHighlightText;
+  FRightMarginColor = clSilver;
+
+  Client = std::make_unique<TEditorClient>(*this);
+  Gutter = std::make_unique<TGutter>();
+  Gutter->Editor = this;
+
+  LeftCol = TopLine = CaretX = CaretY = 0;
+  HasSelection = false;
+
+  ScrollTimer = std::make_unique<TTimer>(this);
+  ScrollTimer->SetEnabled(false);
+  ScrollTimer->SetInterval(100);
+
+  SetColumnCapacity(512);
+}
+
+TCustomMemoEx::~TCustomMemoEx() {
+  FComponentState |= csDestroying;
+  // The window goes first, while everything its messages touch still exists (it leaves
+  // the clipboard viewer chain on WM_DESTROY).
+  DestroyHandle();
+  FLines.reset();
+  HorzScrollBar.reset();
+  VertScrollBar.reset();
+  Client.reset();
+  Gutter.reset();
+  LineBitmap.reset();
+  FFont.reset();
+  SelAttrs.clear();
+  SelAttrs.shrink_to_fit();
+  ColumnFlags.clear();
+  ColumnFlags.shrink_to_fit();
+  std::unique_ptr<TUndoBuffer> buffer = std::move(FUndoBuffer);
+  buffer.reset();
+  ScrollTimer.reset();
+}
+
+// ---- properties
+
+void TCustomMemoEx::SetBorderStyle(TBorderStyle value) {
+  if (value == FBorderStyle) return;
+  FBorderStyle = value;
+  RecreateWnd();
+}
+
+void TCustomMemoEx::SetLines(const TStrings& value) {
+  if (&value != FLines.get()) {
+    // Copied as one change: the store stays silent until the copy is complete.
+    ++UpdateCount;
+    try {
+      FLines->Clear();
+      for (int i = 0; i < value.Count(); ++i) FLines->AddObject(value.Strings(i), value.Objects(i));
+    } catch (...) {
+      --UpdateCount;
+      throw;
+    }
+    --UpdateCount;
+    FLines->Changed();
+  }
+  ClearUndo();
+}
+
+void TCustomMemoEx::SetScrollBars(TScrollStyle value) {
+  if (value == FScrollBars) return;
+  FScrollBars = value;
+  RecreateWnd();
+  UpdateMetrics(true, true);
+}
+
+void TCustomMemoEx::SetGutterWidth(int value) {
+  if (value == FGutterWidth) return;
+  FGutterWidth = value;
+  UpdateMetrics(true, true);
+  Invalidate();
+}
+
+void TCustomMemoEx::SetGutterColor(TColor value) {
+  if (value == FGutterColor) return;
+  FGutterColor = value;
+  Gutter->Invalidate();
+}
+
+void TCustomMemoEx::SetRightMarginVisible(bool value) {
+  if (value == FRightMarginVisible) return;
+  FRightMarginVisible = value;
+  Invalidate();
+}
+
+void TCustomMemoEx::SetRightMargin(int value) {
+  if (value == FRightMargin) return;
+  FRightMargin = value;
+  FLines->WrapAll();
+}
+
+void TCustomMemoEx::SetRightMarginColor(TColor value) {
+  if (value == FRightMarginColor) return;
+  FRightMarginColor = value;
+  Invalidate();
+}
+
+void TCustomMemoEx::SetInsertMode(bool value) {
+  if (value == FInsertMode) return;
+  FInsertMode = value;
+  StatusChanged();
+}
+
+void TCustomMemoEx::SetReadOnly(bool value) {
+  if (value == FReadOnly) return;
+  FReadOnly = value;
+  Invalidate();
+  StatusChanged();
+}
+
+void TCustomMemoEx::SetStripInvisible(bool value) {
+  if (value == FStripInvisible) return;
+  FStripInvisible = value;
+  if (FReadOnly) Invalidate();
+}
+
+void TCustomMemoEx::SetWordWrap(bool value) {
+  if (value == FWordWrap) return;
+  const int offset = CaretToOffset(CaretX, CaretY);
+  FWordWrap = value;
+  FLines->WrapAll();
+  ClearUndo();
+  const TCaretPos pos = OffsetToCaret(offset);
+  MoveCaret(0, pos.Y);
+}
+
+std::string TCustomMemoEx::Text() const { return FLines->GetTextStr(); }
+
+void TCustomMemoEx::SetText(const std::string& value) { FLines->SetTextStr(value); }
+
+void TCustomMemoEx::SetFont(const TFont& value) { FFont->Assign(value); }
+
+// ---- metrics
+
+RECT TCustomMemoEx::CellRect(int Col, int Row) const {
+  const int left = Client->TextLeft() + Col * CellWidth + 1;
+  const int top = Client->TextTop + Row * CellHeight;
+  return RECT{left, top, left + CellWidth, top + CellHeight};
+}
+
+void TCustomMemoEx::MeasureCells() {
+  // Measured in bold italic, so that every style variant fits its cell.
+  TCanvas& canvas = Canvas();
+  canvas.Font().Assign(*FFont);
+  canvas.Font().SetStyle(fsBold | fsItalic);
+  const SIZE size = canvas.TextExtent("W");
+  CellWidth = std::max<int>(1, size.cx);
+  CellHeight = std::max<int>(1, size.cy);
+  canvas.Font().SetStyle(FFont->Style());
+  LineBitmap->Canvas().Font().Assign(*FFont);
+  LineBitmap->Canvas().Brush().Assign(canvas.Brush());
+  LineBitmap->SetSize(Width(), CellHeight);
+}
+
+void TCustomMemoEx::UpdateMetrics(bool MeasureFont, bool RepaintGutter) {
+  if (IsLoading()) return;
+  // Cells are measured on the window's canvas; without a window they stay unmeasured and
+  // the window's first size message measures them.
+  if (MeasureFont && HandleAllocated()) MeasureCells();
+  if (CellWidth > 0 && CellHeight > 0) {
+    VisibleColCount = Client->TextWidth() / CellWidth;
+    VisibleLineCount = Client->TextHeight() / CellHeight;
+  }
+  LastVisibleCol = LeftCol + VisibleColCount - 1;
+  LastVisibleLine = TopLine + VisibleLineCount - 1;
+  LastHorzRange = -1;
+  LastVertRange = -1;
+  SetVertRange(FLines->VisualLineCount());
+  SetHorzRange(FWordWrap ? FRightMargin : ColumnCapacity);
+  if (RepaintGutter) Gutter->Paint();
+}
+
+void TCustomMemoEx::SetColumnCapacity(int N) {
+  ColumnCapacity = N;
+  ColumnFlags.assign(static_cast<size_t>(std::max(N, 0)), false);
+}
+
+bool TCustomMemoEx::IsLineValid(int Y) const { return Y >= 0 && Y < FLines->VisualLineCount(); }
+
+// ---- update lock
+
+void TCustomMemoEx::BeginUpdate() { ++UpdateCount; }
+
+void TCustomMemoEx::EndUpdate() {
+  if (UpdateCount == 0) return;
+  if (--UpdateCount > 0) return;
+  FullRepaint = true;
+  UpdateMetrics(false, true);
+  TextChanged();
+  StatusChanged();
+  Invalidate();
+}
+
+void TCustomMemoEx::RefreshView(bool ClearSelection) {
+  if (ClearSelection) SetHasSelection(false);
+  UpdateMetrics(false, true);
+  if (Showing() && UpdateCount == 0) Invalidate();
+}
+
+// ---- caret
+
+void TCustomMemoEx::SetCaretToCell(int X, int Y) {
+  const RECT cell = CellRect(X - LeftCol, Y - TopLine);
+  ::SetCaretPos(cell.left - 1, cell.top + 1);
+}
+
+void TCustomMemoEx::PlaceCaret(int X, int Y) {
+  if (X == CaretX && Y == CaretY) return;
+  if (!CursorBeyondEOF) Y = std::min(Y, FLines->VisualLineCount() - 1);
+  Y = std::max(Y, 0);
+  X = std::max(std::min(X, ColumnCapacity), 0);
+  if (Y < TopLine)
+    ScrollTo(LeftCol, Y);
+  else if (Y > std::max(LastVisibleLine, 0))
+    ScrollTo(LeftCol, Y - VisibleLineCount + 1);
+  if (X < LeftCol)
+    ScrollTo(X, TopLine);
+  else if (X > LastVisibleCol)
+    ScrollTo(X - VisibleColCount, TopLine);
+  if (HandleAllocated()) SetCaretToCell(X, Y);
+  const bool moved = X != CaretX || Y != CaretY;
+  CaretX = X;
+  CaretY = Y;
+  if (moved) {
+    if (OnSetCaretPos) OnSetCaretPos(this, X, Y);
+    StatusChanged();
+  }
+}
+
+void TCustomMemoEx::MoveCaret(int X, int Y) {
+  if (X == CaretX && Y == CaretY) return;
+  AddUndo<TCaretUndo>(this, CaretX, CaretY);
+  PlaceCaret(X, Y);
+  if (UpdateCount == 0) StatusChanged();
+}
+
+void TCustomMemoEx::UpdateCaret(bool Show) {
+  if (!HandleAllocated()) return;
+  if (!Show) {
+    HideCaret(FHandle);
+    return;
+  }
+  if (Focused()) {
+    SetCaretToCell(CaretX, CaretY);
+    ShowCaret(FHandle);
+  }
+}
+
+void TCustomMemoEx::JumpTo(int X, int Y) {
+  int left = LeftCol, top = TopLine;
+  if (Y < TopLine || Y > LastVisibleLine) top = Y - VisibleLineCount / 2;
+  if (X < LeftCol || X > LastVisibleCol) left = X - VisibleColCount / 2;
+  ScrollTo(left, top);
+  MoveCaret(X, Y);
+}
+
+void TCustomMemoEx::ExtendToCaret() { FLines->ExtendToCaret(); }
+
+// ---- bookmarks
+
+void TCustomMemoEx::BookmarkAction(int Index, bool SetIt) {
+  if (Index < 0 || Index > 9) return;
+  TBookmark& mark = Bookmarks[static_cast<size_t>(Index)];
+  if (SetIt) {
+    if (mark.Valid && mark.Y == CaretY) {
+      mark.Valid = false;
+    } else {
+      mark.X = CaretX;
+      mark.Y = CaretY;
+      mark.Valid = true;
+    }
+  } else if (mark.Valid) {
+    JumpTo(mark.X, mark.Y);
+  }
+  GutterChanged();
+}
+
+// ---- selection flag
+
+void TCustomMemoEx::SetHasSelection(bool Value) {
+  if (Value == HasSelection) return;
+  HasSelection = Value;
+  SelectionChanged();
+}
+
+// ---- notifications
+
+void TCustomMemoEx::TextChanged() {
+  if (OnChange) OnChange(this);
+  StatusChanged();
+}
+
+void TCustomMemoEx::LinesChanged() { RefreshView(true); }
+
+void TCustomMemoEx::FireChange(TObject* sender) {
+  if (OnChange) OnChange(sender);
+}
+
+void TCustomMemoEx::StatusChanged() {
+  if (IsLoading() || IsDestroying()) return;
+  if (OnChangeStatus) OnChangeStatus(this);
+}
+
+void TCustomMemoEx::SelectionChanged() {
+  if (IsLoading()) return;
+  if (OnSelectionChange) OnSelectionChange(this);
+}
+
+void TCustomMemoEx::ClipboardChanged() {
+  if (IsLoading() || IsDestroying() || !OnChangeClipboardState) return;
+  const bool canPaste = IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT);
+  OnChangeClipboardState(this, canPaste);
+}
+
+void TCustomMemoEx::DoPaintGutter(TCanvas& Canvas, const RECT& Rect) {
+  if (OnPaintGutter) OnPaintGutter(this, Canvas, Rect);
+}
+
+void TCustomMemoEx::GutterChanged() { Gutter->Paint(); }
+
+void TCustomMemoEx::CompletionIdentifierHook(bool&) {}
+
+void TCustomMemoEx::CompletionTemplateHook(bool&) {}

@@ -1,0 +1,199 @@
+// Painting: one visual line at a time through a bitmap one cell high, runs of equal
+// attributes drawn with one fill and one string, the right-margin line, the paint handler,
+// the line-range painters used after edits, and view scrolling.
+#include <algorithm>
+#include <cstdlib>
+
+#include "editor/memo_ex.h"
+#include "editor/view/editor_client.h"
+#include "editor/view/gutter.h"
+#include "editor/view/scroll_bar.h"
+
+void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int, int,
+                                 const std::string& ParagraphText, TLineAttrs& Attrs) {
+  const int count = static_cast<int>(ParagraphText.size()) + 1;
+  if (AttrCount != count) {
+    AttrCount = count;
+    SelAttrs.resize(static_cast<size_t>(count));
+  }
+  std::fill(SelAttrs.begin(), SelAttrs.end(), false);
+  if (HasSelection) {
+    // Marks columns a through b of this visual line; nothing when either end falls outside.
+    auto markSelected = [&](int a, int b) {
+      const int from = LineStart + a, to = LineStart + b;
+      if (from >= AttrCount || to >= AttrCount || b < a || from < 0) return;
+      std::fill(SelAttrs.begin() + from, SelAttrs.begin() + to + 1, true);
+    };
+    const int n = LineLength;
+    if (SelBegY == Line && Line == SelEndY) {
+      markSelected(SelBegX, std::min(n - 1, SelEndX - 1));
+    } else {
+      if (SelBegY == Line) markSelected(SelBegX, n - 1);
+      if (SelBegY < Line && Line < SelEndY) markSelected(0, n - 1);
+      if (SelEndY == Line) markSelected(0, std::min(n - 1, SelEndX - 1));
+    }
+  }
+  // The system colours, whatever the editor's Color: a host colours text through the event.
+  Attrs.assign(static_cast<size_t>(AttrCount), TCharAttr{clWindowText, clWindow, 0, 0});
+  if (!ParagraphText.empty() && OnGetLineAttr) OnGetLineAttr(this, ParagraphText, ParagraphIndex, SelAttrs, Attrs);
+}
+
+void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
+  if (Line < TopLine || Line > TopLine + VisibleLineCount || UpdateCount > 0) return;
+  if (!HandleAllocated() || CellWidth <= 0 || CellHeight <= 0) return;
+  if (FromCol < LeftCol) FromCol = LeftCol;
+  if (ToCol < 0 || ToCol > LeftCol + VisibleColCount) ToCol = LeftCol + VisibleColCount;
+  if (ToCol > ColumnCapacity - 1) ToCol = ColumnCapacity - 1;
+
+  TCanvas& bitmap = LineBitmap->Canvas();
+  const int textLeft = Client->TextLeft();
+  const bool stripping = FStripInvisible && FReadOnly;
+  int hidden = 0;
+  int pos = FromCol;
+  auto fillLeftColumn = [&] {
+    bitmap.Brush().SetColor(Color());
+    bitmap.FillRect(RECT{textLeft, 0, textLeft + 1, CellHeight});
+  };
+
+  if (Line < 0 || Line >= FLines->VisualLineCount()) {
+    fillLeftColumn();
+  } else {
+    const TParagraphOfLine paragraph = FLines->GetParagraphOfLine(Line);
+    const std::string text = FLines->GetLineText(Line);
+    const int length = static_cast<int>(text.size());
+    const bool wrap = FWordWrap;
+    GetLineAttrs(paragraph.Paragraph, Line, paragraph.LineStart, length, wrap ? 0 : FromCol,
+                 wrap ? static_cast<int>(paragraph.Text.size()) : ToCol, paragraph.Text, FLineAttrs);
+    fillLeftColumn();
+    const int end = std::min(ToCol, length);
+    const int start = paragraph.LineStart;
+    if (stripping && FromCol > 0) {
+      for (int p = start; p < start + FromCol && p < AttrCount; ++p)
+        if (FLineAttrs[p].ForeColor == FLineAttrs[p].BackColor) ++hidden;
+    }
+    auto attrAt = [&](int col) {
+      TCharAttr attr = FLineAttrs[static_cast<size_t>(start + col)];
+      if (SelAttrs[static_cast<size_t>(start + col)]) {
+        attr.ForeColor = SelForeColor;
+        attr.BackColor = SelBackColor;
+      }
+      return attr;
+    };
+    while (pos < end) {
+      const TCharAttr run = attrAt(pos);
+      int runEnd = pos + 1;
+      while (runEnd < end && attrAt(runEnd) == run) ++runEnd;
+      const int runLength = runEnd - pos;
+      if (stripping && run.ForeColor == run.BackColor) {
+        hidden += runLength;  // the text after it closes the gap
+      } else {
+        bitmap.Brush().SetColor(run.BackColor);
+        bitmap.Font().SetColor(run.ForeColor);
+        bitmap.Font().SetStyle(run.FontStyle);
+        const int left = textLeft + (pos - LeftCol - hidden) * CellWidth + 1;
+        bitmap.FillRect(RECT{left, 0, left + runLength * CellWidth, CellHeight});
+        bitmap.TextOut(left, 0, text.substr(static_cast<size_t>(pos), static_cast<size_t>(runLength)));
+      }
+      pos = runEnd;
+    }
+  }
+
+  // The rest of the line, up to the right edge and beyond the partial last cell.
+  const int restLeft = CellRect(pos - hidden - LeftCol, 0).left;
+  bitmap.Brush().SetColor(Color());
+  bitmap.FillRect(RECT{restLeft, 0, restLeft + (LeftCol + VisibleColCount - pos + 10) * CellWidth, CellHeight});
+
+  if (FRightMarginVisible && LeftCol < FRightMargin && FRightMargin < LastVisibleCol + 3) {
+    const int x = CellRect(FRightMargin - LeftCol, 0).left;
+    bitmap.Pen().SetWidth(1);
+    bitmap.Pen().SetColor(FRightMarginColor);
+    bitmap.MoveTo(x, 0);
+    bitmap.LineTo(x, CellHeight);
+  }
+
+  const int width = (VisibleColCount + 2) * CellWidth;
+  const int y = (Line - TopLine) * CellHeight;
+  Canvas().CopyRect(RECT{textLeft, y, textLeft + width, y + CellHeight}, bitmap,
+                    RECT{textLeft, 0, textLeft + width, CellHeight});
+}
+
+void TCustomMemoEx::Paint() {
+  if (UpdateCount > 0) return;
+  if (CellWidth <= 0 || CellHeight <= 0) return;
+  UpdateCaret(false);
+  RECT clip = Canvas().ClipRect();
+  OffsetRect(&clip, -FGutterWidth, 0);
+  if (FullRepaint) clip = Client->PaintRect();
+  const int c1 = clip.left / CellWidth - 1;
+  const int c2 = clip.right / CellWidth + 1;
+  const int r1 = clip.top / CellHeight;
+  const int r2 = clip.bottom / CellHeight + 1;
+  for (int r = r1; r <= r2; ++r) PaintLine(TopLine + r, LeftCol + c1, LeftCol + c2);
+  UpdateCaret(true);
+  Gutter->Paint();
+  FullRepaint = false;
+}
+
+void TCustomMemoEx::RepaintSelectionSpan() {
+  for (int l = RepaintFromLine; l <= RepaintToLine; ++l) PaintLine(l, -1, -1);
+}
+
+void TCustomMemoEx::PaintLinesFrom(int Line) {
+  for (int l = Line - 1; l <= LastVisibleLine + 1; ++l) PaintLine(l, -1, -1);
+}
+
+int TCustomMemoEx::PaintParagraphLines(int Line) {
+  const TLineLocation location = FLines->LocateLine(Line);
+  if (location.Paragraph < 0) return Line;
+  const int first = Line - location.Piece;
+  const int last = first + FLines->GetParagraph(location.Paragraph).PieceCount - 1;
+  const int to = std::min(last, LastVisibleLine + 1);
+  for (int l = std::max(0, std::max(first, TopLine - 1)); l <= to; ++l) PaintLine(l, -1, -1);
+  return to;
+}
+
+void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
+  if (UpdateCount != 0) {
+    (Vertical ? TopLine : LeftCol) = Position;
+  } else {
+    UpdateCaret(false);
+    if (Vertical) {
+      const int old = TopLine;
+      TopLine = Position;
+      const int dy = (old - Position) * CellHeight;
+      if (HandleAllocated()) {
+        if (std::abs(dy) < Client->TextHeight()) {
+          // Move the pixels that stay visible; only the uncovered strip is repainted.
+          RECT rect = Client->TextRect();
+          rect.bottom = rect.top + (VisibleLineCount + 1) * CellHeight;
+          ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
+          if (OnPaintGutter) Gutter->Paint();
+        } else {
+          InvalidateRect(FHandle, nullptr, FALSE);
+        }
+        Update();
+      }
+    } else {
+      LeftCol = Position;
+      Invalidate();
+    }
+  }
+  LastVisibleLine = TopLine + VisibleLineCount - 1;
+  LastVisibleCol = LeftCol + VisibleColCount - 1;
+  if (UpdateCount == 0) UpdateCaret(true);
+  if (OnScroll) OnScroll(this);
+}
+
+void TCustomMemoEx::HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos) {
+  switch (ScrollCode) {
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN:
+    case SB_THUMBTRACK:
+      ScrollView(Sender == VertScrollBar.get(), Pos);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,166 @@
+// The editor's window: its styles, creation, and the table of window messages.
+#include <algorithm>
+
+#include "editor/edit/commands.h"
+#include "editor/memo_ex.h"
+#include "editor/view/scroll_bar.h"
+#include "platform/forms.h"
+
+namespace {
+// The platform's colour-changed notification.
+constexpr UINT CM_SYSCOLORCHANGE = 0xB00D;
+}  // namespace
+
+void TCustomMemoEx::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (FBorderStyle == TBorderStyle::bsSingle) params.Style |= WS_BORDER;
+  if (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth) params.Style |= WS_HSCROLL;
+  if (FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth) params.Style |= WS_VSCROLL;
+  // New-style controls: a sunken client edge in place of the flat border.
+  if (Ctl3D() && FBorderStyle == TBorderStyle::bsSingle) {
+    params.Style &= ~WS_BORDER;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+  params.WindowClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TCustomMemoEx::CreateWnd() {
+  TCustomControl::CreateWnd();
+  const bool horz = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;
+  const bool vert = FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth;
+  HorzScrollBar->Handle = horz ? FHandle : nullptr;
+  VertScrollBar->Handle = vert ? FHandle : nullptr;
+  // The new window's bars start from the values the objects already hold.
+  if (horz) HorzScrollBar->SetValue(-1, 0);
+  if (vert) VertScrollBar->SetValue(-1, 0);
+  FullRepaint = true;
+}
+
+void TCustomMemoEx::Loaded() {
+  TCustomControl::Loaded();
+  NextClipboardViewer = SetClipboardViewer(Handle());
+  UpdateMetrics(true, true);
+  TextChanged();
+  SelectionChanged();
+  ClipboardChanged();
+}
+
+void TCustomMemoEx::Resize() {
+  if (IsLoading()) return;
+  UpdateMetrics(true, false);
+  Invalidate();
+}
+
+void TCustomMemoEx::FontChanged() {
+  UpdateMetrics(true, true);
+  Invalidate();
+}
+
+void TCustomMemoEx::Invalidate() {
+  if (IsLoading() || UpdateCount > 0) return;
+  if (FHandle) InvalidateRect(FHandle, nullptr, FALSE);
+}
+
+void TCustomMemoEx::PostCommand(TEditCommand Command) {
+  PostMessageA(Handle(), EM_EXECUTECOMMAND, Command, 0);
+}
+
+void TCustomMemoEx::DoFocus(TMessage& message) {
+  if (TCustomForm* form = GetParentForm(this)) {
+    if (!form->SetFocusedControl(this)) return;
+  }
+  CreateCaret(FHandle, nullptr, 2, std::max(CellHeight - 2, 1));
+  FCaretCreated = true;
+  UpdateCaret(true);
+  // The platform fires OnEnter and hands the message on.
+  TCustomControl::WndProc(message);
+}
+
+void TCustomMemoEx::DoKillFocus(TMessage& message) {
+  if (FCaretCreated) {
+    DestroyCaret();
+    FCaretCreated = false;
+  }
+  // The platform fires OnExit and hands the message on.
+  TCustomControl::WndProc(message);
+}
+
+void TCustomMemoEx::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_DESTROY:
+      if (NextClipboardViewer) {
+        ChangeClipboardChain(FHandle, NextClipboardViewer);
+        NextClipboardViewer = nullptr;
+      }
+      break;
+    case WM_SETFOCUS:
+      DoFocus(message);
+      return;
+    case WM_KILLFOCUS:
+      DoKillFocus(message);
+      return;
+    case WM_ERASEBKGND:
+      // The painter covers every pixel; erasing first would only flicker.
+      message.Result = 0;
+      return;
+    case WM_GETDLGCODE:
+      TCustomControl::WndProc(message);
+      message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      if (WantTabs) message.Result |= DLGC_WANTTAB;
+      return;
+    case WM_SYSCHAR:
+      if (message.WParam == VK_BACK) {
+        message.Result = 0;
+        return;
+      }
+      break;
+    case WM_HSCROLL:
+      HorzScrollBar->ScrollMessage(message);
+      message.Result = 0;
+      return;
+    case WM_VSCROLL:
+      VertScrollBar->ScrollMessage(message);
+      message.Result = 0;
+      return;
+    case WM_MOUSEWHEEL: {
+      POINT pos{static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))};
+      DoMouseWheel(KeysToShiftState(LOWORD(message.WParam)), static_cast<short>(HIWORD(message.WParam)), pos);
+      message.Result = 0;
+      return;
+    }
+    case WM_CUT:
+      if (!FReadOnly) PostCommand(mcCut);
+      message.Result = 1;
+      return;
+    case WM_COPY:
+      PostCommand(mcCopy);
+      message.Result = 1;
+      return;
+    case WM_PASTE:
+      if (!FReadOnly) PostCommand(mcPaste);
+      message.Result = 1;
+      return;
+    case WM_DRAWCLIPBOARD:
+      ClipboardChanged();
+      if (NextClipboardViewer) SendMessageA(NextClipboardViewer, message.Msg, message.WParam, message.LParam);
+      return;
+    case WM_CHANGECBCHAIN:
+      message.Result = 0;
+      if (reinterpret_cast<HWND>(message.WParam) == NextClipboardViewer)
+        NextClipboardViewer = reinterpret_cast<HWND>(message.LParam);
+      else if (NextClipboardViewer)
+        SendMessageA(NextClipboardViewer, message.Msg, message.WParam, message.LParam);
+      return;
+    case EM_EXECUTECOMMAND:
+      ExecuteCommand(static_cast<TEditCommand>(message.WParam & 0xFFFF));
+      message.Result = 1;
+      return;
+    case CM_SYSCOLORCHANGE:
+      message.Result = 0;
+      Invalidate();
+      return;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(message);
+}
