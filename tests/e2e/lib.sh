@@ -1,0 +1,159 @@
+# Shared helpers of the e2e tests; sourced, not run. A test calls e2e_begin with the
+# program's path (its first argument), starts the program, finds and drives its windows,
+# and ends with e2e_pass or e2e_fail. Everything runs on a private virtual display with
+# the X11 Wine prefix; the cleanup ends only the program this test started.
+#
+#   e2e_begin EXE                 start Xvfb; E2E_EXE, E2E_TMP, E2E_ROOT are set
+#   e2e_start ARGS...             start the program with ARGS in the background (APP_PID)
+#   e2e_start_cmdline LINE        start it through a .bat file, as  "EXE" LINE  (for
+#                                 arguments with literal double quotes)
+#   e2e_find_window TITLE [SEC]   print the id of the window titled exactly TITLE
+#   e2e_no_window TITLE [SEC]     succeed when no window is titled TITLE for SEC seconds
+#   e2e_geometry WIN              print "X Y WIDTH HEIGHT" of the window (absolute; under
+#                                 a bare X server this is the client area of a top-level
+#                                 window: a sizable frame adds 4 px a side, a caption 19)
+#   e2e_screen_size               print "WIDTH HEIGHT" of the display
+#   e2e_key WIN KEYS...           send keys (xdotool names: Return, alt+F4, ctrl+a)
+#   e2e_close WIN                 Alt+F4
+#   e2e_screenshot WIN FILE       save a PNG of the window
+#   e2e_wait_exit [SEC]           wait for the program to end; APP_RC is its exit code
+#   e2e_stderr                    print the path of the file with the program's stderr
+#                                 (Wine traces asked for with WINEDEBUG land there)
+#   e2e_expect_eq WHAT ACTUAL EXPECTED
+#   e2e_fail MESSAGE / e2e_pass
+set -u
+
+E2E_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+APP_PID=""
+APP_RC=""
+E2E_FAILED=0
+
+e2e_cleanup() {
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    # The program runs in its own session (setsid), so its group id is APP_PID.
+    kill -- -"$APP_PID" 2>/dev/null || kill "$APP_PID" 2>/dev/null
+    wait "$APP_PID" 2>/dev/null
+  fi
+  if declare -F xvfb_stop >/dev/null; then xvfb_stop; fi
+  [ -n "${E2E_TMP:-}" ] && rm -rf "$E2E_TMP"
+}
+
+e2e_begin() {
+  E2E_EXE="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+  [ -f "$E2E_EXE" ] || { echo "e2e: no program at $1" >&2; exit 1; }
+  E2E_TMP="$(mktemp -d)"
+  trap e2e_cleanup EXIT
+  # shellcheck source=../../scripts/xvfb.sh
+  source "$E2E_ROOT/scripts/xvfb.sh"
+  xvfb_start || exit 1
+  export WINE_DRIVER=x11
+}
+
+e2e_start() {
+  setsid "$E2E_ROOT/scripts/wine-run" "$E2E_EXE" "$@" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
+  APP_PID=$!
+}
+
+e2e_winepath() {
+  WINEPREFIX="$E2E_ROOT/build/wine-x11" WINEDEBUG=-all winepath -w "$1" 2>/dev/null
+}
+
+e2e_start_cmdline() {
+  local exe bat
+  "$E2E_ROOT/scripts/wine-prefix" x11 || exit 1
+  exe="$(e2e_winepath "$E2E_EXE")"
+  printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$exe" "$1" >"$E2E_TMP/run.bat"
+  bat="$(e2e_winepath "$E2E_TMP/run.bat")"
+  setsid "$E2E_ROOT/scripts/wine-run" cmd /c "$bat" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
+  APP_PID=$!
+}
+
+e2e_title_regex() {
+  printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.^$*+?(){}|/]/\\&/g')"
+}
+
+e2e_find_window() {
+  local regex win seconds="${2:-60}"
+  regex="$(e2e_title_regex "$1")"
+  for _ in $(seq 1 $((seconds * 5))); do
+    win="$(xdotool search --name "$regex" 2>/dev/null | head -n 1)"
+    if [ -n "$win" ]; then
+      echo "$win"
+      return 0
+    fi
+    if [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; then break; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+e2e_no_window() {
+  local regex seconds="${2:-2}"
+  regex="$(e2e_title_regex "$1")"
+  for _ in $(seq 1 $((seconds * 5))); do
+    [ -n "$(xdotool search --name "$regex" 2>/dev/null)" ] && return 1
+    sleep 0.2
+  done
+  return 0
+}
+
+e2e_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $4 }
+    /Absolute upper-left Y:/ { y = $4 }
+    /^ *Width:/ { w = $2 }
+    /^ *Height:/ { h = $2 }
+    END { print x, y, w, h }'
+}
+
+e2e_screen_size() {
+  xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
+}
+
+e2e_key() {
+  local win="$1"
+  shift
+  xdotool key --window "$win" "$@" 2>/dev/null
+}
+
+e2e_close() { e2e_key "$1" alt+F4; }
+
+e2e_screenshot() { import -window "$1" "$2"; }
+
+e2e_wait_exit() {
+  local seconds="${1:-30}"
+  for _ in $(seq 1 $((seconds * 10))); do
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+      wait "$APP_PID"
+      APP_RC=$?
+      APP_PID=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  e2e_fail "the program did not end within $seconds s"
+}
+
+e2e_stderr() { echo "$E2E_TMP/stderr"; }
+
+e2e_expect_eq() {
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: got '$2', expected '$3'" >&2
+    E2E_FAILED=1
+  fi
+}
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$E2E_TMP/stderr" ]; then
+    echo "--- program stderr:" >&2
+    tail -n 20 "$E2E_TMP/stderr" >&2
+  fi
+  exit 1
+}
+
+e2e_pass() {
+  [ "$E2E_FAILED" = 0 ] || e2e_fail "see above"
+  echo "PASS"
+  exit 0
+}
