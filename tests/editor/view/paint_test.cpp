@@ -1,0 +1,212 @@
+// What the painter puts on screen, read back from the window's pixels.
+#include <set>
+
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+class PaintTest : public EditorFixture {
+protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    MakePlain(400, 150);
+    memo->SetWordWrap(false);
+  }
+  void Show(const std::string& text) {
+    memo->SetText(text);
+    memo->Invalidate();
+    Repaint();
+  }
+  // The colour of the cell's top-left pixel (no glyph reaches it): the cell's background.
+  COLORREF Background(int col, int row) { return Pixel(CellX(col), CellY(row)); }
+};
+
+TEST_F(PaintTest, TextUsesSystemColoursAndColorShowsOnlyOutsideTheCharacters) {
+  memo->SetColor(0x00FF00);
+  Show("abc\r\nde");
+  const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  ASSERT_NE(window, Rgb(0x00FF00));
+  for (int col = 0; col < 3; ++col) {
+    EXPECT_EQ(Background(col, 0), window) << "column " << col;
+    EXPECT_TRUE(CellHas(col, 0, text)) << "column " << col;
+  }
+  EXPECT_EQ(Background(3, 0), Rgb(0x00FF00)) << "after the end of the line";
+  EXPECT_EQ(Background(2, 1), Rgb(0x00FF00)) << "after the end of the second line";
+  EXPECT_EQ(Background(0, 4), Rgb(0x00FF00)) << "below the last line";
+  const int textLeft = memo->GutterWidth() + 2;
+  EXPECT_EQ(Pixel(textLeft, 3), Rgb(0x00FF00)) << "the one-pixel column at TextLeft";
+}
+
+TEST_F(PaintTest, SelectionColoursCoverTheSelectedCharactersOnly) {
+  memo->SetText("abcdefgh\r\nxy\r\nlonger line");
+  struct Case {
+    int begX, begY, endX, endY;
+    std::set<std::pair<int, int>> selected;  // (col, row) drawn in the selection colours
+  };
+  const Case cases[] = {
+      {2, 0, 5, 0, {{2, 0}, {3, 0}, {4, 0}}},
+      // Over several lines: nothing past each line's last character.
+      {6, 0, 3, 2, {{6, 0}, {7, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}, {2, 2}}},
+      // Columns beyond the line's end mark nothing.
+      {1, 1, 9, 1, {{1, 1}}},
+  };
+  const COLORREF selBack = Rgb(memo->SelBackColor);
+  for (const Case& c : cases) {
+    memo->SelBegX = c.begX, memo->SelBegY = c.begY, memo->SelEndX = c.endX, memo->SelEndY = c.endY;
+    memo->SetHasSelection(true);
+    memo->Invalidate();
+    Repaint();
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 14; ++col) {
+        const bool selected = c.selected.count({col, row}) > 0;
+        EXPECT_EQ(Background(col, row) == selBack, selected)
+            << "selection " << c.begX << "," << c.begY << "-" << c.endX << "," << c.endY << " cell " << col << "," << row;
+        if (selected) {
+          EXPECT_TRUE(CellHas(col, row, Rgb(memo->SelForeColor))) << col << "," << row;
+        }
+      }
+    memo->SetHasSelection(false);
+  }
+}
+
+TEST_F(PaintTest, RightMarginLineStandsAtColumnStartOnEveryRow) {
+  memo->SetRightMargin(10);
+  Show("0123456789abcdef\r\nshort");
+  const COLORREF silver = Rgb(clSilver);
+  const int x = CellX(10);
+  for (int y = 0; y < memo->ClientHeight(); ++y) {
+    ASSERT_EQ(Pixel(x, y), silver) << "row " << y;
+    ASSERT_NE(Pixel(x + 1, y), silver) << "row " << y;
+  }
+  EXPECT_NE(Pixel(x - 1, 20), silver);
+
+  // One column before the margin the line still shows; from the margin column on it is gone.
+  memo->ScrollTo(9, 0);
+  Repaint();
+  EXPECT_EQ(Pixel(CellX(10), 40), silver);
+  memo->ScrollTo(10, 0);
+  Repaint();
+  for (int x2 = 0; x2 < memo->ClientWidth(); ++x2) ASSERT_NE(Pixel(x2, 40), silver) << "x " << x2;
+}
+
+TEST_F(PaintTest, InvisibleCharactersCloseUpOnlyWhenReadOnlyAndStripInvisible) {
+  // Columns 0-1 on red, 2-3 invisible (yellow on yellow), 4-5 on blue.
+  memo->OnGetLineAttr = [](TObject*, const std::string&, int, const TSelAttrs&, TLineAttrs& attrs) {
+    for (size_t i = 0; i < 6; ++i) attrs[i].BackColor = i < 2 ? 0x0000FF : i < 4 ? 0x00FFFF : 0xFF0000;
+    attrs[2].ForeColor = attrs[3].ForeColor = 0x00FFFF;
+  };
+  memo->SetColor(0x00FF00);
+  memo->SetText("abcdef");
+  struct Case {
+    bool readOnly, strip;
+    COLORREF col2, col4;
+  };
+  const Case cases[] = {
+      {true, true, 0xFF0000, 0x00FF00},  // closed up: blue moves to column 2, Color after
+      {true, false, 0x00FFFF, 0xFF0000},
+      {false, true, 0x00FFFF, 0xFF0000},
+      {false, false, 0x00FFFF, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    memo->SetReadOnly(c.readOnly);
+    memo->SetStripInvisible(c.strip);
+    memo->Invalidate();
+    Repaint();
+    EXPECT_EQ(Background(0, 0), 0x0000FFu);
+    EXPECT_EQ(Background(2, 0), c.col2) << c.readOnly << c.strip;
+    EXPECT_EQ(Background(4, 0), c.col4) << c.readOnly << c.strip;
+  }
+}
+
+TEST_F(PaintTest, GutterBandAndItsThreeLineEdge) {
+  memo->SetColor(0x00FF00);
+  memo->SetGutterColor(0x0000FF);
+  memo->SetGutterWidth(20);
+  int paints = 0;
+  RECT painted{};
+  memo->OnPaintGutter = [&](TObject*, TCanvas&, const RECT& rect) { ++paints, painted = rect; };
+  Show("text");
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(painted.right, 20);
+  EXPECT_EQ(painted.bottom, memo->ClientHeight());
+  for (int y : {0, 30, memo->ClientHeight() - 1}) {
+    for (int x = 0; x < 18; ++x) ASSERT_EQ(Pixel(x, y), 0x0000FFu) << x << "," << y;
+    EXPECT_EQ(Pixel(18, y), 0x00FF00u) << "width - 2: Color";
+    EXPECT_EQ(Pixel(19, y), 0x808080u) << "width - 1: gray";
+    EXPECT_EQ(Pixel(20, y), 0x00FF00u) << "width, width + 1: the double line in Color";
+    EXPECT_EQ(Pixel(21, y), 0x00FF00u);
+    EXPECT_EQ(Pixel(22, y), 0x00FF00u) << "TextLeft";
+  }
+  EXPECT_EQ(CellX(0), 23);
+}
+
+// Each paragraph painted on its own background, so that a row's colour tells its line.
+class ScrollPaintTest : public PaintTest {
+protected:
+  void SetUp() override {
+    PaintTest::SetUp();
+    memo->OnGetLineAttr = [this](TObject*, const std::string&, int index, const TSelAttrs&, TLineAttrs& attrs) {
+      painted.push_back(index);
+      for (TCharAttr& a : attrs) a.BackColor = LineColor(index);
+    };
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\r\n";
+    Show(text);
+    painted.clear();
+  }
+  static TColor LineColor(int index) { return RGB(index * 2, 255 - index * 2, 128); }
+  // Every visible row shows the line TopLine + row.
+  void ExpectRowsShowLines() {
+    for (int row = 0; row < memo->VisibleLineCount; ++row)
+      ASSERT_EQ(Background(0, row), static_cast<COLORREF>(LineColor(memo->TopLine + row))) << "row " << row;
+  }
+  std::vector<int> painted;
+};
+
+TEST_F(ScrollPaintTest, OneLineScrollMovesPixelsAndRepaintsOnlyTheUncoveredStrip) {
+  ExpectRowsShowLines();
+  SendMessageA(memo->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  Pump();
+  EXPECT_EQ(memo->TopLine, 1);
+  ExpectRowsShowLines();
+  ASSERT_FALSE(painted.empty());
+  for (int line : painted) EXPECT_GE(line, memo->LastVisibleLine - 1) << "a line above the uncovered strip was painted";
+  EXPECT_LE(painted.size(), 4u);
+
+  painted.clear();
+  SendMessageA(memo->Handle(), WM_VSCROLL, SB_LINEUP, 0);
+  Pump();
+  EXPECT_EQ(memo->TopLine, 0);
+  ExpectRowsShowLines();
+  ASSERT_FALSE(painted.empty());
+  // The paint handler rounds the strip out to whole rows plus one (the clip still holds).
+  for (int line : painted) EXPECT_LE(line, 2) << "a line below the uncovered strip was painted";
+}
+
+TEST_F(ScrollPaintTest, ScrollOfAWindowOrMoreRepaintsEverything) {
+  for (int by : {memo->VisibleLineCount, memo->VisibleLineCount + 5}) {
+    painted.clear();
+    const int target = memo->TopLine + by;
+    memo->ScrollTo(0, target);
+    Pump();
+    EXPECT_EQ(memo->TopLine, target);
+    ExpectRowsShowLines();
+    std::set<int> lines(painted.begin(), painted.end());
+    for (int l = memo->TopLine; l <= memo->LastVisibleLine; ++l) EXPECT_TRUE(lines.count(l)) << "line " << l;
+  }
+}
+
+TEST_F(PaintTest, NothingIsPaintedWhileUpdating) {
+  Show("old");
+  memo->BeginUpdate();
+  memo->Lines().PutLineTextQuiet(0, "new text");
+  memo->PaintLine(0, -1, -1);
+  InvalidateRect(memo->Handle(), nullptr, FALSE);
+  Repaint();
+  EXPECT_EQ(Background(4, 0), Rgb(memo->Color())) << "the old picture stays";
+  memo->EndUpdate();
+  Repaint();
+  EXPECT_EQ(Background(4, 0), GetSysColor(COLOR_WINDOW));
+}
+
+}  // namespace
