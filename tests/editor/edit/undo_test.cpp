@@ -1,0 +1,212 @@
+// The undo buffer's walk: one step reverts a run of one kind or a whole compound group.
+#include <typeinfo>
+
+#include "editor/edit/edit_undo.h"
+#include "editor/edit/undo_buffer.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+class UndoTest : public EditorFixture {
+protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    memo->OnChange = [this](TObject*) { ++changes; };
+    memo->OnChangeStatus = [this](TObject*) { ++statuses; };
+  }
+  TUndoBuffer& buffer() { return memo->UndoBuffer(); }
+  // Types text at the end of line 0 the way typing records it: one insert record each.
+  void Type(const std::string& chars) {
+    for (char c : chars) {
+      const int x = static_cast<int>(memo->Lines().GetLineText(0).size());
+      memo->Lines().PutLineTextQuiet(0, memo->Lines().GetLineText(0) + c);
+      AddUndo<TInsertUndo>(memo.get(), std::string(1, c), x, 0);
+      memo->PlaceCaret(x + 1, 0);
+    }
+  }
+  int changes = 0, statuses = 0;
+};
+
+TEST_F(UndoTest, UndoOnAnEmptyBufferDoesNothing) {
+  memo->SetText("abc");
+  changes = statuses = 0;
+  buffer().Undo();
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(statuses, 0);
+}
+
+TEST_F(UndoTest, CaretMovesAreOneStepBackToTheFirstPosition) {
+  memo->SetText("line one\r\nline two\r\nline three");
+  memo->PlaceCaret(1, 0);
+  for (int i = 1; i <= 5; ++i) memo->MoveCaret(i + 1, i % 3);
+  ASSERT_EQ(buffer().Count(), 5);
+  buffer().Undo();
+  EXPECT_EQ(memo->CaretX, 1);
+  EXPECT_EQ(memo->CaretY, 0);
+  EXPECT_EQ(buffer().Position, -1);
+  EXPECT_EQ(buffer().Count(), 5) << "undone records stay until the next record";
+}
+
+TEST_F(UndoTest, TypedRunIsUndoneAtOnceAndARunOfAnotherKindIsTheNextStep) {
+  memo->SetText("ab");
+  memo->MoveCaret(2, 0);
+  Type("cde");
+  ASSERT_EQ(memo->Lines().Get(0), "abcde");
+  changes = 0;
+  memo->BeginUpdate();  // as the undo command runs it
+  buffer().Undo();
+  memo->EndUpdate();
+  EXPECT_EQ(memo->Lines().Get(0), "ab");
+  EXPECT_EQ(memo->CaretX, 2);
+  EXPECT_EQ(changes, 1) << "one change notification for the step";
+  EXPECT_EQ(buffer().Position, 0) << "the caret record before the run is the next step";
+}
+
+TEST_F(UndoTest, NestedCompoundGroupsAreOneStep) {
+  memo->SetText("ab");
+  memo->MoveCaret(2, 0);
+  memo->BeginCompound();
+  Type("x");
+  memo->MoveCaret(0, 0);
+  memo->BeginCompound();
+  memo->MoveCaret(1, 0);
+  Type("y");
+  memo->EndCompound();
+  memo->EndCompound();
+  EXPECT_EQ(memo->CompoundDepth, 0);
+  buffer().Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "ab");
+  EXPECT_EQ(memo->CaretX, 2);
+  ASSERT_EQ(buffer().Position, 0);
+  EXPECT_EQ(typeid(*buffer().Current()), typeid(TCaretUndo)) << "the move before the group is left";
+}
+
+TEST_F(UndoTest, ReLineRecordsNeverEndAStep) {
+  memo->SetWordWrap(false);
+  memo->SetText("ab");
+  memo->MoveCaret(2, 0);
+  Type("cd");
+  // The caret three lines below the text and five columns right: three line-break records
+  // and one blank record.
+  memo->CursorBeyondEOF = true;
+  memo->PlaceCaret(5, 3);
+  memo->ExtendToCaret();
+  ASSERT_EQ(memo->Lines().Text(), "abcd\r\n\r\n\r\n     \r\n");
+  ASSERT_EQ(typeid(*buffer().Current()), typeid(TReLineUndo));
+  ASSERT_EQ(buffer().Count(), 1 + 2 + 4);
+  buffer().Undo();
+  EXPECT_EQ(memo->Lines().Text(), "ab\r\n") << "the filler and the typed run before it";
+  EXPECT_EQ(buffer().Position, 0);
+}
+
+TEST_F(UndoTest, AStepStartingAtReLineEndsWhenItIsTheOldestRecord) {
+  memo->SetWordWrap(false);
+  memo->CursorBeyondEOF = true;
+  memo->SetText("ab");
+  memo->PlaceCaret(4, 0);
+  memo->ExtendToCaret();
+  ASSERT_EQ(buffer().Count(), 1);
+  buffer().Undo();
+  EXPECT_EQ(memo->Lines().Text(), "ab\r\n");
+  EXPECT_EQ(memo->CaretX, 2) << "where the blanks were added";
+  EXPECT_EQ(buffer().Position, -1);
+}
+
+TEST_F(UndoTest, ReLineBelowAWrappedTextPointsAtTheEndOfTheText) {
+  memo->CursorBeyondEOF = true;
+  memo->SetText(std::string(100, 'a'));
+  ASSERT_EQ(memo->Lines().VisualLineCount(), 2);
+  memo->PlaceCaret(0, 3);
+  memo->ExtendToCaret();
+  ASSERT_EQ(memo->Lines().Count(), 3);
+  buffer().Undo();
+  EXPECT_EQ(memo->Lines().Text(), std::string(100, 'a') + "\r\n");
+}
+
+TEST_F(UndoTest, ForwardDeletionsComeBackInTheirOrderWithTheCaretBeforeThem) {
+  memo->SetText("abcdef");
+  memo->MoveCaret(1, 0);
+  for (char c : std::string("bcd")) {
+    std::string text = memo->Lines().Get(0);
+    text.erase(1, 1);
+    memo->Lines().PutQuiet(0, text);
+    AddUndo<TDeleteUndo>(memo.get(), std::string(1, c), 1, 0);
+  }
+  ASSERT_EQ(memo->Lines().Get(0), "aef");
+  memo->PlaceCaret(0, 0);
+  buffer().Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "abcdef");
+  EXPECT_EQ(memo->CaretX, 1);
+}
+
+TEST_F(UndoTest, UndoneStepsAreDroppedByTheNextRecord) {
+  memo->SetText("ab\r\ncd");
+  memo->MoveCaret(1, 0);
+  memo->MoveCaret(2, 0);
+  Type("x");
+  Type("y");  // one run with the x
+  memo->BeginCompound();
+  memo->EndCompound();
+  ASSERT_EQ(buffer().Count(), 6);
+  buffer().Undo();  // the empty group
+  buffer().Undo();  // the typed run
+  EXPECT_EQ(buffer().Position, 1);
+  memo->MoveCaret(0, 1);
+  EXPECT_EQ(buffer().Count(), 3) << "two caret records and the new one";
+  EXPECT_EQ(buffer().Position, 2);
+}
+
+TEST_F(UndoTest, RedoAlwaysFailsAndChangesNothing) {
+  memo->SetText("ab");
+  memo->MoveCaret(1, 0);
+  memo->MoveCaret(2, 0);
+  for (int undone : {0, 1}) {
+    if (undone) buffer().Undo();
+    const int position = buffer().Position;
+    try {
+      buffer().Redo();
+      FAIL() << "Redo must raise";
+    } catch (const EMemoExError& e) {
+      EXPECT_STREQ(e.what(), "Redo not yet implemented");
+    }
+    EXPECT_EQ(buffer().Position, position);
+    EXPECT_THROW(buffer().Items(0)->Redo(), EMemoExError);
+  }
+  memo->MoveCaret(1, 0);
+  memo->MoveCaret(2, 0);
+  buffer().Undo();
+  EXPECT_EQ(memo->CaretX, 0) << "a following Undo behaves as if Redo had not been called";
+}
+
+TEST_F(UndoTest, ClearEmptiesAndNotifiesAndWhatUndoCausesIsNotRecorded) {
+  memo->SetText("ab");
+  memo->MoveCaret(2, 0);
+  Type("c");
+  buffer().Undo();
+  EXPECT_EQ(buffer().Count(), 2) << "the caret and text changes of the undo left no records";
+  statuses = 0;
+  memo->ClearUndo();
+  EXPECT_EQ(buffer().Count(), 0);
+  EXPECT_EQ(buffer().Current(), nullptr);
+  EXPECT_EQ(statuses, 1);
+}
+
+TEST_F(UndoTest, SelectionRecordsRestoreSelectionAndCaret) {
+  memo->SetText("abcdef\r\nghi");
+  memo->PlaceCaret(1, 0);
+  AddUndo<TSelectUndo>(memo.get(), 1, 0, false, 1, 0, 4, 1);
+  memo->HasSelection = false;
+  memo->PlaceCaret(0, 1);
+  int selectionChanges = 0;
+  memo->OnSelectionChange = [&](TObject*) { ++selectionChanges; };
+  buffer().Undo();
+  EXPECT_TRUE(memo->HasSelection);
+  EXPECT_EQ(selectionChanges, 1);
+  EXPECT_EQ(memo->SelBegX, 1);
+  EXPECT_EQ(memo->SelEndX, 4);
+  EXPECT_EQ(memo->SelEndY, 1);
+  EXPECT_EQ(memo->CaretX, 1);
+  EXPECT_EQ(memo->CaretY, 0);
+}
+
+}  // namespace
