@@ -26,7 +26,9 @@ void TZinvoSimpleForm::Init() {
   Control = Form;
   Carrier->Control = Form;
   Form->SetName(!Name.empty() ? Name : "Form" + KolInt2Str(++FormNameCount));
-  Form->OnClose = [this](TObject* sender, TCloseAction& action) { CloseHandler(sender, action); };
+  Form->OnClose = [this, alive = Lifetime()](TObject* sender, TCloseAction& action) {
+    if (!alive.expired()) CloseHandler(sender, action);
+  };
   WindowHandle = Form->Handle();
   UseParentFont = false;
   Form->SetConstraints(TSizeConstraints{MaxHeight, MaxWidth, MinHeight, MinWidth});

@@ -17,13 +17,13 @@ TWinVCL::TWinVCL(std::unique_ptr<TKolControl> OwnCarrier, TKolControl* Parent) :
   if (Parent) {
     // Until the subclass stores its own control, the carrier holds the parent's.
     if (Carrier) Carrier->Control = Parent->Control;
-    AddInitProc([this] { InitProc(); });
+    AddInitProc([this, alive = Lifetime()] {
+      if (!alive.expired()) InitProc();
+    });
   }
 }
 
 TWinVCL::~TWinVCL() {
-  // A control that outlives its element must not call into the freed element.
-  if (FHookedControl && FHookedControl == Control) FHookedControl->WindowProc = SavedWindowProc;
   if (Carrier) {
     Carrier->Hide();
     Carrier.reset();
@@ -55,8 +55,12 @@ void TWinVCL::Init() {
 
   if (!NoMessageHook) {
     SavedWindowProc = Control->WindowProc;
-    Control->WindowProc = [this](TMessage& message) { MessageHook(message); };
-    FHookedControl = Control;
+    Control->WindowProc = [this, alive = Lifetime(), saved = SavedWindowProc](TMessage& message) {
+      if (!alive.expired())
+        MessageHook(message);
+      else if (saved)
+        saved(message);
+    };
   }
 
   if (UseParentFont) {

@@ -59,12 +59,18 @@ public:
   TElementPoint onKeyDown, onKeyUp, onChar, onMouseDown, onMouseUp, onMouseWheel, onSetFocus, onMouseEnter,
       onMouseLeave, onKillFocus, onDblClick, onSize, onPaint;
 
+protected:
+  // Expires when the element is freed; handlers installed in objects that may outlive
+  // the element check it first.
+  std::weak_ptr<int> Lifetime() const { return FAlive; }
+
 private:
   // The element's init procedure; it has nothing to do in this base.
   void InitProc() {}
   void MouseCursor(HWND window);
-  // The control whose WindowProc MessageHook replaced (restored when the element goes).
-  TControl* FHookedControl = nullptr;
+  // A control that outlives the element (the form does) then goes straight to its
+  // saved handler.
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };
 
 // The font style of a font record's style bits.
