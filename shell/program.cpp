@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "editor/memo_ex.h"
 #include "platform/kol.h"
 #include "shell/schema.h"
 #include "shell/share.h"
@@ -11,6 +12,7 @@
 void InitializeModules() {
   ShareInitialization();
   WinVCLInitialization();
+  MemoExClipboardFormat();
 }
 
 int RunProgram() {

@@ -20,9 +20,23 @@ TClassSimpleForm_2D047A0::TClassSimpleForm_2D047A0() {
   form.Caption = "Test VCL";
   form.Icon = LoadIconA(GetModuleHandleA(nullptr), "ZNVA");
   form.Init();
+
+  MemoExVCL = std::make_unique<TZinvoMemoExVCL>(form.Carrier.get());
+  TZinvoMemoExVCL& memo = *MemoExVCL;
+  memo.Left = 15;
+  memo.Top = 10;
+  memo.Properties.Width = 495;
+  memo.Properties.Height = 345;
+  memo.AnchorLeft = memo.AnchorTop = memo.AnchorRight = memo.AnchorBottom = true;
+  memo.Visible = true;
+  memo.Enabled = true;
+  memo.TabOrder = 0;
+  memo.Properties.Text = LoadLongString("Str1");
+  memo.Init();
 }
 
 TClassSimpleForm_2D047A0::~TClassSimpleForm_2D047A0() {
+  MemoExVCL.reset();
   SimpleForm.reset();
   if (ClassSimpleForm_2D047A0 == this) ClassSimpleForm_2D047A0 = nullptr;
 }

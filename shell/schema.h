@@ -3,6 +3,7 @@
 // configures and frees them; the entry point starts the form.
 #include <memory>
 
+#include "elements/memo_ex_element.h"
 #include "elements/simple_form.h"
 
 class TClassSimpleForm_2D047A0 : public TObject {
@@ -13,6 +14,7 @@ public:
   ~TClassSimpleForm_2D047A0() override;
 
   std::unique_ptr<TZinvoSimpleForm> SimpleForm;
+  std::unique_ptr<TZinvoMemoExVCL> MemoExVCL;
 };
 
 // The single schema instance.

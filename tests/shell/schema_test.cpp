@@ -8,6 +8,8 @@
 
 namespace {
 
+bool FormElementAlive = false;
+
 // The size and colour depth of the image of the icon group Name that best fits Size.
 std::string IconImage(const char* name, int size) {
   HMODULE module = GetModuleHandleA(nullptr);
@@ -28,7 +30,7 @@ TEST(Resources, IconZnvaHas48_32And16PixelImagesAt32BitsPerPixel) {
   EXPECT_EQ(IconImage("ZNVA", 16), "16x16x32");
 }
 
-TEST(Schema, BuildsTheHiddenCentredTestVclFormNamedForm1AndFreesItsElements) {
+TEST(Schema, BuildsTheHiddenCentredTestVclFormWithTheEditorOfStr1AndFreesTheEditorFirst) {
   IN_OWN_PROCESS([] {
     InitializeModules();
     auto schema = std::make_unique<TClassSimpleForm_2D047A0>();
@@ -55,7 +57,36 @@ TEST(Schema, BuildsTheHiddenCentredTestVclFormNamedForm1AndFreesItsElements) {
     Check(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0)) == Application->Icon(),
           "the form shows the application's icon");
 
+    TMemoEx* memo = schema->MemoExVCL->Memo.get();
+    index = ControlList->IndexOf("MemoEx1");
+    Check(index >= 0 && ControlList->Objects(index) == memo, "the editor is registered as MemoEx1");
+    Check(memo->Parent() == form, "the editor is on the form");
+    CheckEq(memo->Lines().Strings(0), std::string("[About]"), "first line");
+    CheckEq(memo->Lines().Count(), 153, "paragraphs of Str1");
+    CheckEq(memo->Text(), LoadLongString("Str1") + "\r\n", "the editor holds the text of Str1");
+    RECT editorRect;
+    GetWindowRect(memo->Handle(), &editorRect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&editorRect), 2);
+    CheckEq(editorRect.left, 15, "editor left");
+    CheckEq(editorRect.top, 10, "editor top");
+    CheckEq(editorRect.right - editorRect.left, 495, "editor width");
+    CheckEq(editorRect.bottom - editorRect.top, 345, "editor height");
+
+    // Resizing the window resizes the editor with it.
+    form->SetBounds(form->Left(), form->Top(), 634, 452);
+    CheckEq(memo->Width(), 595, "editor width after resizing");
+    CheckEq(memo->Height(), 385, "editor height after resizing");
+
+    // Freed by its owner the editor, this notes whether the form element was still there.
+    struct TWitness : TComponent {
+      using TComponent::TComponent;
+      ~TWitness() override { FormElementAlive = ClassSimpleForm_2D047A0->SimpleForm != nullptr; }
+    };
+    std::make_unique<TWitness>(memo).release();  // owned by the editor from here on
+    HWND editor = memo->Handle();
     schema.reset();
+    Check(FormElementAlive, "the editor is freed before the form element");
+    Check(!IsWindow(editor), "the editor window is gone");
     Check(ClassSimpleForm_2D047A0 == nullptr, "the global is cleared");
     // The form belongs to the platform application object and outlives the schema.
     Check(IsWindow(window) != 0, "the form window stays");
