@@ -47,7 +47,7 @@ struct TMemoExProperties {
 };
 
 class TZinvoMemoExVCL : public TWinVCL {
-public:
+ public:
   explicit TZinvoMemoExVCL(TKolControl* Parent);
   // Frees the editor control, then releases the carrier.
   ~TZinvoMemoExVCL() override;

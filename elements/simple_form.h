@@ -10,7 +10,7 @@
 extern int CloseCount;
 
 class TZinvoSimpleForm : public TWinVCL {
-public:
+ public:
   explicit TZinvoSimpleForm(TKolControl* Parent);
 
   // Creates the platform form (the application's main form when it is the first) and

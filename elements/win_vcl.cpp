@@ -13,7 +13,8 @@ void WinVCLInitialization() {
   InitCommonControls();
 }
 
-TWinVCL::TWinVCL(std::unique_ptr<TKolControl> OwnCarrier, TKolControl* Parent) : Carrier(std::move(OwnCarrier)) {
+TWinVCL::TWinVCL(std::unique_ptr<TKolControl> OwnCarrier, TKolControl* Parent)
+    : Carrier(std::move(OwnCarrier)) {
   if (Parent) {
     // Until the subclass stores its own control, the carrier holds the parent's.
     if (Carrier) Carrier->Control = Parent->Control;

@@ -24,7 +24,7 @@ extern HWND LastCursorWindow;
 void WinVCLInitialization();
 
 class TWinVCL : public TObject {
-public:
+ public:
   // Parent is the parent element's carrier, or none. The subclass makes the element's
   // own carrier (it runs before this constructor does).
   TWinVCL(std::unique_ptr<TKolControl> OwnCarrier, TKolControl* Parent);
@@ -59,12 +59,12 @@ public:
   TElementPoint onKeyDown, onKeyUp, onChar, onMouseDown, onMouseUp, onMouseWheel, onSetFocus, onMouseEnter,
       onMouseLeave, onKillFocus, onDblClick, onSize, onPaint;
 
-protected:
+ protected:
   // Expires when the element is freed; handlers installed in objects that may outlive
   // the element check it first.
   std::weak_ptr<int> Lifetime() const { return FAlive; }
 
-private:
+ private:
   // The element's init procedure; it has nothing to do in this base.
   void InitProc() {}
   void MouseCursor(HWND window);

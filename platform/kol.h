@@ -16,7 +16,7 @@ class TControl;
 // elements need of it is its parent, its caption, a visibility flag and the one field
 // that holds a platform control, through which child elements find their parent.
 class TKolControl : public TObject {
-public:
+ public:
   TKolControl(TKolControl* parent, std::string caption);
   TKolControl* Parent() const { return FParent; }
   const std::string& Caption() const { return FCaption; }
@@ -26,7 +26,7 @@ public:
   // The platform control this carrier holds.
   TControl* Control = nullptr;
 
-private:
+ private:
   TKolControl* FParent;
   std::string FCaption;
   bool FVisible = true;
@@ -35,7 +35,7 @@ private:
 // The application object: a real, never shown top-level window of the class "App"
 // with an empty caption. WM_CLOSE on it tells the library to terminate.
 class TKolApplication : public TKolControl {
-public:
+ public:
   TKolApplication();
   ~TKolApplication() override;
   HWND Handle() const { return FHandle; }
@@ -47,7 +47,7 @@ public:
   // The hidden label child that the application object is made with.
   std::unique_ptr<TKolControl> Label;
 
-private:
+ private:
   static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
   HWND FHandle = nullptr;
   bool FTerminated = false;

@@ -7,7 +7,7 @@
 #include "elements/simple_form.h"
 
 class TClassSimpleForm_2D047A0 : public TObject {
-public:
+ public:
   // Creates the form element and then its child elements, each set and initialised.
   TClassSimpleForm_2D047A0();
   // Frees the child elements, then the form element.

@@ -64,7 +64,8 @@ TEST(MemoExElement, TheFirstEditorIsNamedMemoEx1AndPlacedOnTheParentsControl) {
     Check(memo->RightMarginVisible(), "right margin visible");
     CheckEq(memo->Color(), clWindow, "colour");
     CheckEq(memo->GutterColor(), clBtnFace, "gutter colour");
-    Check(memo->AutoIndent && memo->SmartTab && memo->WantTabs && memo->CursorBeyondEOL && !memo->CursorBeyondEOF,
+    Check(memo->AutoIndent && memo->SmartTab && memo->WantTabs && memo->CursorBeyondEOL &&
+              !memo->CursorBeyondEOF,
           "stored flags");
     Check(memo->TabStop(), "tab stop");
     // ParentFont gives the control's font the form's; the editor paints with its own.

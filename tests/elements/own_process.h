@@ -5,6 +5,7 @@
 // child); the body reports mismatches on stderr, and the test expects exit code 0 with
 // nothing printed (or the printed text to match a pattern).
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,4 +32,18 @@ void CheckEq(const A& actual, const E& expected, const char* what) {
 
 inline void Check(bool ok, const char* what) {
   if (!ok) std::fprintf(stderr, "%s\n", what);
+}
+
+// A top-level window of the given outer size, centred on the screen (halves truncated),
+// with the given caption.
+inline void CheckCentredWindow(HWND window, int width, int height, const std::string& caption) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  CheckEq(rect.right - rect.left, width, "width");
+  CheckEq(rect.bottom - rect.top, height, "height");
+  CheckEq(rect.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, "left");
+  CheckEq(rect.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, "top");
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  CheckEq(std::string(text), caption, "caption");
 }

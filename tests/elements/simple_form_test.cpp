@@ -43,14 +43,7 @@ TEST(SimpleForm, InitLeavesTheFormHiddenCentredAtItsSizeWithCaptionAndNameForm1)
     Check(form->Carrier->Control == form->Form, "the carrier holds the form");
     Check(Application->MainForm() == form->Form, "the form is the main form");
     Check(!IsWindowVisible(window), "hidden");
-    RECT rect = WindowRect(window);
-    CheckEq(rect.right - rect.left, 534, "width");
-    CheckEq(rect.bottom - rect.top, 412, "height");
-    CheckEq(rect.left, (GetSystemMetrics(SM_CXSCREEN) - 534) / 2, "left");
-    CheckEq(rect.top, (GetSystemMetrics(SM_CYSCREEN) - 412) / 2, "top");
-    char caption[64] = {};
-    GetWindowTextA(window, caption, sizeof caption);
-    CheckEq(std::string(caption), std::string("Caption text"), "caption");
+    CheckCentredWindow(window, 534, 412, "Caption text");
     CheckEq(form->Form->Name(), std::string("Form1"), "name");
     int index = ControlList->IndexOf("Form1");
     Check(index >= 0 && ControlList->Objects(index) == form->Form, "registered as Form1");

@@ -37,7 +37,7 @@ std::string MessageName(UINT msg) {
 
 // A control that logs the listed messages as it handles them.
 class TRecordingControl : public TCustomControl {
-public:
+ public:
   using TCustomControl::TCustomControl;
   void WndProc(TMessage& message) override {
     std::string name = MessageName(message.Msg);
@@ -45,13 +45,13 @@ public:
     TCustomControl::WndProc(message);
   }
 
-protected:
+ protected:
   std::string ClassName() const override { return "TRecordingControl"; }
 };
 
 // A windowed element as a subclass makes one: its own carrier, then its control, then Init.
 class TTestElement : public TWinVCL {
-public:
+ public:
   explicit TTestElement(TKolControl* parent) : TWinVCL(std::make_unique<TKolControl>(parent, ""), parent) {
     ParentControl = parent ? dynamic_cast<TWinControl*>(parent->Control) : nullptr;
   }
@@ -107,12 +107,19 @@ struct Element : ::testing::Test {
       TElementPoint& point;
       const char* name;
     };
-    for (Named n : {Named{element->onKeyDown, "onKeyDown"}, {element->onKeyUp, "onKeyUp"}, {element->onChar, "onChar"},
-                    {element->onMouseDown, "onMouseDown"}, {element->onMouseUp, "onMouseUp"},
-                    {element->onMouseWheel, "onMouseWheel"}, {element->onSetFocus, "onSetFocus"},
-                    {element->onMouseEnter, "onMouseEnter"}, {element->onMouseLeave, "onMouseLeave"},
-                    {element->onKillFocus, "onKillFocus"}, {element->onDblClick, "onDblClick"},
-                    {element->onSize, "onSize"}, {element->onPaint, "onPaint"}}) {
+    for (Named n : {Named{element->onKeyDown, "onKeyDown"},
+                    {element->onKeyUp, "onKeyUp"},
+                    {element->onChar, "onChar"},
+                    {element->onMouseDown, "onMouseDown"},
+                    {element->onMouseUp, "onMouseUp"},
+                    {element->onMouseWheel, "onMouseWheel"},
+                    {element->onSetFocus, "onSetFocus"},
+                    {element->onMouseEnter, "onMouseEnter"},
+                    {element->onMouseLeave, "onMouseLeave"},
+                    {element->onKillFocus, "onKillFocus"},
+                    {element->onDblClick, "onDblClick"},
+                    {element->onSize, "onSize"},
+                    {element->onPaint, "onPaint"}}) {
       std::string name = n.name;
       n.point.Handler = [name](TData& data, uint16_t) { Log.push_back(name + " " + ValueText(data)); };
     }
@@ -202,8 +209,8 @@ TEST_F(Element, RealKeyPressFiresKeyDownAndCharBeforeTheControl) {
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
   ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
   Application->ProcessMessages();
-  EXPECT_EQ(Log, (std::vector<std::string>{"onKeyDown 75", "control WM_KEYDOWN", "onChar 'k'", "control WM_CHAR",
-                                           "onKeyUp 75", "control WM_KEYUP"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"onKeyDown 75", "control WM_KEYDOWN", "onChar 'k'",
+                                           "control WM_CHAR", "onKeyUp 75", "control WM_KEYUP"}));
 }
 
 TEST_F(Element, NothingFiresWhileDispatchIsOffAndTheControlStillGetsTheMessage) {
@@ -225,15 +232,14 @@ TEST_F(Element, SetCursorFiresEnterOnceThenLeaveWhenTheWindowUnderTheMouseChange
     std::vector<std::string> expected;
   };
   const std::vector<Step> steps = {
-      {box, {"onMouseEnter null", "control WM_SETCURSOR"}},
-      {box, {"control WM_SETCURSOR"}},
-      {other, {"onMouseLeave null", "control WM_SETCURSOR"}},
-      {other, {"control WM_SETCURSOR"}},
+      {box, {"onMouseEnter null", "control WM_SETCURSOR"}},   {box, {"control WM_SETCURSOR"}},
+      {other, {"onMouseLeave null", "control WM_SETCURSOR"}}, {other, {"control WM_SETCURSOR"}},
       {box, {"onMouseEnter null", "control WM_SETCURSOR"}},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     Log.clear();
-    SendMessageA(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(steps[i].under), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SendMessageA(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(steps[i].under),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(Log, steps[i].expected) << "step " << i;
     EXPECT_EQ(LastCursorWindow, steps[i].under) << "step " << i;
   }
@@ -345,7 +351,7 @@ TEST_F(Element, NoAnchorFlagGivesTheControlAnEmptyAnchorSet) {
 
 TEST_F(Element, AlignCodesMapToTheAlignAndOthersLeaveItUnchanged) {
   const std::vector<std::pair<int, TAlign>> cases = {
-      {0, TAlign::alNone}, {1, TAlign::alLeft},   {2, TAlign::alTop}, {3, TAlign::alRight},
+      {0, TAlign::alNone},   {1, TAlign::alLeft},   {2, TAlign::alTop},  {3, TAlign::alRight},
       {4, TAlign::alBottom}, {5, TAlign::alClient}, {6, TAlign::alNone}, {255, TAlign::alNone},
   };
   for (auto [code, align] : cases) {

@@ -39,15 +39,7 @@ TEST(Schema, BuildsTheHiddenCentredTestVclFormWithTheEditorOfStr1AndFreesTheEdit
     HWND window = form->Handle();
     Check(Application->MainForm() == form, "main form");
     Check(!IsWindowVisible(window), "hidden until the loop runs");
-    RECT rect;
-    GetWindowRect(window, &rect);
-    CheckEq(rect.right - rect.left, 534, "width");
-    CheckEq(rect.bottom - rect.top, 412, "height");
-    CheckEq(rect.left, (GetSystemMetrics(SM_CXSCREEN) - 534) / 2, "left");
-    CheckEq(rect.top, (GetSystemMetrics(SM_CYSCREEN) - 412) / 2, "top");
-    char caption[32] = {};
-    GetWindowTextA(window, caption, sizeof caption);
-    CheckEq(std::string(caption), std::string("Test VCL"), "caption");
+    CheckCentredWindow(window, 534, 412, "Test VCL");
     int index = ControlList->IndexOf("Form1");
     Check(index >= 0 && ControlList->Objects(index) == form, "registered as Form1");
     CheckEq(form->Color(), clBtnFace, "colour");

@@ -33,15 +33,15 @@ TEST(ToInteger, ConvertsEveryKind) {
   unknown.DataKind = 3;
   unknown.IntValue = 9;
   const std::vector<Case> cases = {
-      {StrData("42"), 42},       {StrData("-7"), -7},     {StrData("+3"), 3},     {StrData("12ab"), 12},
-      {StrData("ab"), 0},        {StrData(""), 0},        {StrData(" 5"), 0},     {StrData("-"), 0},
+      {StrData("42"), 42},        {StrData("-7"), -7}, {StrData("+3"), 3},   {StrData("12ab"), 12},
+      {StrData("ab"), 0},         {StrData(""), 0},    {StrData(" 5"), 0},   {StrData("-"), 0},
       {StrData("4294967297"), 1},  // no overflow check: the value wraps
-      {RealData(2.5), 2},        {RealData(3.5), 4},      {RealData(-2.5), -2},   {RealData(2.6), 3},
-      {integer, -12345},         {null, 0},               {unknown, 0},
+      {RealData(2.5), 2},         {RealData(3.5), 4},  {RealData(-2.5), -2}, {RealData(2.6), 3},
+      {integer, -12345},          {null, 0},           {unknown, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ToInteger(c.data), c.expected) << "kind " << int(c.data.DataKind) << " '" << c.data.StrValue << "' "
-                                             << c.data.RealValue;
+    EXPECT_EQ(ToInteger(c.data), c.expected)
+        << "kind " << int(c.data.DataKind) << " '" << c.data.StrValue << "' " << c.data.RealValue;
 }
 
 TEST(MakeData, ConstructorsSetTheKindAndClearTheLinks) {
@@ -102,8 +102,9 @@ TEST_F(Dispatch, ForwardingBitHandsTheSameValueToNextPointWithoutNesting) {
   std::vector<std::string> seen;
   int depth = 0;
   TElementPoint last{[&](TData& data, uint16_t index) {
-                       seen.push_back("last " + std::to_string(index) + " kind " + std::to_string(data.DataKind) +
-                                      " " + std::to_string(data.IntValue) + " depth " + std::to_string(depth));
+                       seen.push_back("last " + std::to_string(index) + " kind " +
+                                      std::to_string(data.DataKind) + " " + std::to_string(data.IntValue) +
+                                      " depth " + std::to_string(depth));
                      },
                      2};
   TElementPoint first{[&](TData& data, uint16_t index) {
@@ -189,18 +190,23 @@ TEST(LoadLongString, Str1IsTheDescriptionTextInWindows1251WithCrLf) {
   EXPECT_EQ(breaks, 152u);
   EXPECT_EQ(lfs, 152u) << "every line break is CR LF";
   // "Info=Расширенный редактор текста VCL" and an event line, in Windows-1251 bytes.
-  EXPECT_NE(text.find("\r\nInfo=\xD0\xE0\xF1\xF8\xE8\xF0\xE5\xED\xED\xFB\xE9 \xF0\xE5\xE4\xE0\xEA\xF2\xEE\xF0 "
-                      "\xF2\xE5\xEA\xF1\xF2\xE0 VCL\r\n"),
-            std::string::npos);
-  EXPECT_NE(text.find("\r\n*OnAfterLoad=\xD1\xEE\xE1\xFB\xF2\xE8\xE5 \xEF\xF0\xEE\xE8\xF1\xF5\xEE\xE4\xE8\xF2 |2|\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("\r\nInfo=\xD0\xE0\xF1\xF8\xE8\xF0\xE5\xED\xED\xFB\xE9 \xF0\xE5\xE4\xE0\xEA\xF2\xEE\xF0 "
+                "\xF2\xE5\xEA\xF1\xF2\xE0 VCL\r\n"),
+      std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "\r\n*OnAfterLoad=\xD1\xEE\xE1\xFB\xF2\xE8\xE5 \xEF\xF0\xEE\xE8\xF1\xF5\xEE\xE4\xE8\xF2 |2|\r\n"),
+      std::string::npos);
   EXPECT_NE(text.find("\r\n[Property]\r\nAlign= |0|\r\nFont= |0|\r\nHeight= | |40\r\nWidth= | |150\r\n"
                       "AutoIndent=|14|0|True,False\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("*doWordWrap=|1|\r\n*OnAfterLoad="), std::string::npos);
-  EXPECT_NE(text.find("*OnWordClick=\xD1\xEE\xE1\xFB\xF2\xE8\xE5 \xEF\xF0\xEE\xE8\xF1\xF5\xEE\xE4\xE8\xF2 |2|\r\n\r\n"
-                      "*Color=|3|8\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "*OnWordClick=\xD1\xEE\xE1\xFB\xF2\xE8\xE5 \xEF\xF0\xEE\xE8\xF1\xF5\xEE\xE4\xE8\xF2 |2|\r\n\r\n"
+          "*Color=|3|8\r\n"),
+      std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 12), "\r\n*Text=|3|2") << "the last line has no break of its own";
 }
 
