@@ -108,7 +108,7 @@ void TStrings::AssignText(std::string_view Value) {
     while (p != end) {
       const char* lineStart = p;
       while (p != end && *p != '\r' && *p != '\n') ++p;
-      AddLine(std::string(lineStart, p));
+      AddLine(std::string_view(lineStart, static_cast<size_t>(p - lineStart)));
       if (p != end) {
         // CR LF is one break; a lone CR or LF is one; LF CR is two.
         if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
@@ -122,7 +122,7 @@ void TStrings::AssignText(std::string_view Value) {
   EndUpdate();
 }
 
-void TStrings::AddLine(std::string&& S) { Add(S); }
+void TStrings::AddLine(std::string_view S) { Add(std::string(S)); }
 
 void TStrings::LoadFromFile(const std::string& FileName) {
   std::string bytes;
@@ -193,4 +193,4 @@ bool TStringList::SameString(const std::string& A, const std::string& B) const {
   return CaseSensitive ? A == B : TStrings::SameString(A, B);
 }
 
-void TStringList::AddLine(std::string&& S) { FItems.push_back(TStringItem{std::move(S), nullptr}); }
+void TStringList::AddLine(std::string_view S) { FItems.push_back(TStringItem{std::string(S), nullptr}); }

@@ -70,8 +70,9 @@ protected:
   virtual bool SameString(const std::string& A, const std::string& B) const;
   // The body of the whole-text assignment, with no special meaning for NUL.
   void AssignText(std::string_view Value);
-  // Appends one line of a whole-text assignment; descendants may take the string over.
-  virtual void AddLine(std::string&& S);
+  // Appends one line of a whole-text assignment (Add by default); descendants may build
+  // their item straight from the view.
+  virtual void AddLine(std::string_view S);
 
 private:
   int FUpdateCount = 0;
@@ -94,7 +95,7 @@ public:
 
 protected:
   bool SameString(const std::string& A, const std::string& B) const override;
-  void AddLine(std::string&& S) override;
+  void AddLine(std::string_view S) override;
 
 private:
   struct TStringItem {

@@ -2,6 +2,7 @@
 #include "editor/text/editor_strings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/sysutils.h"
@@ -86,6 +87,39 @@ void TPieces::SetLength(int NewLength) {
 
 void TPieces::Clear() { FData = std::vector<std::string>(); }
 
+// ---- TParagraphArray ----
+
+void TParagraphArray::Grow(int NewCapacity) {
+  if (NewCapacity <= FCapacity) return;
+  FCapacity = NewCapacity;
+  // The first block follows the capacity up to a whole block; the paragraphs it holds
+  // move then, the few of a small store.
+  const int firstSize = std::min(NewCapacity, BlockSize);
+  if (firstSize > FFirstBlockSize) {
+    auto first = std::make_unique<TParagraph[]>(static_cast<size_t>(firstSize));
+    if (!FBlocks.empty())
+      std::move(FBlocks[0].get(), FBlocks[0].get() + FFirstBlockSize, first.get());
+    if (FBlocks.empty())
+      FBlocks.push_back(std::move(first));
+    else
+      FBlocks[0] = std::move(first);
+    FFirstBlockSize = firstSize;
+  }
+}
+
+void TParagraphArray::Touch(int Index) {
+  const size_t block = static_cast<size_t>(Index >> BlockShift);
+  while (FBlocks.size() <= block)
+    FBlocks.push_back(std::make_unique<TParagraph[]>(static_cast<size_t>(BlockSize)));
+}
+
+void TParagraphArray::Release() {
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FFirstBlockSize = 0;
+  FCapacity = 0;
+}
+
 // ---- The editor's state as the store sees it ----
 
 bool TEditorStrings::WordWrap() const { return Editor != nullptr && Editor->GetWordWrap(); }
@@ -127,7 +161,7 @@ void TEditorStrings::CheckIndex(int Index) const {
 
 std::string TEditorStrings::Get(int Index) const {
   CheckIndex(Index);
-  return Items[static_cast<size_t>(Index)].Pieces.Join();
+  return Items[Index].Pieces.Join();
 }
 
 void TEditorStrings::Put(int Index, const std::string& S) {
@@ -140,12 +174,12 @@ void TEditorStrings::Put(int Index, const std::string& S) {
 
 TObject* TEditorStrings::GetObject(int Index) const {
   CheckIndex(Index);
-  return Items[static_cast<size_t>(Index)].Data;
+  return Items[Index].Data;
 }
 
 void TEditorStrings::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
-  Items[static_cast<size_t>(Index)].Data = AObject;
+  Items[Index].Data = AObject;
 }
 
 int TEditorStrings::Add(const std::string& S) {
@@ -159,17 +193,40 @@ void TEditorStrings::Insert(int Index, const std::string& S) {
   InsertParagraphText(Index, std::string(S));
 }
 
-void TEditorStrings::AddLine(std::string&& S) { InsertParagraphText(FCount, std::move(S)); }
+void TEditorStrings::AddLine(std::string_view S) {
+  const int margin = RightMargin();
+  if (!WordWrap() || margin < 0 || S.size() <= static_cast<size_t>(margin)) {
+    InsertParagraphText(FCount, std::string(S));
+    return;
+  }
+  // InsertParagraph(Count, S) with the cut of WrapParagraph made from the view.
+  Changing();
+  if (FCount == Capacity()) GrowItems();
+  Items.Touch(FCount);
+  const int index = FCount++;
+  TParagraph& p = Items[index];
+  p = TParagraph();
+  ReserveColumns(S.size());
+  ScanCuts(S, static_cast<size_t>(margin));
+  if (FCuts.size() == 1)
+    p.Pieces.AssignOne(std::string(S));
+  else
+    MakePieces(p, S);
+  p.PieceCount = static_cast<int>(FCuts.size());
+  FVisualLineCount += p.PieceCount;
+  RenumberLines(index);
+  Changed();
+}
 
 void TEditorStrings::Delete(int Index) {
   CheckIndex(Index);
   Changing();
-  FVisualLineCount -= Items[static_cast<size_t>(Index)].PieceCount;
+  FVisualLineCount -= Items[Index].PieceCount;
   --FCount;
-  Items[static_cast<size_t>(Index)] = TParagraph();
+  Items[Index] = TParagraph();
   if (Index < FCount) {
-    std::move(Items.begin() + Index + 1, Items.begin() + FCount + 1, Items.begin() + Index);
-    Items[static_cast<size_t>(FCount)] = TParagraph();
+    for (int i = Index; i < FCount; ++i) Items[i] = std::move(Items[i + 1]);
+    Items[FCount] = TParagraph();
     RenumberLines(Index);
   }
   Changed();
@@ -180,7 +237,7 @@ void TEditorStrings::Clear() {
     Changing();
     FCount = 0;
     FVisualLineCount = 0;
-    std::vector<TParagraph>().swap(Items);
+    Items.Release();
     Changed();
   }
   if (Editor != nullptr) Editor->MoveCaret(0, 0);
@@ -189,20 +246,27 @@ void TEditorStrings::Clear() {
 int TEditorStrings::GetTextLength() const {
   long long length = 2LL * FCount;
   for (int i = 0; i < FCount; ++i)
-    for (const std::string& piece : Items[static_cast<size_t>(i)].Pieces)
+    for (const std::string& piece : Items[i].Pieces)
       length += static_cast<long long>(piece.size());
   return static_cast<int>(length);
 }
 
 std::string TEditorStrings::GetTextStr() const {
   const size_t length = static_cast<size_t>(GetTextLength());
-  std::string text;
-  text.reserve(length);
+  std::string text(length, '\0');
+  char* out = text.data();
+  char* const end = out + length;
   for (int i = 0; i < FCount; ++i) {
-    for (const std::string& piece : Items[static_cast<size_t>(i)].Pieces) text += piece;
-    text += "\r\n";
+    for (const std::string& piece : Items[i].Pieces) {
+      if (static_cast<size_t>(end - out) < piece.size() + 2) throw EAssertionFailed(SAssertionFailed);
+      std::memcpy(out, piece.data(), piece.size());
+      out += piece.size();
+    }
+    if (end - out < 2) throw EAssertionFailed(SAssertionFailed);
+    *out++ = '\r';
+    *out++ = '\n';
   }
-  if (text.size() != length) throw EAssertionFailed(SAssertionFailed);
+  if (out != end) throw EAssertionFailed(SAssertionFailed);
   return text;
 }
 
@@ -266,7 +330,7 @@ TLineLocation TEditorStrings::LocateLine(int Line) const {
   int lo = 0, hi = FCount - 1;
   while (lo <= hi) {
     const int mid = static_cast<int>((static_cast<unsigned>(lo) + static_cast<unsigned>(hi)) / 2);
-    const TParagraph& p = Items[static_cast<size_t>(mid)];
+    const TParagraph& p = Items[mid];
     if (p.FirstLine + p.PieceCount - 1 < Line) {
       lo = mid + 1;
     } else {
@@ -281,7 +345,7 @@ std::string TEditorStrings::GetLineText(int Line) const {
   if (WordWrap() && FVisualLineCount != FCount) {
     TLineLocation at = LocateLine(Line);
     if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
-    return Items[static_cast<size_t>(at.Paragraph)].Pieces[at.Piece];
+    return Items[at.Paragraph].Pieces[at.Piece];
   }
   return Get(Line);
 }
@@ -298,13 +362,13 @@ int LengthBefore(const TParagraph& p, int Piece) {
 TParagraphOfLine TEditorStrings::GetParagraphOfLine(int Line) const {
   TLineLocation at = LocateLine(Line);
   if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
-  const TParagraph& p = Items[static_cast<size_t>(at.Paragraph)];
+  const TParagraph& p = Items[at.Paragraph];
   return {at.Paragraph, p.Pieces.Join(), LengthBefore(p, at.Piece)};
 }
 
 const TParagraph& TEditorStrings::GetParagraph(int Index) const {
   CheckIndex(Index);
-  return Items[static_cast<size_t>(Index)];
+  return Items[Index];
 }
 
 // Internal in the Part (no range check there); checked here all the same, as Get is.
@@ -313,7 +377,7 @@ std::string TEditorStrings::GetParagraphText(int Index) const { return Get(Index
 TParagraphPos TEditorStrings::CaretToParagraphPos(int X, int Y) const {
   TLineLocation at = LocateLine(Y);
   if (at.Paragraph < 0 || at.Piece < 0) IndexError(Y);
-  return {at.Paragraph, X + LengthBefore(Items[static_cast<size_t>(at.Paragraph)], at.Piece)};
+  return {at.Paragraph, X + LengthBefore(Items[at.Paragraph], at.Piece)};
 }
 
 TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
@@ -322,14 +386,14 @@ TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
   // from paragraph 0 that the Part describes starts at P directly.
   long long total = 0;
   for (int i = std::max(Paragraph, 0); i < FCount; ++i) {
-    const TParagraph& p = Items[static_cast<size_t>(i)];
+    const TParagraph& p = Items[i];
     for (int j = 0; j < p.PieceCount; ++j) {
       const long long before = total;
       total += static_cast<long long>(p.Pieces[j].size());
       if (total >= PX) return {static_cast<int>(PX - before), p.FirstLine + j};
     }
   }
-  const TParagraph& last = Items[static_cast<size_t>(FCount - 1)];
+  const TParagraph& last = Items[FCount - 1];
   return {static_cast<int>(last.Pieces[last.PieceCount - 1].size()), FVisualLineCount - 1};
 }
 
@@ -338,7 +402,7 @@ int TEditorStrings::ParagraphStartOffset(int N) const {
   N = std::clamp(N, 0, FCount);
   long long offset = 2LL * N;
   for (int i = 0; i < N; ++i)
-    for (const std::string& piece : Items[static_cast<size_t>(i)].Pieces)
+    for (const std::string& piece : Items[i].Pieces)
       offset += static_cast<long long>(piece.size());
   return static_cast<int>(offset);
 }
@@ -353,8 +417,9 @@ void TEditorStrings::InsertParagraph(int Index, const std::string& S) {
 void TEditorStrings::InsertParagraphText(int Index, std::string&& S) {
   Changing();
   if (FCount == Capacity()) GrowItems();
-  std::move_backward(Items.begin() + Index, Items.begin() + FCount, Items.begin() + FCount + 1);
-  TParagraph& p = Items[static_cast<size_t>(Index)];
+  Items.Touch(FCount);
+  for (int i = FCount; i > Index; --i) Items[i] = std::move(Items[i - 1]);
+  TParagraph& p = Items[Index];
   p = TParagraph();
   ++FCount;
   p.PieceCount = 1;
@@ -372,7 +437,7 @@ void TEditorStrings::ReplaceParagraph(int Index, const std::string& S) {
 }
 
 void TEditorStrings::ReplaceParagraphText(int Index, std::string&& S) {
-  TParagraph& p = Items[static_cast<size_t>(Index)];
+  TParagraph& p = Items[Index];
   const int firstLine = p.FirstLine;
   const int oldPieces = p.PieceCount;
   FVisualLineCount -= oldPieces;
@@ -398,7 +463,7 @@ void TEditorStrings::PutLineText(int Line, const std::string& S) {
   TLineLocation at = LocateLine(Line);
   if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
   Changing();
-  TParagraph& p = Items[static_cast<size_t>(at.Paragraph)];
+  TParagraph& p = Items[at.Paragraph];
   const int oldPieces = p.PieceCount;
   const int firstLine = p.FirstLine;
   ReserveColumns(S);
@@ -418,23 +483,23 @@ void TEditorStrings::RenumberLines(int From) {
     From = 1;
   }
   for (int i = From; i < FCount; ++i) {
-    const TParagraph& prev = Items[static_cast<size_t>(i - 1)];
-    Items[static_cast<size_t>(i)].FirstLine = prev.FirstLine + prev.PieceCount;
+    const TParagraph& prev = Items[i - 1];
+    Items[i].FirstLine = prev.FirstLine + prev.PieceCount;
   }
 }
 
-void TEditorStrings::ReserveColumns(const std::string& S) {
+void TEditorStrings::ReserveColumns(const std::string& S) { ReserveColumns(S.size()); }
+
+void TEditorStrings::ReserveColumns(size_t Length) {
   if (Editor == nullptr) return;
-  const int length = static_cast<int>(S.size());
+  const int length = static_cast<int>(Length);
   if (Editor->GetColumnCapacity() < length) Editor->SetColumnCapacity(length + 1);
 }
 
 void TEditorStrings::GrowItems() {
   const int capacity = Capacity();
   const int grown = capacity <= 256 ? capacity + 64 : capacity + capacity / 4;
-  // Reserve first, so the array holds exactly the new capacity (no hidden doubling).
-  Items.reserve(static_cast<size_t>(grown));
-  Items.resize(static_cast<size_t>(grown));
+  Items.Grow(grown);
 }
 
 void TEditorStrings::ExtendToCaret() {

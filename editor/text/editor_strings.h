@@ -1,7 +1,9 @@
 #pragma once
 // The editor's text (Part 3.1, Line store; Part 3.2, Word wrap): a string list of
 // paragraphs, each kept cut at the right margin into pieces, one piece per visual line.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -41,6 +43,33 @@ struct TParagraph {
   int PieceCount = 0;        // number of pieces (visual lines); 1 or more once stored
   TPieces Pieces;            // the pieces in order
   TObject* Data = nullptr;   // Objects[i] of the paragraph; not owned
+};
+
+// The paragraph slots of the store (internal): logically one array of Capacity() slots,
+// physically blocks of 4096 slots (the first one smaller while the capacity is), so that
+// growing the capacity never moves the paragraphs and only the slots in use take memory.
+// Slots never touched read as empty paragraphs, as the Part's zero-filled slots do.
+class TParagraphArray {
+public:
+  static constexpr int BlockShift = 12;
+  static constexpr int BlockSize = 1 << BlockShift;
+
+  TParagraph& operator[](int Index) { return FBlocks[Index >> BlockShift][Index & (BlockSize - 1)]; }
+  const TParagraph& operator[](int Index) const {
+    return FBlocks[Index >> BlockShift][Index & (BlockSize - 1)];
+  }
+  int Capacity() const { return FCapacity; }
+  // Raises the capacity to NewCapacity (never lowers it).
+  void Grow(int NewCapacity);
+  // Gives slot Index (below the capacity) its storage.
+  void Touch(int Index);
+  // Capacity 0, all storage released.
+  void Release();
+
+private:
+  std::vector<std::unique_ptr<TParagraph[]>> FBlocks;
+  int FFirstBlockSize = 0;
+  int FCapacity = 0;
 };
 
 // Results of the lookups (out-parameters of the Part, as small records).
@@ -102,7 +131,7 @@ public:
   // Total number of visual lines (sum of PieceCount).
   int VisualLineCount() const { return FVisualLineCount; }
   // Length of the paragraph array (slots at and beyond Count are empty).
-  int Capacity() const { return static_cast<int>(Items.size()); }
+  int Capacity() const { return Items.Capacity(); }
 
   // Visual lines and paragraphs.
   TLineLocation LocateLine(int Line) const;
@@ -134,7 +163,9 @@ public:
 
 protected:
   void SetUpdateState(bool Updating) override;
-  void AddLine(std::string&& S) override;
+  // Add for a line of a whole-text assignment: the same result as Add, with a paragraph
+  // that is cut made straight from the view (no copy of the whole line first).
+  void AddLine(std::string_view S) override;
 
 private:
   bool WordWrap() const;
@@ -144,10 +175,15 @@ private:
   class THeldCount;
 
   void InsertParagraphText(int Index, std::string&& S);
+  void ReserveColumns(size_t Length);
+  // Part 3.2's scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
+  void ScanCuts(std::string_view Text, size_t M);
+  // P's pieces cut from Text at FCuts (Text may be P's own single piece).
+  void MakePieces(TParagraph& P, std::string_view Text);
   void ReplaceParagraphText(int Index, std::string&& S);
   void CheckIndex(int Index) const;
 
-  std::vector<TParagraph> Items;  // paragraph slots; the length is the capacity
+  TParagraphArray Items;          // paragraph slots; their number is the capacity
   int FCount = 0;                 // paragraphs in use
   int FVisualLineCount = 0;
   int FOwnUpdateCount = 0;        // the update counter while there is no editor

@@ -1,6 +1,7 @@
 // Part 3.2, Word wrap: cutting a paragraph into pieces of at most RightMargin + 1
 // characters, at the last blank when there is one.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/text/editor_strings.h"
@@ -10,7 +11,7 @@
 // no sensible cut). A margin of 0 cuts after every character (two when the second is a
 // blank), as the Part's rule gives.
 void TEditorStrings::WrapParagraph(int Index) {
-  TParagraph& p = Items[static_cast<size_t>(Index)];
+  TParagraph& p = Items[Index];
   const int margin = RightMargin();
   FVisualLineCount -= p.PieceCount;
   p.FirstLine = 0;
@@ -39,11 +40,39 @@ void TEditorStrings::WrapParagraph(int Index) {
   if (!single) joined = p.Pieces.Join();
   const std::string& text = single ? p.Pieces[0] : joined;
 
-  // One scan, as the Part describes it, collecting the end (exclusive) of every piece; the
-  // pieces are then made with their final array length (the Part's array grows by 10 while
-  // scanning and is trimmed after: the same pieces, fewer reallocations).
+  ScanCuts(text, m);
+  // One piece (of M + 1 characters) cut from the one piece: the text stays as it is.
+  if (!(FCuts.size() == 1 && single)) MakePieces(p, text);
+  p.PieceCount = static_cast<int>(FCuts.size());
+  FVisualLineCount += p.PieceCount;
+}
+
+// The Part's scan, collecting the end (exclusive) of every piece; the pieces are then made
+// with their final array length (the Part's array grows by 10 while scanning and is
+// trimmed after: the same pieces, fewer reallocations).
+void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
   FCuts.clear();
   const size_t n = text.size();
+  if (m > 0) {
+    // With M >= 1 the scan cuts a piece starting at s, when more than M characters follow
+    // from s, at the last blank among s + 1 .. s + M, else after s + M. Looking for that
+    // blank backwards from s + M finds the same cut without scanning the piece forwards.
+    size_t start = 0;
+    while (n - start > m) {
+      size_t cut = start + m;
+      for (size_t k = start + m; k > start; --k)
+        if (text[k] == ' ') {
+          cut = k;
+          break;
+        }
+      FCuts.push_back(static_cast<int>(cut + 1));
+      start = cut + 1;
+    }
+    if (start < n) FCuts.push_back(static_cast<int>(n));
+    return;
+  }
+  // M = 0: the scan as the Part states it (a piece after the first one takes the next
+  // character too when that is a blank).
   size_t start = 0;
   size_t lastBlank = start;
   size_t pos = 0;
@@ -61,23 +90,17 @@ void TEditorStrings::WrapParagraph(int Index) {
     pos = start + 1;
   }
   if (start < n) FCuts.push_back(static_cast<int>(n));
+}
 
-  const int pieceCount = static_cast<int>(FCuts.size());
-  if (pieceCount == 1 && single) {
-    // Cut into one piece of M + 1 characters: the text stays as it is.
-    p.PieceCount = 1;
-  } else {
-    std::vector<std::string> pieces;
-    pieces.reserve(FCuts.size());
-    size_t from = 0;
-    for (int end : FCuts) {
-      pieces.emplace_back(text, from, static_cast<size_t>(end) - from);
-      from = static_cast<size_t>(end);
-    }
-    p.Pieces.AssignMany(std::move(pieces));
-    p.PieceCount = pieceCount;
+void TEditorStrings::MakePieces(TParagraph& p, std::string_view text) {
+  std::vector<std::string> pieces;
+  pieces.reserve(FCuts.size());
+  size_t from = 0;
+  for (int end : FCuts) {
+    pieces.emplace_back(text.substr(from, static_cast<size_t>(end) - from));
+    from = static_cast<size_t>(end);
   }
-  FVisualLineCount += p.PieceCount;
+  p.Pieces.AssignMany(std::move(pieces));
 }
 
 void TEditorStrings::WrapAll() {

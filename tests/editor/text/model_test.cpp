@@ -304,6 +304,41 @@ TEST(LineStoreModel, RandomSequencesAgreeWithTheReference) {
   }
 }
 
+// Part 3.2's scan step by step (steps 4.1 to 5), for margins of 0 and above.
+static std::vector<std::string> LiteralScan(const std::string& t, int margin) {
+  const size_t m = static_cast<size_t>(margin);
+  if (t.size() <= m) return {t};
+  std::vector<std::string> pieces;
+  size_t start = 0, lastBlank = start, p = 0;
+  for (;;) {
+    if (p >= t.size()) break;                       // 4.1
+    if (t[p] == ' ') lastBlank = p;                 // 4.2
+    if (p - start < m) {                            // 4.3
+      ++p;
+      continue;
+    }
+    const size_t cut = lastBlank == start ? start + m : lastBlank;  // 4.4
+    pieces.push_back(t.substr(start, cut - start + 1));
+    start = cut + 1;                                // 4.5
+    lastBlank = start;
+    if (start == t.size()) break;
+    p = start + 1;
+  }
+  if (start < t.size()) pieces.push_back(t.substr(start));  // 5
+  return pieces;
+}
+
+TEST(LineStoreModel, TheReferenceCutterAgreesWithThePartsScan) {
+  std::mt19937 rng(5);
+  for (int i = 0; i < 20000; ++i) {
+    const int margin = std::uniform_int_distribution<int>(0, 12)(rng);
+    const int length = std::uniform_int_distribution<int>(0, 60)(rng);
+    std::string t;
+    for (int k = 0; k < length; ++k) t += "ab  c"[std::uniform_int_distribution<int>(0, 4)(rng)];
+    ASSERT_EQ(ReferenceCut(t, true, margin), LiteralScan(t, margin)) << "'" << t << "' at " << margin;
+  }
+}
+
 TEST(LineStoreModel, TheReferenceCutterFollowsThePartsExamples) {
   const std::string x80(80, 'x');
   EXPECT_EQ(ReferenceCut(x80 + "x", true, 80).size(), 1u);
