@@ -56,9 +56,7 @@ int TStrings::IndexOf(const std::string& S) const {
   return -1;
 }
 
-bool TStrings::SameString(const std::string& A, const std::string& B) const {
-  return SameTextAscii(A, B);
-}
+bool TStrings::SameString(const std::string& A, const std::string& B) const { return SameTextAscii(A, B); }
 
 void TStrings::BeginUpdate() {
   if (FUpdateCount == 0) SetUpdateState(true);

@@ -10,7 +10,7 @@
 // A list of strings, each with an object reference (not owned). Descendants fill the
 // storage slots; the base builds the whole-text and file operations on them.
 class TStrings : public TObject {
-public:
+ public:
   ~TStrings() override = default;
 
   // Storage slots. Range errors raise EStringListError "List index out of bounds (%d)".
@@ -62,7 +62,7 @@ public:
   // EWriteError when writing fails.
   virtual void SaveToFile(const std::string& FileName);
 
-protected:
+ protected:
   // Called on the outermost BeginUpdate (true) and EndUpdate (false).
   virtual void SetUpdateState(bool Updating);
   // Equality of two strings for IndexOf: ASCII letters compare without regard to case,
@@ -74,13 +74,13 @@ protected:
   // their item straight from the view.
   virtual void AddLine(std::string_view S);
 
-private:
+ private:
   int FUpdateCount = 0;
 };
 
 // A plain list of string and object pairs (the control list of the elements, for one).
 class TStringList : public TStrings {
-public:
+ public:
   int GetCount() const override { return static_cast<int>(FItems.size()); }
   std::string Get(int Index) const override;
   void Put(int Index, const std::string& S) override;
@@ -93,11 +93,11 @@ public:
   // IndexOf compares with regard to case only when this is set (default: off).
   bool CaseSensitive = false;
 
-protected:
+ protected:
   bool SameString(const std::string& A, const std::string& B) const override;
   void AddLine(std::string_view S) override;
 
-private:
+ private:
   struct TStringItem {
     std::string FString;
     TObject* FObject = nullptr;

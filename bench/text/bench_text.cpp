@@ -61,7 +61,7 @@ namespace {
 
 // A small deterministic generator (the same numbers on every platform).
 class TRandom {
-public:
+ public:
   explicit TRandom(uint64_t seed) : FState(seed) {}
   uint32_t Next() {
     FState += 0x9E3779B97F4A7C15ULL;
@@ -73,7 +73,7 @@ public:
   int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
   int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
 
-private:
+ private:
   uint64_t FState;
 };
 
@@ -84,7 +84,7 @@ std::string MakeText(int paragraphs) {
   text.reserve(static_cast<size_t>(paragraphs) * 56);
   for (int i = 0; i < paragraphs; ++i) {
     const int r = rng.Below(1000);
-    const int length = r < 800 ? rng.Between(0, 44)
+    const int length = r < 800   ? rng.Between(0, 44)
                        : r < 900 ? rng.Between(45, 80)
                        : r < 990 ? rng.Between(81, 250)
                                  : rng.Between(251, 2000);
@@ -103,7 +103,7 @@ std::string MakeText(int paragraphs) {
 // ---- An editor that holds what the store reads and ignores what it is told ----
 
 class TBenchEditor : public TObject, public TStoreEditor {
-public:
+ public:
   bool WordWrap = true;
   int RightMargin = 80;
   int UpdateCount = 0;
@@ -199,8 +199,8 @@ double Median(std::vector<double> values) {
 
 void Report(const char* name, double ours, double baseline, const char* unit) {
   const int decimals = unit[0] == 'B' ? 0 : 3;
-  std::printf("%s: ours=%.*f%s baseline=%.*f%s ratio=%.2f\n", name, decimals, ours, unit, decimals, baseline, unit,
-              baseline > 0 ? ours / baseline : 0.0);
+  std::printf("%s: ours=%.*f%s baseline=%.*f%s ratio=%.2f\n", name, decimals, ours, unit, decimals, baseline,
+              unit, baseline > 0 ? ours / baseline : 0.0);
   std::fflush(stdout);
 }
 
@@ -302,7 +302,8 @@ void BenchEditAndLookup(const std::string& text, int runs, const std::string& su
       t0 = Clock::now();
       for (int i = 0; i < lookups; ++i) {
         const int y = look.Below(total);
-        sum += static_cast<size_t>(std::upper_bound(firstLine.begin(), firstLine.end(), y) - firstLine.begin());
+        sum +=
+            static_cast<size_t>(std::upper_bound(firstLine.begin(), firstLine.end(), y) - firstLine.begin());
       }
       t1 = Clock::now();
       baseLookup.push_back(Milliseconds(t0, t1));

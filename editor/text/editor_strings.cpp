@@ -97,8 +97,7 @@ void TParagraphArray::Grow(int NewCapacity) {
   const int firstSize = std::min(NewCapacity, BlockSize);
   if (firstSize > FFirstBlockSize) {
     auto first = std::make_unique<TParagraph[]>(static_cast<size_t>(firstSize));
-    if (!FBlocks.empty())
-      std::move(FBlocks[0].get(), FBlocks[0].get() + FFirstBlockSize, first.get());
+    if (!FBlocks.empty()) std::move(FBlocks[0].get(), FBlocks[0].get() + FFirstBlockSize, first.get());
     if (FBlocks.empty())
       FBlocks.push_back(std::move(first));
     else
@@ -139,7 +138,7 @@ void TEditorStrings::SetEditorUpdateCount(int Value) {
 
 // Holds the editor's update counter raised for one scope, also when an exception passes.
 class TEditorStrings::THeldCount {
-public:
+ public:
   explicit THeldCount(TEditorStrings& store) : FStore(store) {
     FStore.SetEditorUpdateCount(FStore.EditorUpdateCount() + 1);
   }
@@ -147,7 +146,7 @@ public:
   THeldCount(const THeldCount&) = delete;
   THeldCount& operator=(const THeldCount&) = delete;
 
-private:
+ private:
   TEditorStrings& FStore;
 };
 
@@ -246,8 +245,7 @@ void TEditorStrings::Clear() {
 int TEditorStrings::GetTextLength() const {
   long long length = 2LL * FCount;
   for (int i = 0; i < FCount; ++i)
-    for (const std::string& piece : Items[i].Pieces)
-      length += static_cast<long long>(piece.size());
+    for (const std::string& piece : Items[i].Pieces) length += static_cast<long long>(piece.size());
   return static_cast<int>(length);
 }
 
@@ -402,8 +400,7 @@ int TEditorStrings::ParagraphStartOffset(int N) const {
   N = std::clamp(N, 0, FCount);
   long long offset = 2LL * N;
   for (int i = 0; i < N; ++i)
-    for (const std::string& piece : Items[i].Pieces)
-      offset += static_cast<long long>(piece.size());
+    for (const std::string& piece : Items[i].Pieces) offset += static_cast<long long>(piece.size());
   return static_cast<int>(offset);
 }
 

@@ -14,7 +14,7 @@
 // The pieces of one paragraph, in order: an array of strings. A paragraph of one piece
 // (most of them) keeps its text inline, with no array allocated.
 class TPieces {
-public:
+ public:
   int Length() const;
   const std::string& operator[](int Index) const;
   std::string& operator[](int Index);
@@ -33,16 +33,16 @@ public:
   void SetLength(int NewLength);
   void Clear();
 
-private:
+ private:
   std::variant<std::vector<std::string>, std::string> FData;
 };
 
 // One paragraph of the store.
 struct TParagraph {
-  int FirstLine = 0;         // index of the paragraph's first visual line
-  int PieceCount = 0;        // number of pieces (visual lines); 1 or more once stored
-  TPieces Pieces;            // the pieces in order
-  TObject* Data = nullptr;   // Objects[i] of the paragraph; not owned
+  int FirstLine = 0;        // index of the paragraph's first visual line
+  int PieceCount = 0;       // number of pieces (visual lines); 1 or more once stored
+  TPieces Pieces;           // the pieces in order
+  TObject* Data = nullptr;  // Objects[i] of the paragraph; not owned
 };
 
 // The paragraph slots of the store (internal): logically one array of Capacity() slots,
@@ -50,7 +50,7 @@ struct TParagraph {
 // growing the capacity never moves the paragraphs and only the slots in use take memory.
 // Slots never touched read as empty paragraphs, as the Part's zero-filled slots do.
 class TParagraphArray {
-public:
+ public:
   static constexpr int BlockShift = 12;
   static constexpr int BlockSize = 1 << BlockShift;
 
@@ -66,7 +66,7 @@ public:
   // Capacity 0, all storage released.
   void Release();
 
-private:
+ private:
   std::vector<std::unique_ptr<TParagraph[]>> FBlocks;
   int FFirstBlockSize = 0;
   int FCapacity = 0;
@@ -92,7 +92,7 @@ struct TCaretPos {
 };
 
 class TEditorStrings : public TStrings {
-public:
+ public:
   TEditorStrings() = default;
   ~TEditorStrings() override;
 
@@ -161,13 +161,13 @@ public:
   void PutLineTextQuiet(int Line, const std::string& S);
   void PutQuiet(int Index, const std::string& S);
 
-protected:
+ protected:
   void SetUpdateState(bool Updating) override;
   // Add for a line of a whole-text assignment: the same result as Add, with a paragraph
   // that is cut made straight from the view (no copy of the whole line first).
   void AddLine(std::string_view S) override;
 
-private:
+ private:
   bool WordWrap() const;
   int RightMargin() const;
   int EditorUpdateCount() const;
@@ -183,9 +183,9 @@ private:
   void ReplaceParagraphText(int Index, std::string&& S);
   void CheckIndex(int Index) const;
 
-  TParagraphArray Items;          // paragraph slots; their number is the capacity
-  int FCount = 0;                 // paragraphs in use
+  TParagraphArray Items;  // paragraph slots; their number is the capacity
+  int FCount = 0;         // paragraphs in use
   int FVisualLineCount = 0;
-  int FOwnUpdateCount = 0;        // the update counter while there is no editor
-  std::vector<int> FCuts;         // scratch of WrapParagraph: the cut positions
+  int FOwnUpdateCount = 0;  // the update counter while there is no editor
+  std::vector<int> FCuts;   // scratch of WrapParagraph: the cut positions
 };

@@ -27,7 +27,7 @@ void Require(bool ok, const char* what, int a = 0, int b = 0) {
 
 // Reads the input byte by byte; past its end every read gives 0.
 class TInput {
-public:
+ public:
   TInput(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
   bool Empty() const { return FPos >= FSize; }
   int Byte() { return FPos < FSize ? FData[FPos++] : 0; }
@@ -35,8 +35,10 @@ public:
   int Range(int lo, int hi) { return lo + Byte() % (hi - lo + 1); }
   std::string String() {
     int length = Byte();
-    if (length >= 0xF0) length = (length - 0xF0) * 40;  // now and then a long one
-    else length %= 48;
+    if (length >= 0xF0)
+      length = (length - 0xF0) * 40;  // now and then a long one
+    else
+      length %= 48;
     std::string s;
     for (int i = 0; i < length && !Empty(); ++i) {
       const int b = Byte();
@@ -46,7 +48,7 @@ public:
     return s;
   }
 
-private:
+ private:
   const uint8_t* FData;
   size_t FSize;
   size_t FPos = 0;
@@ -128,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int index = in.Range(-1, count + 1);
         std::string s = in.String();
         if (index < 0 || index > count) {
-          ExpectIndexError(ed, [&] { ed.Lines.Insert(index, s); }, index);
+          ExpectIndexError(
+              ed, [&] { ed.Lines.Insert(index, s); }, index);
           break;
         }
         ed.Lines.Insert(index, s);
@@ -139,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2: {
         const int index = in.Range(-1, count);
         if (index < 0 || index >= count) {
-          ExpectIndexError(ed, [&] { ed.Lines.Delete(index); }, index);
+          ExpectIndexError(
+              ed, [&] { ed.Lines.Delete(index); }, index);
           break;
         }
         ed.Lines.Delete(index);
@@ -151,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int index = in.Range(-1, count);
         std::string s = in.String();
         if (index < 0 || index >= count) {
-          ExpectIndexError(ed, [&] { ed.Lines.PutQuiet(index, s); }, index);
+          ExpectIndexError(
+              ed, [&] { ed.Lines.PutQuiet(index, s); }, index);
           break;
         }
         ed.Lines.Put(index, s);
@@ -164,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int y = in.Range(-1, lineCount);
         std::string s = in.String();
         if (y < 0 || y >= lineCount) {
-          ExpectIndexError(ed, [&] { ed.Lines.PutLineText(y, s); }, y);
+          ExpectIndexError(
+              ed, [&] { ed.Lines.PutLineText(y, s); }, y);
           break;
         }
         const Reference::Line line = ref.Lines()[static_cast<size_t>(y)];

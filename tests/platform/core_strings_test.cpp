@@ -19,10 +19,10 @@ namespace {
 
 // A string list that records its SetUpdateState calls.
 class TRecordingList : public TStringList {
-public:
+ public:
   std::vector<bool> States;
 
-protected:
+ protected:
   void SetUpdateState(bool Updating) override { States.push_back(Updating); }
 };
 
@@ -60,9 +60,15 @@ TEST(StringList, TextAssignmentCutsLinesByTheRuleOfTheLibrary) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"", {}},          {"\r\n", {""}},        {"a\r\nb\r\n", {"a", "b"}}, {"a\rb", {"a", "b"}},
-      {"a\nb", {"a", "b"}}, {"a\n\rb", {"a", "", "b"}}, {"a\r\r\nb", {"a", "", "b"}},
-      {"x\0y"s, {"x"}},  {"end", {"end"}},
+      {"", {}},
+      {"\r\n", {""}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"x\0y"s, {"x"}},
+      {"end", {"end"}},
   };
   for (const Case& c : cases) {
     TStringList list;
@@ -102,12 +108,9 @@ TEST(StringList, RangeErrorsCarryTheIndex) {
     int index;
   };
   const Case cases[] = {
-      {[](TStringList& l) { l.Get(1); }, 1},
-      {[](TStringList& l) { l.Put(-1, "x"); }, -1},
-      {[](TStringList& l) { l.GetObject(2); }, 2},
-      {[](TStringList& l) { l.PutObject(1, nullptr); }, 1},
-      {[](TStringList& l) { l.Insert(2, "x"); }, 2},
-      {[](TStringList& l) { l.Delete(1); }, 1},
+      {[](TStringList& l) { l.Get(1); }, 1},         {[](TStringList& l) { l.Put(-1, "x"); }, -1},
+      {[](TStringList& l) { l.GetObject(2); }, 2},   {[](TStringList& l) { l.PutObject(1, nullptr); }, 1},
+      {[](TStringList& l) { l.Insert(2, "x"); }, 2}, {[](TStringList& l) { l.Delete(1); }, 1},
   };
   for (const Case& c : cases) {
     try {

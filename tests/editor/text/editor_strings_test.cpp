@@ -326,12 +326,11 @@ TEST_F(WrappedStore, ParagraphPosToCaretPutsACutPositionAtTheEndOfTheUpperPiece)
     int paragraph, px, x, y;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},  {0, 3, 3, 0},  {0, 4, 4, 0},  // the cut: end of "abc "
-      {0, 5, 1, 1},  {0, 7, 3, 1},                 // "def"
-      {0, 8, 1, 2},  {0, 9, 2, 2},                 // runs on into "gh", no line breaks
-      {0, 10, 2, 2}, {0, 1000, 2, 2},              // past the end: end of the text
-      {1, 0, 0, 2},  {1, 2, 2, 2},  {1, 3, 2, 2},
-      {2, 0, 2, 2},                                // a paragraph past the end
+      {0, 0, 0, 0},  {0, 3, 3, 0},    {0, 4, 4, 0},                // the cut: end of "abc "
+      {0, 5, 1, 1},  {0, 7, 3, 1},                                 // "def"
+      {0, 8, 1, 2},  {0, 9, 2, 2},                                 // runs on into "gh", no line breaks
+      {0, 10, 2, 2}, {0, 1000, 2, 2},                              // past the end: end of the text
+      {1, 0, 0, 2},  {1, 2, 2, 2},    {1, 3, 2, 2}, {2, 0, 2, 2},  // a paragraph past the end
   };
   for (const Case& c : cases) {
     TCaretPos at = lines.ParagraphPosToCaret(c.paragraph, c.px);
@@ -472,8 +471,9 @@ TEST(LineStore, BeginUpdateNestsAndNotifiesOnTheOutermostTransitions) {
 
 TEST(LineStore, WorksWithoutAnEditorAsAPlainUnwrappedList) {
   TEditorStrings store;
-  store.SetTextStr("one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-                   "fifteen sixteen\r\nb");
+  store.SetTextStr(
+      "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+      "fifteen sixteen\r\nb");
   EXPECT_EQ(store.Count(), 2);
   EXPECT_EQ(store.VisualLineCount(), 2);
   store.PutLineText(1, "c");

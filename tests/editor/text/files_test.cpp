@@ -76,8 +76,8 @@ TEST_F(StoreFiles, LoadCutsTheFilesBytesIntoParagraphsAndKeepsNulBytes) {
 }
 
 TEST_F(StoreFiles, LoadThenSaveGivesTheSameBytesForCrLfText) {
-  const std::string bytes = "first\r\n\0in the middle\0\r\n\r\n\t\xe0\xe1\r\n"s +
-                            std::string(300, 'w') + "\r\n";
+  const std::string bytes =
+      "first\r\n\0in the middle\0\r\n\r\n\t\xe0\xe1\r\n"s + std::string(300, 'w') + "\r\n";
   const std::string in = PathOf("in.txt"), out = PathOf("out.txt");
   Write(in, bytes);
   ed.Lines.LoadFromFile(in);

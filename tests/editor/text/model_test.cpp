@@ -18,7 +18,7 @@
 namespace {
 
 class Runner {
-public:
+ public:
   explicit Runner(unsigned seed) : rng(seed) {}
 
   void Run(int steps) {
@@ -30,7 +30,7 @@ public:
     }
   }
 
-private:
+ private:
   std::mt19937 rng;
   TRecordingEditor ed;
   TEditorStrings& store = ed.Lines;
@@ -311,15 +311,15 @@ static std::vector<std::string> LiteralScan(const std::string& t, int margin) {
   std::vector<std::string> pieces;
   size_t start = 0, lastBlank = start, p = 0;
   for (;;) {
-    if (p >= t.size()) break;                       // 4.1
-    if (t[p] == ' ') lastBlank = p;                 // 4.2
-    if (p - start < m) {                            // 4.3
+    if (p >= t.size()) break;        // 4.1
+    if (t[p] == ' ') lastBlank = p;  // 4.2
+    if (p - start < m) {             // 4.3
       ++p;
       continue;
     }
     const size_t cut = lastBlank == start ? start + m : lastBlank;  // 4.4
     pieces.push_back(t.substr(start, cut - start + 1));
-    start = cut + 1;                                // 4.5
+    start = cut + 1;  // 4.5
     lastBlank = start;
     if (start == t.size()) break;
     p = start + 1;

@@ -9,7 +9,7 @@
 #include "platform/classes.h"
 
 class TRecordingEditor : public TObject, public TStoreEditor {
-public:
+ public:
   bool WordWrap = true;
   int RightMargin = 80;
   int UpdateCount = 0;
