@@ -213,6 +213,7 @@ void TEditorStrings::AddLine(std::string_view S) {
     MakePieces(p, S);
   p.PieceCount = static_cast<int>(FCuts.size());
   FVisualLineCount += p.PieceCount;
+  FTextLength += static_cast<long long>(S.size()) + 2;
   RenumberLines(index);
   Changed();
 }
@@ -221,6 +222,7 @@ void TEditorStrings::Delete(int Index) {
   CheckIndex(Index);
   Changing();
   FVisualLineCount -= Items[Index].PieceCount;
+  FTextLength -= ParagraphLength(Items[Index]) + 2;
   --FCount;
   Items[Index] = TParagraph();
   if (Index < FCount) {
@@ -236,17 +238,21 @@ void TEditorStrings::Clear() {
     Changing();
     FCount = 0;
     FVisualLineCount = 0;
+    FTextLength = 0;
     Items.Release();
     Changed();
   }
   if (Editor != nullptr) Editor->MoveCaret(0, 0);
 }
 
-int TEditorStrings::GetTextLength() const {
-  long long length = 2LL * FCount;
-  for (int i = 0; i < FCount; ++i)
-    for (const std::string& piece : Items[i].Pieces) length += static_cast<long long>(piece.size());
-  return static_cast<int>(length);
+// Count * 2 plus the length of all pieces: kept up to date by every change of the text
+// (the same value the Part's sum gives, without a walk over the paragraphs).
+int TEditorStrings::GetTextLength() const { return static_cast<int>(FTextLength); }
+
+long long TEditorStrings::ParagraphLength(const TParagraph& P) {
+  long long length = 0;
+  for (const std::string& piece : P.Pieces) length += static_cast<long long>(piece.size());
+  return length;
 }
 
 std::string TEditorStrings::GetTextStr() const {
@@ -422,6 +428,7 @@ void TEditorStrings::InsertParagraphText(int Index, std::string&& S) {
   p.PieceCount = 1;
   p.Pieces.AssignOne(std::move(S));
   ++FVisualLineCount;
+  FTextLength += static_cast<long long>(p.Pieces[0].size()) + 2;
   ReserveColumns(p.Pieces[0]);
   WrapParagraph(Index);
   RenumberLines(Index);
@@ -438,6 +445,7 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string&& S) {
   const int firstLine = p.FirstLine;
   const int oldPieces = p.PieceCount;
   FVisualLineCount -= oldPieces;
+  FTextLength += static_cast<long long>(S.size()) - ParagraphLength(p);
   p.PieceCount = 1;
   p.Pieces.AssignOne(std::move(S));
   p.Data = nullptr;  // replacing a paragraph drops its object
@@ -464,6 +472,7 @@ void TEditorStrings::PutLineText(int Line, const std::string& S) {
   const int oldPieces = p.PieceCount;
   const int firstLine = p.FirstLine;
   ReserveColumns(S);
+  FTextLength += static_cast<long long>(S.size()) - static_cast<long long>(p.Pieces[at.Piece].size());
   p.Pieces[at.Piece] = S;
   WrapParagraph(at.Paragraph);
   if (p.PieceCount == oldPieces)

@@ -176,6 +176,7 @@ class TEditorStrings : public TStrings {
 
   void InsertParagraphText(int Index, std::string&& S);
   void ReserveColumns(size_t Length);
+  static long long ParagraphLength(const TParagraph& P);
   // Part 3.2's scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
   void ScanCuts(std::string_view Text, size_t M);
   // P's pieces cut from Text at FCuts (Text may be P's own single piece).
@@ -186,6 +187,7 @@ class TEditorStrings : public TStrings {
   TParagraphArray Items;  // paragraph slots; their number is the capacity
   int FCount = 0;         // paragraphs in use
   int FVisualLineCount = 0;
-  int FOwnUpdateCount = 0;  // the update counter while there is no editor
-  std::vector<int> FCuts;   // scratch of WrapParagraph: the cut positions
+  long long FTextLength = 0;  // GetTextLength
+  int FOwnUpdateCount = 0;    // the update counter while there is no editor
+  std::vector<int> FCuts;     // scratch of WrapParagraph: the cut positions
 };
