@@ -326,6 +326,7 @@ private:
   bool FStripInvisible = false;
   bool FWordWrap = true;
   bool FCaretCreated = false;
+  int FCaretHideDepth = 0;
 };
 
 // The editor control as the host uses it.

@@ -307,16 +307,17 @@ void TCustomMemoEx::MoveCaret(int X, int Y) {
   if (UpdateCount == 0) StatusChanged();
 }
 
+// The system caret exists while the editor has the focus. Hiding nests (a paint inside a
+// scroll hides it again); only the outermost pair reaches the system.
 void TCustomMemoEx::UpdateCaret(bool Show) {
-  if (!HandleAllocated()) return;
+  if (!HandleAllocated() || !FCaretCreated) return;
   if (!Show) {
-    HideCaret(FHandle);
+    if (FCaretHideDepth++ == 0) HideCaret(FHandle);
     return;
   }
-  if (Focused()) {
-    SetCaretToCell(CaretX, CaretY);
-    ShowCaret(FHandle);
-  }
+  if (FCaretHideDepth > 0 && --FCaretHideDepth > 0) return;
+  SetCaretToCell(CaretX, CaretY);
+  ShowCaret(FHandle);
 }
 
 void TCustomMemoEx::JumpTo(int X, int Y) {

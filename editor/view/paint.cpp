@@ -166,12 +166,25 @@ void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
           // Move the pixels that stay visible; only the uncovered strip is repainted.
           RECT rect = Client->TextRect();
           rect.bottom = rect.top + (VisibleLineCount + 1) * CellHeight;
-          ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
+          if (GetUpdateRect(FHandle, nullptr, FALSE)) {
+            // A pending invalid area must move with the pixels; the paint cycle follows.
+            ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
+            Update();
+          } else {
+            // Nothing pending: move the canvas's pixels and paint the uncovered strip at
+            // once, as the line painters do, without the cost of a paint cycle.
+            RECT uncovered{};
+            ScrollDC(Canvas().Handle(), 0, dy, &rect, &rect, nullptr, &uncovered);
+            if (!IsRectEmpty(&uncovered)) {
+              for (int r = uncovered.top / CellHeight; r <= (uncovered.bottom - 1) / CellHeight; ++r)
+                PaintLine(TopLine + r, -1, -1);
+            }
+          }
           if (OnPaintGutter) Gutter->Paint();
         } else {
           InvalidateRect(FHandle, nullptr, FALSE);
+          Update();
         }
-        Update();
       }
     } else {
       LeftCol = Position;

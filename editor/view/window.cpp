@@ -71,6 +71,7 @@ void TCustomMemoEx::DoFocus(TMessage& message) {
   }
   CreateCaret(FHandle, nullptr, 2, std::max(CellHeight - 2, 1));
   FCaretCreated = true;
+  FCaretHideDepth = 0;
   UpdateCaret(true);
   // The platform fires OnEnter and hands the message on.
   TCustomControl::WndProc(message);
