@@ -86,10 +86,12 @@ TEST(Schema, BuildsTheHiddenCentredTestVclFormWithTheEditorOfStr1AndFreesTheEdit
   });
 }
 
-// Closes the window "Test VCL" once the message loop runs, as the user would.
+// Closes the program's window once the message loop shows it, as the user would. (Found
+// through the schema, not by its title: other programs on the desktop may show one too.)
 void CALLBACK CloseTestVcl(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND window = FindWindowA(nullptr, "Test VCL");
-  if (!window || !IsWindowVisible(window)) return;
+  if (!ClassSimpleForm_2D047A0) return;
+  HWND window = ClassSimpleForm_2D047A0->SimpleForm->Form->Handle();
+  if (!IsWindowVisible(window)) return;
   KillTimer(nullptr, id);
   PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
