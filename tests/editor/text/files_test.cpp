@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <share.h>
+#endif
+
 #include "editor/text/editor_strings.h"
 #include "platform/sysutils.h"
 #include "recording_editor.h"
@@ -133,6 +137,13 @@ TEST_F(StoreFiles, AMissingFileRaisesAnErrorNamingItAndLeavesTheStoreAsItWas) {
   EXPECT_EQ(ed.UpdateCount, 0);
 }
 
+TEST_F(StoreFiles, AFolderCannotBeLoadedAndTheStoreStaysAsItWas) {
+  ed.Lines.SetTextStr("keep");
+  EXPECT_THROW(ed.Lines.LoadFromFile(dir.string()), Exception);  // open or read fails
+  EXPECT_EQ(ed.Lines.Text(), "keep\r\n");
+  EXPECT_EQ(ed.UpdateCount, 0);
+}
+
 TEST_F(StoreFiles, SaveFiresOnBeforeSaveFirstWithTheEditorAsSender) {
   const std::string path = PathOf("out.txt");
   Write(path, "old");
@@ -176,3 +187,16 @@ TEST_F(StoreFiles, AReadOnlyFileIsLeftUntouched) {
   EXPECT_THROW(ed.Lines.SaveToFile(path), EFCreateError);
   EXPECT_EQ(Read(path), "old contents\r\n");
 }
+
+#ifdef _WIN32
+TEST_F(StoreFiles, AFileThatAnotherHandleDeniesWritingIsLeftUntouched) {
+  const std::string path = PathOf("old.txt");
+  Write(path, "old contents\r\n");
+  std::FILE* holder = _fsopen(path.c_str(), "rb", _SH_DENYWR);
+  ASSERT_NE(holder, nullptr);
+  ed.Lines.SetTextStr("new");
+  EXPECT_THROW(ed.Lines.SaveToFile(path), EFCreateError);
+  std::fclose(holder);
+  EXPECT_EQ(Read(path), "old contents\r\n");
+}
+#endif
