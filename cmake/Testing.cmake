@@ -16,4 +16,9 @@ function(add_unit_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(WIN32)
+    # All Windows test programs share one desktop (focus, foreground, key state,
+    # clipboard), so they run one at a time.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine-desktop)
+  endif()
 endfunction()
