@@ -66,27 +66,6 @@ void TPieces::AssignMany(std::vector<std::string>&& Pieces) {
     FData = std::move(Pieces);
 }
 
-void TPieces::SetLength(int NewLength) {
-  if (NewLength == Length()) return;
-  if (NewLength == 1) {
-    std::vector<std::string>& many = std::get<0>(FData);
-    std::string first = many.empty() ? std::string() : std::move(many[0]);
-    AssignOne(std::move(first));
-    return;
-  }
-  if (std::string* one = std::get_if<1>(&FData)) {
-    std::vector<std::string> many;
-    many.reserve(static_cast<size_t>(NewLength));
-    if (NewLength > 0) many.push_back(std::move(*one));
-    many.resize(static_cast<size_t>(NewLength));
-    FData = std::move(many);
-    return;
-  }
-  std::get<0>(FData).resize(static_cast<size_t>(NewLength));
-}
-
-void TPieces::Clear() { FData = std::vector<std::string>(); }
-
 // ---- TParagraphArray ----
 
 void TParagraphArray::Grow(int NewCapacity) {

@@ -29,9 +29,6 @@ class TPieces {
   void AssignOne(std::string S);
   // Makes the array exactly Pieces (one piece is kept inline).
   void AssignMany(std::vector<std::string>&& Pieces);
-  // Sets the array's length, keeping the leading pieces and adding empty ones.
-  void SetLength(int NewLength);
-  void Clear();
 
  private:
   std::variant<std::vector<std::string>, std::string> FData;
@@ -48,7 +45,8 @@ struct TParagraph {
 // The paragraph slots of the store (internal): logically one array of Capacity() slots,
 // physically blocks of 4096 slots (the first one smaller while the capacity is), so that
 // growing the capacity never moves the paragraphs and only the slots in use take memory.
-// Slots never touched read as empty paragraphs, as the Part's zero-filled slots do.
+// A block gets its storage when a paragraph first needs it; free slots are empty
+// paragraphs, as the Part's zero-filled slots are.
 class TParagraphArray {
  public:
   static constexpr int BlockShift = 12;
