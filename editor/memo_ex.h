@@ -31,14 +31,14 @@ using TEditCommand = uint16_t;
 
 // The editor's own errors.
 class EMemoExError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 inline constexpr const char* SRedoNotImplemented = "Redo not yet implemented";
 
 // The command executor's early exit; caught inside ExecuteCommand, never leaves it.
 class EComplete : public Exception {
-public:
+ public:
   EComplete() : Exception("") {}
 };
 
@@ -87,14 +87,16 @@ using TWordClickEvent = std::function<void(TObject* Sender, const TWordUnderCurs
 using TMouseOverEvent = std::function<void(TObject* Sender, uint16_t WordStyle, TCursor& _Cursor)>;
 using TBreakLineEvent = std::function<void(TObject* Sender, const std::string& Original, std::string& _New)>;
 using TTextInsertEvent = std::function<void(TObject* Sender, std::string& Text)>;
-using TCaseConversionEvent = std::function<std::string(TObject* Sender, uint8_t Conversion, const std::string& Text)>;
+using TCaseConversionEvent =
+    std::function<std::string(TObject* Sender, uint8_t Conversion, const std::string& Text)>;
 using TInsertBlockEvent = std::function<bool(TObject* Sender, std::string& Text)>;
 using TSaveBlockEvent = std::function<void(TObject* Sender, const std::string& Text)>;
 using TInsertMacroEvent = std::function<std::string(TObject* Sender, int MacroID)>;
-using TBlockOperationEvent = std::function<std::string(TObject* Sender, int MacroID, const std::string& Text)>;
+using TBlockOperationEvent =
+    std::function<std::string(TObject* Sender, int MacroID, const std::string& Text)>;
 
 class TCustomMemoEx : public TCustomControl, public TStoreEditor {
-public:
+ public:
   explicit TCustomMemoEx(TComponent* owner);
   ~TCustomMemoEx() override;
 
@@ -226,8 +228,8 @@ public:
 
   // ---- painting
   void PaintLine(int Line, int FromCol, int ToCol);
-  virtual void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol, int ToCol,
-                            const std::string& ParagraphText, TLineAttrs& Attrs);
+  virtual void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol,
+                            int ToCol, const std::string& ParagraphText, TLineAttrs& Attrs);
   void RepaintSelectionSpan();
   void PaintLinesFrom(int Line);
   int PaintParagraphLines(int Line);
@@ -286,7 +288,7 @@ public:
   void AddReLineUndo(int x, int y, const std::string& text) override;
   TObject* AsSender() override { return this; }
 
-protected:
+ protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void Paint() override;
@@ -304,7 +306,7 @@ protected:
   // caret themselves or ran other commands end by throwing EComplete.
   virtual void PerformCommand(TEditCommand Command, TCommandState& State);
 
-private:
+ private:
   void DoFocus(TMessage& message);
   void DoKillFocus(TMessage& message);
   void SetCaretToCell(int X, int Y);
@@ -331,6 +333,6 @@ private:
 
 // The editor control as the host uses it.
 class TMemoEx : public TCustomMemoEx {
-public:
+ public:
   using TCustomMemoEx::TCustomMemoEx;
 };

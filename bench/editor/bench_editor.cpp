@@ -19,7 +19,7 @@ namespace {
 // ---- The text: the same deterministic generator and seed as the text-model benchmark.
 
 class TRandom {
-public:
+ public:
   explicit TRandom(uint64_t seed) : FState(seed) {}
   uint32_t Next() {
     FState += 0x9E3779B97F4A7C15ULL;
@@ -31,7 +31,7 @@ public:
   int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
   int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
 
-private:
+ private:
   uint64_t FState;
 };
 
@@ -41,7 +41,7 @@ std::string MakeText(int paragraphs) {
   text.reserve(static_cast<size_t>(paragraphs) * 56);
   for (int i = 0; i < paragraphs; ++i) {
     const int r = rng.Below(1000);
-    const int length = r < 800 ? rng.Between(0, 44)
+    const int length = r < 800   ? rng.Between(0, 44)
                        : r < 900 ? rng.Between(45, 80)
                        : r < 990 ? rng.Between(81, 250)
                                  : rng.Between(251, 2000);
@@ -94,7 +94,8 @@ double Median(int runs, F&& f) {
 }
 
 void Report(const char* name, double ours, double baseline, const char* unit) {
-  std::printf("%s: ours=%.6g%s baseline=%.6g%s ratio=%.3f\n", name, ours, unit, baseline, unit, ours / baseline);
+  std::printf("%s: ours=%.6g%s baseline=%.6g%s ratio=%.3f\n", name, ours, unit, baseline, unit,
+              ours / baseline);
   std::fflush(stdout);
 }
 
@@ -107,7 +108,7 @@ void FullRepaint(HWND window) {
 }
 
 class TBench {
-public:
+ public:
   TBench() {
     InitApplication();
     form = std::make_unique<TForm>(nullptr);
@@ -119,8 +120,8 @@ public:
     memo->HandleNeeded();
     // The system's edit control beside it, same size, wrapping at its width, same font.
     edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 550, 10, 495, 345,
-                           form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 550, 10, 495,
+                           345, form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
     SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(memo->Font().Handle()), FALSE);
     SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
     form->Show();
@@ -178,12 +179,21 @@ int main(int argc, char** argv) {
     const int runs = text.size() > 20000000 ? 1 : 3;
     const double o = Median(runs, [&] { return bench.LoadOurs(text); });
     ours = o, baseline = b, measuredBytes = text.size();
-    std::fprintf(stderr, "bench_editor: %.1f MB: ours %.3f s, edit control %.3f s\n", text.size() / 1e6, o, b);
+    std::fprintf(stderr, "bench_editor: %.1f MB: ours %.3f s, edit control %.3f s\n", text.size() / 1e6, o,
+                 b);
     if (i + 1 < counts.size() && b * counts[i + 1] / counts[i] > 60.0) break;
   }
   char name[64];
   std::snprintf(name, sizeof name, "editor.load.%.0fMB.time", measuredBytes / 1e6);
   Report(name, ours, baseline, "s");
+  // Ours alone on the whole text when the edit control could not take it in a minute.
+  if (counts.back() > 0 && measuredBytes < 40000000 && maxCount >= 1000000) {
+    const std::string text = MakeText(1000000);
+    const double whole = bench.LoadOurs(text);
+    std::fprintf(stderr,
+                 "bench_editor: %.1f MB: ours %.3f s (the edit control is not asked: over a minute)\n",
+                 text.size() / 1e6, whole);
+  }
 
   // The text stays loaded in both controls for the repaint measurements.
   HWND window = bench.memo->Handle();
@@ -202,7 +212,8 @@ int main(int argc, char** argv) {
   const double repaint = Best(9, repaintOurs);
   const double editRepaint = Best(9, repaintEdit);
   // (2) Per visual line drawn: both controls paint every row of the same window size.
-  Report("editor.repaint.per_line.time", repaint / repeats / lines * 1e6, editRepaint / repeats / lines * 1e6, "us");
+  Report("editor.repaint.per_line.time", repaint / repeats / lines * 1e6, editRepaint / repeats / lines * 1e6,
+         "us");
 
   // (3) The view one line down and back up (pixels moved, the uncovered strip painted),
   // against a full repaint; then the same through ScrollTo, which also moves the window's
@@ -219,6 +230,7 @@ int main(int argc, char** argv) {
   const double view = scrollBy([&](int line) { bench.memo->ScrollView(true, line); });
   Report("editor.scroll.one_line_vs_repaint.time", view / repeats * 1e6, repaint / repeats * 1e6, "us");
   const double withBar = scrollBy([&](int line) { bench.memo->ScrollTo(0, line); });
-  Report("editor.scroll.one_line_with_bar_vs_repaint.time", withBar / repeats * 1e6, repaint / repeats * 1e6, "us");
+  Report("editor.scroll.one_line_with_bar_vs_repaint.time", withBar / repeats * 1e6, repaint / repeats * 1e6,
+         "us");
   return 0;
 }

@@ -9,7 +9,8 @@ inline constexpr uint16_t mcWordLeft = 269, mcWordRight = 270, mcSelWordLeft = 2
 inline constexpr uint16_t mcSelectWord = 273, mcWindowTop = 274, mcWindowBottom = 275;
 inline constexpr uint16_t mcPageUp = 276, mcPageDown = 277, mcSelPageUp = 278, mcSelPageDown = 279;
 inline constexpr uint16_t mcLineStart = 280, mcLineEnd = 281, mcEditorTop = 282, mcEditorBottom = 283;
-inline constexpr uint16_t mcSelLineStart = 284, mcSelLineEnd = 285, mcSelEditorTop = 286, mcSelEditorBottom = 287;
+inline constexpr uint16_t mcSelLineStart = 284, mcSelLineEnd = 285, mcSelEditorTop = 286,
+                          mcSelEditorBottom = 287;
 inline constexpr uint16_t mcSelectAll = 288, mcScrollUp = 289, mcScrollDown = 290;
 inline constexpr uint16_t mcBreakLine = 357, mcBackspace = 358, mcDelete = 359, mcToggleInsert = 360;
 inline constexpr uint16_t mcTab = 361, mcBackTab = 362, mcIndentBlock = 363, mcUnindentBlock = 364;

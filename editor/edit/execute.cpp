@@ -45,4 +45,6 @@ void TCustomMemoEx::EndCompound() {
 
 void TCustomMemoEx::ClearUndo() { FUndoBuffer->Clear(); }
 
-void TCustomMemoEx::AddReLineUndo(int x, int y, const std::string& text) { AddUndo<TReLineUndo>(this, text, x, y); }
+void TCustomMemoEx::AddReLineUndo(int x, int y, const std::string& text) {
+  AddUndo<TReLineUndo>(this, text, x, y);
+}

@@ -10,7 +10,7 @@
 #include "platform/classes.h"
 
 class TUndo : public TObject {
-public:
+ public:
   explicit TUndo(TCustomMemoEx* editor) : Editor(editor) {}
   TCustomMemoEx* Editor;
   virtual void Undo() = 0;
@@ -21,7 +21,7 @@ public:
 
 // The caret before a change; a run of caret records is undone back to the oldest.
 class TCaretUndo : public TUndo {
-public:
+ public:
   TCaretUndo(TCustomMemoEx* editor, int caretX, int caretY) : TUndo(editor), CaretX(caretX), CaretY(caretY) {}
   int CaretX;
   int CaretY;
@@ -31,36 +31,40 @@ public:
 
 // The caret and the selection before the selection changed.
 class TSelectUndo : public TCaretUndo {
-public:
-  TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, bool selBlock, int selBegX, int selBegY, int selEndX,
-              int selEndY)
+ public:
+  TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, bool selBlock, int selBegX, int selBegY,
+              int selEndX, int selEndY)
       : TCaretUndo(editor, caretX, caretY),
-        SelBlock(selBlock), SelBegX(selBegX), SelBegY(selBegY), SelEndX(selEndX), SelEndY(selEndY) {}
+        SelBlock(selBlock),
+        SelBegX(selBegX),
+        SelBegY(selBegY),
+        SelEndX(selEndX),
+        SelEndY(selEndY) {}
   bool SelBlock;
   int SelBegX, SelBegY, SelEndX, SelEndY;
   void Undo() override;
 };
 
 class TUnselectUndo : public TSelectUndo {
-public:
+ public:
   using TSelectUndo::TSelectUndo;
 };
 
 // The markers of a compound group; undoing them does nothing.
 class TBeginCompoundUndo : public TUndo {
-public:
+ public:
   using TUndo::TUndo;
   void Undo() override {}
   void Redo() override {}
 };
 
 class TEndCompoundUndo : public TBeginCompoundUndo {
-public:
+ public:
   using TBeginCompoundUndo::TBeginCompoundUndo;
 };
 
 class TUndoBuffer : public TObject {
-public:
+ public:
   TCustomMemoEx* Editor = nullptr;
   int Position = -1;  // the newest record not undone; -1: none
   bool Undoing = false;
@@ -76,7 +80,7 @@ public:
   TUndo* Current() const;
   bool DiffersFromCurrent(const TUndo& record) const;
 
-private:
+ private:
   std::vector<std::unique_ptr<TUndo>> FItems;
 };
 

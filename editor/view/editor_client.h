@@ -8,7 +8,7 @@
 class TCustomMemoEx;
 
 class TEditorClient : public TObject {
-public:
+ public:
   explicit TEditorClient(TCustomMemoEx& editor) : FEditor(editor) {}
   int TextTop = 0;
   int TextLeft() const;    // GutterWidth + 2
@@ -18,6 +18,6 @@ public:
   RECT PaintRect() const;  // at (0, 0), the same size
   TCanvas& Canvas() const;
 
-private:
+ private:
   TCustomMemoEx& FEditor;
 };

@@ -5,7 +5,7 @@
 class TCustomMemoEx;
 
 class TGutter : public TObject {
-public:
+ public:
   TCustomMemoEx* Editor = nullptr;
   // Paints the gutter at once on the editor's canvas.
   void Paint();

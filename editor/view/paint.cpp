@@ -35,7 +35,8 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
   }
   // The system colours, whatever the editor's Color: a host colours text through the event.
   Attrs.assign(static_cast<size_t>(AttrCount), TCharAttr{clWindowText, clWindow, 0, 0});
-  if (!ParagraphText.empty() && OnGetLineAttr) OnGetLineAttr(this, ParagraphText, ParagraphIndex, SelAttrs, Attrs);
+  if (!ParagraphText.empty() && OnGetLineAttr)
+    OnGetLineAttr(this, ParagraphText, ParagraphIndex, SelAttrs, Attrs);
 }
 
 void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
@@ -101,7 +102,8 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
   // The rest of the line, up to the right edge and beyond the partial last cell.
   const int restLeft = CellRect(pos - hidden - LeftCol, 0).left;
   bitmap.Brush().SetColor(Color());
-  bitmap.FillRect(RECT{restLeft, 0, restLeft + (LeftCol + VisibleColCount - pos + 10) * CellWidth, CellHeight});
+  bitmap.FillRect(
+      RECT{restLeft, 0, restLeft + (LeftCol + VisibleColCount - pos + 10) * CellWidth, CellHeight});
 
   if (FRightMarginVisible && LeftCol < FRightMargin && FRightMargin < LastVisibleCol + 3) {
     const int x = CellRect(FRightMargin - LeftCol, 0).left;
@@ -203,10 +205,7 @@ void TCustomMemoEx::HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Po
     case SB_LINEDOWN:
     case SB_PAGEUP:
     case SB_PAGEDOWN:
-    case SB_THUMBTRACK:
-      ScrollView(Sender == VertScrollBar.get(), Pos);
-      break;
-    default:
-      break;
+    case SB_THUMBTRACK: ScrollView(Sender == VertScrollBar.get(), Pos); break;
+    default: break;
   }
 }

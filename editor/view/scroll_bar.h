@@ -13,7 +13,7 @@
 using TScrollBarEvent = std::function<void(TObject* Sender, uint8_t ScrollCode, int& Pos)>;
 
 class TControlScrollBar : public TObject {
-public:
+ public:
   uint8_t Kind = 0;  // 0 horizontal, 1 vertical
   int Position = 0;
   int Min = 0;
@@ -31,6 +31,6 @@ public:
   // Handles one WM_HSCROLL or WM_VSCROLL of the window.
   void ScrollMessage(const TMessage& Message);
 
-protected:
+ protected:
   virtual void DoScroll(uint8_t ScrollCode, int& Pos);
 };

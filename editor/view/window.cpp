@@ -14,8 +14,10 @@ constexpr UINT CM_SYSCOLORCHANGE = 0xB00D;
 void TCustomMemoEx::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   if (FBorderStyle == TBorderStyle::bsSingle) params.Style |= WS_BORDER;
-  if (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth) params.Style |= WS_HSCROLL;
-  if (FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth) params.Style |= WS_VSCROLL;
+  if (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth)
+    params.Style |= WS_HSCROLL;
+  if (FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth)
+    params.Style |= WS_VSCROLL;
   // New-style controls: a sunken client edge in place of the flat border.
   if (Ctl3D() && FBorderStyle == TBorderStyle::bsSingle) {
     params.Style &= ~WS_BORDER;
@@ -94,12 +96,8 @@ void TCustomMemoEx::WndProc(TMessage& message) {
         NextClipboardViewer = nullptr;
       }
       break;
-    case WM_SETFOCUS:
-      DoFocus(message);
-      return;
-    case WM_KILLFOCUS:
-      DoKillFocus(message);
-      return;
+    case WM_SETFOCUS: DoFocus(message); return;
+    case WM_KILLFOCUS: DoKillFocus(message); return;
     case WM_ERASEBKGND:
       // The painter covers every pixel; erasing first would only flicker.
       message.Result = 0;
@@ -160,8 +158,7 @@ void TCustomMemoEx::WndProc(TMessage& message) {
       message.Result = 0;
       Invalidate();
       return;
-    default:
-      break;
+    default: break;
   }
   TCustomControl::WndProc(message);
 }

@@ -10,7 +10,7 @@
 #include "platform/forms.h"
 
 class EditorFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     InitApplication();
     form = std::make_unique<TForm>(nullptr);

@@ -8,7 +8,7 @@
 namespace {
 
 class UndoTest : public EditorFixture {
-protected:
+ protected:
   void SetUp() override {
     EditorFixture::SetUp();
     memo->OnChange = [this](TObject*) { ++changes; };

@@ -43,7 +43,9 @@ TEST_F(CoreTest, PlaceCaretClampsToTheText) {
     int x, y, wantX, wantY;
   };
   const Case cases[] = {
-      {false, 2, 10, 2, 2},  {true, 2, 10, 2, 10}, {false, -3, -1, 0, 0},
+      {false, 2, 10, 2, 2},
+      {true, 2, 10, 2, 10},
+      {false, -3, -1, 0, 0},
       {false, 600, 1, memo->ColumnCapacity, 1},
   };
   for (const Case& c : cases) {
@@ -58,7 +60,9 @@ TEST_F(CoreTest, PlaceCaretClampsToTheText) {
 TEST_F(CoreTest, CaretMovesNotifyOnceAndOnlyWhenTheyMove) {
   memo->SetText("one\r\ntwo");
   std::vector<std::string> events;
-  memo->OnSetCaretPos = [&](TObject*, int x, int y) { events.push_back("pos " + std::to_string(x) + "," + std::to_string(y)); };
+  memo->OnSetCaretPos = [&](TObject*, int x, int y) {
+    events.push_back("pos " + std::to_string(x) + "," + std::to_string(y));
+  };
   memo->OnChangeStatus = [&](TObject*) { events.push_back("status"); };
   memo->PlaceCaret(0, 0);
   EXPECT_TRUE(events.empty());
@@ -145,21 +149,21 @@ TEST_F(CoreTest, WordWrapToggleKeepsTheTextLineAndEmptiesTheUndoBuffer) {
 
 // Records the commands that reach the executor.
 class TRecordingMemo : public TMemoEx {
-public:
+ public:
   using TMemoEx::TMemoEx;
   std::vector<TEditCommand> Commands;
 
-protected:
+ protected:
   void PerformCommand(TEditCommand command, TCommandState& state) override {
     Commands.push_back(command);
-    if (command == 500) state.X = 3;                       // moves the caret with a record
+    if (command == 500) state.X = 3;                              // moves the caret with a record
     if (command == 501) state.X = 2, state.UseCaretUndo = false;  // places it, no record
-    if (command == 502) throw EComplete();                 // aborts: the frame leaves the caret
+    if (command == 502) throw EComplete();                        // aborts: the frame leaves the caret
   }
 };
 
 class MessageTest : public EditorFixture {
-protected:
+ protected:
   std::unique_ptr<TMemoEx> MakeEditor() override { return std::make_unique<TRecordingMemo>(form.get()); }
   TRecordingMemo& recorder() { return static_cast<TRecordingMemo&>(*memo); }
 };
@@ -205,7 +209,8 @@ TEST_F(MessageTest, ExecuteCommandFramePlacesTheCaretAndRecordsMacros) {
 }
 
 TEST_F(CoreTest, EraseIsAnsweredWithoutErasingAndStylesFollowTheProperties) {
-  EXPECT_EQ(SendMessageA(memo->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(GetDC(memo->Handle())), 0), 0);
+  EXPECT_EQ(SendMessageA(memo->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(GetDC(memo->Handle())), 0),
+            0);
   const LONG style = GetWindowLongA(memo->Handle(), GWL_STYLE);
   EXPECT_TRUE(style & WS_HSCROLL);
   EXPECT_TRUE(style & WS_VSCROLL);

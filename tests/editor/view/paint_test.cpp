@@ -6,7 +6,7 @@
 namespace {
 
 class PaintTest : public EditorFixture {
-protected:
+ protected:
   void SetUp() override {
     EditorFixture::SetUp();
     MakePlain(400, 150);
@@ -60,7 +60,8 @@ TEST_F(PaintTest, SelectionColoursCoverTheSelectedCharactersOnly) {
       for (int col = 0; col < 14; ++col) {
         const bool selected = c.selected.count({col, row}) > 0;
         EXPECT_EQ(Background(col, row) == selBack, selected)
-            << "selection " << c.begX << "," << c.begY << "-" << c.endX << "," << c.endY << " cell " << col << "," << row;
+            << "selection " << c.begX << "," << c.begY << "-" << c.endX << "," << c.endY << " cell " << col
+            << "," << row;
         if (selected) {
           EXPECT_TRUE(CellHas(col, row, Rgb(memo->SelForeColor))) << col << "," << row;
         }
@@ -142,10 +143,11 @@ TEST_F(PaintTest, GutterBandAndItsThreeLineEdge) {
 
 // Each paragraph painted on its own background, so that a row's colour tells its line.
 class ScrollPaintTest : public PaintTest {
-protected:
+ protected:
   void SetUp() override {
     PaintTest::SetUp();
-    memo->OnGetLineAttr = [this](TObject*, const std::string&, int index, const TSelAttrs&, TLineAttrs& attrs) {
+    memo->OnGetLineAttr = [this](TObject*, const std::string&, int index, const TSelAttrs&,
+                                 TLineAttrs& attrs) {
       painted.push_back(index);
       for (TCharAttr& a : attrs) a.BackColor = LineColor(index);
     };
@@ -170,7 +172,8 @@ TEST_F(ScrollPaintTest, OneLineScrollMovesPixelsAndRepaintsOnlyTheUncoveredStrip
   EXPECT_EQ(memo->TopLine, 1);
   ExpectRowsShowLines();
   ASSERT_FALSE(painted.empty());
-  for (int line : painted) EXPECT_GE(line, memo->LastVisibleLine - 1) << "a line above the uncovered strip was painted";
+  for (int line : painted)
+    EXPECT_GE(line, memo->LastVisibleLine - 1) << "a line above the uncovered strip was painted";
   EXPECT_LE(painted.size(), 4u);
 
   painted.clear();

@@ -5,7 +5,7 @@
 namespace {
 
 class ScrollRangeTest : public EditorFixture {
-protected:
+ protected:
   void SetUp() override {
     EditorFixture::SetUp();
     memo->SetWordWrap(false);
