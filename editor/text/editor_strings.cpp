@@ -172,25 +172,26 @@ void TEditorStrings::Insert(int Index, const std::string& S) {
 }
 
 void TEditorStrings::AddLine(std::string_view S) {
-  const int margin = RightMargin();
-  if (!WordWrap() || margin < 0 || S.size() <= static_cast<size_t>(margin)) {
-    InsertParagraphText(FCount, std::string(S));
-    return;
-  }
-  // InsertParagraph(Count, S) with the cut of WrapParagraph made from the view.
+  // InsertParagraph(Count, S), with the paragraph made straight from the view: stored as it
+  // is when it needs no cut, else cut as WrapParagraph would cut it.
   Changing();
   if (FCount == Capacity()) GrowItems();
   Items.Touch(FCount);
   const int index = FCount++;
-  TParagraph& p = Items[index];
-  p = TParagraph();
+  TParagraph& p = Items[index];  // a free slot: an empty paragraph
   ReserveColumns(S.size());
-  ScanCuts(S, static_cast<size_t>(margin));
-  if (FCuts.size() == 1)
+  const int margin = RightMargin();
+  if (!WordWrap() || margin < 0 || S.size() <= static_cast<size_t>(margin)) {
     p.Pieces.AssignOne(std::string(S));
-  else
-    MakePieces(p, S);
-  p.PieceCount = static_cast<int>(FCuts.size());
+    p.PieceCount = 1;
+  } else {
+    ScanCuts(S, static_cast<size_t>(margin));
+    if (FCuts.size() == 1)
+      p.Pieces.AssignOne(std::string(S));
+    else
+      MakePieces(p, S);
+    p.PieceCount = static_cast<int>(FCuts.size());
+  }
   FVisualLineCount += p.PieceCount;
   FTextLength += static_cast<long long>(S.size()) + 2;
   RenumberLines(index);
