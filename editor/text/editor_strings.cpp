@@ -1,4 +1,4 @@
-// Part 3.1, Line store: paragraphs, their visual lines, notifications, files.
+// The line store: paragraphs, their visual lines, notifications, files.
 #include "editor/text/editor_strings.h"
 
 #include <algorithm>
@@ -226,7 +226,7 @@ void TEditorStrings::Clear() {
 }
 
 // Count * 2 plus the length of all pieces: kept up to date by every change of the text
-// (the same value the Part's sum gives, without a walk over the paragraphs).
+// (the same value as summing every piece, without a walk over the paragraphs).
 int TEditorStrings::GetTextLength() const { return static_cast<int>(FTextLength); }
 
 long long TEditorStrings::ParagraphLength(const TParagraph& P) {
@@ -355,7 +355,7 @@ const TParagraph& TEditorStrings::GetParagraph(int Index) const {
   return Items[Index];
 }
 
-// Internal in the Part (no range check there); checked here all the same, as Get is.
+// An internal helper; range-checked all the same, as Get is.
 std::string TEditorStrings::GetParagraphText(int Index) const { return Get(Index); }
 
 TParagraphPos TEditorStrings::CaretToParagraphPos(int X, int Y) const {
@@ -367,7 +367,7 @@ TParagraphPos TEditorStrings::CaretToParagraphPos(int X, int Y) const {
 TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
   if (FCount == 0) return {0, 0};
   // The visual lines before paragraph P are its FirstLine (an invariant), so the walk
-  // from paragraph 0 that the Part describes starts at P directly.
+  // from paragraph 0 can start at P directly.
   long long total = 0;
   for (int i = std::max(Paragraph, 0); i < FCount; ++i) {
     const TParagraph& p = Items[i];
@@ -382,7 +382,7 @@ TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
 }
 
 int TEditorStrings::ParagraphStartOffset(int N) const {
-  // N is taken within 0 .. Count (the Part allows N = Count, the end of the text).
+  // N is taken within 0 .. Count (N = Count is the end of the text).
   N = std::clamp(N, 0, FCount);
   long long offset = 2LL * N;
   for (int i = 0; i < N; ++i)

@@ -1,5 +1,5 @@
 #pragma once
-// The editor's text (Part 3.1, Line store; Part 3.2, Word wrap): a string list of
+// The editor's text (the line store and its word wrap): a string list of
 // paragraphs, each kept cut at the right margin into pieces, one piece per visual line.
 #include <memory>
 #include <string>
@@ -46,7 +46,7 @@ struct TParagraph {
 // physically blocks of 4096 slots (the first one smaller while the capacity is), so that
 // growing the capacity never moves the paragraphs and only the slots in use take memory.
 // A block gets its storage when a paragraph first needs it; free slots are empty
-// paragraphs, as the Part's zero-filled slots are.
+// paragraphs, like zero-filled slots.
 class TParagraphArray {
  public:
   static constexpr int BlockShift = 12;
@@ -70,7 +70,7 @@ class TParagraphArray {
   int FCapacity = 0;
 };
 
-// Results of the lookups (out-parameters of the Part, as small records).
+// Results of the lookups (their out-parameters, as small records).
 struct TLineLocation {
   int Paragraph;  // -1 when not found
   int Piece;      // -1 when not found
@@ -175,7 +175,7 @@ class TEditorStrings : public TStrings {
   void InsertParagraphText(int Index, std::string&& S);
   void ReserveColumns(size_t Length);
   static long long ParagraphLength(const TParagraph& P);
-  // Part 3.2's scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
+  // The wrap scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
   void ScanCuts(std::string_view Text, size_t M);
   // P's pieces cut from Text at FCuts (Text may be P's own single piece).
   void MakePieces(TParagraph& P, std::string_view Text);

@@ -1,4 +1,4 @@
-// Part 3.2, Word wrap: cutting a paragraph into pieces of at most RightMargin + 1
+// Word wrap: cutting a paragraph into pieces of at most RightMargin + 1
 // characters, at the last blank when there is one.
 #include <string>
 #include <string_view>
@@ -7,9 +7,9 @@
 #include "editor/text/editor_strings.h"
 
 // A negative RightMargin cuts nothing: every paragraph stays one piece, as with WordWrap
-// off (the Part's scan cannot advance with such a margin, and a margin below 0 asks for
+// off (the scan cannot advance with such a margin, and a margin below 0 asks for
 // no sensible cut). A margin of 0 cuts after every character (two when the second is a
-// blank), as the Part's rule gives.
+// blank), as the cutting rule gives.
 void TEditorStrings::WrapParagraph(int Index) {
   TParagraph& p = Items[Index];
   const int margin = RightMargin();
@@ -47,9 +47,9 @@ void TEditorStrings::WrapParagraph(int Index) {
   FVisualLineCount += p.PieceCount;
 }
 
-// The Part's scan, collecting the end (exclusive) of every piece; the pieces are then made
-// with their final array length (the Part's array grows by 10 while scanning and is
-// trimmed after: the same pieces, fewer reallocations).
+// The scan, collecting the end (exclusive) of every piece; the pieces are then made
+// with their final array length (rather than growing the array by 10 while scanning and
+// trimming it after: the same pieces, fewer reallocations).
 void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
   FCuts.clear();
   const size_t n = text.size();
@@ -71,7 +71,7 @@ void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
     if (start < n) FCuts.push_back(static_cast<int>(n));
     return;
   }
-  // M = 0: the scan as the Part states it (a piece after the first one takes the next
+  // M = 0: the scan as the rule states it (a piece after the first one takes the next
   // character too when that is a blank).
   size_t start = 0;
   size_t lastBlank = start;

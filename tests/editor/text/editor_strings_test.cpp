@@ -1,4 +1,4 @@
-// Part 3.1, Line store: the string-list slots, lookups, notifications and their silence,
+// The line store: the string-list slots, lookups, notifications and their silence,
 // range errors, growth, ExtendToCaret and the quiet forms.
 #include <gtest/gtest.h>
 

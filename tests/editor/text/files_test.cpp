@@ -1,4 +1,4 @@
-// Part 3.1, Files: LoadFromFile and SaveToFile of the line store with real files in a
+// Files: LoadFromFile and SaveToFile of the line store with real files in a
 // temporary folder: bytes, line breaks, NUL bytes, the events' order, and failures.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A randomized model-based test of the line store: long random sequences of edits, whole-
 // text assignments, WordWrap toggles and RightMargin changes, applied to the store and to
-// a plain reference (a vector of paragraphs and a cutter written from Part 3.2's rules),
+// a plain reference (a vector of paragraphs and a cutter written from the wrap rules),
 // compared after every step. TEXT_MODEL_SEQUENCES and TEXT_MODEL_STEPS make a run longer.
 #include <gtest/gtest.h>
 
@@ -304,7 +304,7 @@ TEST(LineStoreModel, RandomSequencesAgreeWithTheReference) {
   }
 }
 
-// Part 3.2's scan step by step (steps 4.1 to 5), for margins of 0 and above.
+// The wrap scan transcribed step by step, for margins of 0 and above.
 static std::vector<std::string> LiteralScan(const std::string& t, int margin) {
   const size_t m = static_cast<size_t>(margin);
   if (t.size() <= m) return {t};

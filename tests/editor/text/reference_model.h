@@ -1,12 +1,12 @@
 #pragma once
 // The plain reference of the line store for the model-based test and the fuzzer: a vector
-// of paragraph strings and a cutter written from Part 3.2's rules, not from the store.
+// of paragraph strings and a cutter written from the wrap rules, not from the store.
 #include <string>
 #include <vector>
 
 #include "platform/classes.h"
 
-// Part 3.2's cut, stated piece by piece: a piece that starts at s and has more than M
+// The cut, stated piece by piece: a piece that starts at s and has more than M
 // characters after it ends at the last blank among the M characters after s, or holds M + 1
 // characters when there is none. With M = 0 the first piece is one character; a later one
 // takes the character after it too when that is a blank. A negative M cuts nothing.
@@ -57,7 +57,7 @@ struct Reference {
     }
     return lines;
   }
-  // ParagraphPosToCaret as the Part walks it: from paragraph 0, lines of paragraphs below
+  // ParagraphPosToCaret as the rule walks it: from paragraph 0, lines of paragraphs below
   // P passed by, then the characters of P and the following paragraphs added up.
   static void PosToCaret(const std::vector<Line>& lines, int p, int px, int& x, int& y) {
     if (lines.empty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// Checks shared by the store's tests: the invariants of Part 3.1 and a view of the pieces.
+// Checks shared by the store's tests: the store's invariants and a view of the pieces.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,8 +21,8 @@ inline std::vector<int> PieceLengths(const TEditorStrings& store, int paragraph)
   return lengths;
 }
 
-// The invariants of Part 3.1, and (with wrapping on and margin >= 0) the piece size bound of
-// Part 3.2: FirstLine chain, VisualLineCount, PieceCount = number of pieces >= 1, one piece
+// The store's invariants, and (with wrapping on and margin >= 0) the piece size bound of
+// the wrap: FirstLine chain, VisualLineCount, PieceCount = number of pieces >= 1, one piece
 // per paragraph without wrapping, no piece above margin + 1 characters, no empty piece
 // except the one of an empty paragraph.
 inline ::testing::AssertionResult StoreInvariants(const TEditorStrings& store, bool wordWrap, int margin) {

@@ -1,4 +1,4 @@
-// Part 3.2, Word wrap: the cutting rule, the margins 0 and below, WrapAll and the two
+// Word wrap: the cutting rule, the margins 0 and below, WrapAll and the two
 // property changes.
 #include <gtest/gtest.h>
 
