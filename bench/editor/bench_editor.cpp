@@ -10,52 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/text/text_generator.h"
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/forms.h"
 
 namespace {
 
-// ---- The text: the same deterministic generator and seed as the text-model benchmark.
-
-class TRandom {
- public:
-  explicit TRandom(uint64_t seed) : FState(seed) {}
-  uint32_t Next() {
-    FState += 0x9E3779B97F4A7C15ULL;
-    uint64_t z = FState;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-  int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
-
- private:
-  uint64_t FState;
-};
-
-std::string MakeText(int paragraphs) {
-  TRandom rng(20240601);
-  std::string text;
-  text.reserve(static_cast<size_t>(paragraphs) * 56);
-  for (int i = 0; i < paragraphs; ++i) {
-    const int r = rng.Below(1000);
-    const int length = r < 800   ? rng.Between(0, 44)
-                       : r < 900 ? rng.Between(45, 80)
-                       : r < 990 ? rng.Between(81, 250)
-                                 : rng.Between(251, 2000);
-    const size_t start = text.size();
-    while (text.size() - start < static_cast<size_t>(length)) {
-      const int word = rng.Between(1, 10);
-      for (int k = 0; k < word && text.size() - start < static_cast<size_t>(length); ++k)
-        text += static_cast<char>('a' + rng.Below(26));
-      if (text.size() - start < static_cast<size_t>(length)) text += rng.Below(40) == 0 ? '\t' : ' ';
-    }
-    text += "\r\n";
-  }
-  return text;
-}
+using bench::MakeText;
 
 // ---- Timing
 
