@@ -168,7 +168,11 @@ void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
           // Move the pixels that stay visible; only the uncovered strip is repainted.
           RECT rect = Client->TextRect();
           rect.bottom = rect.top + (VisibleLineCount + 1) * CellHeight;
-          if (GetUpdateRect(FHandle, nullptr, FALSE)) {
+          // The queue status answers "nothing pending" far more cheaply than the window's
+          // update rectangle; only when some window of the thread awaits a paint is the
+          // window itself asked.
+          const bool paintPending = (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
+          if (paintPending && GetUpdateRect(FHandle, nullptr, FALSE)) {
             // A pending invalid area must move with the pixels; the paint cycle follows.
             ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
             Update();

@@ -186,6 +186,31 @@ TEST_F(ScrollPaintTest, OneLineScrollMovesPixelsAndRepaintsOnlyTheUncoveredStrip
   for (int line : painted) EXPECT_LE(line, 2) << "a line below the uncovered strip was painted";
 }
 
+TEST_F(ScrollPaintTest, OneLineScrollWhilePaintsArePendingShowsTheRightLines) {
+  // A pending invalid area of the editor must move with the pixels; a paint pending in
+  // another window must not keep the editor from moving its own pixels.
+  HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  for (bool pendingInEditor : {true, false}) {
+    SCOPED_TRACE(pendingInEditor ? "pending in the editor" : "pending in another window");
+    if (pendingInEditor) {
+      // Stale pixels in row 5, awaiting their repaint.
+      RECT row = memo->CellRect(0, 5);
+      row.right = memo->ClientWidth();
+      HDC dc = GetDC(memo->Handle());
+      FillRect(dc, &row, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      ReleaseDC(memo->Handle(), dc);
+      InvalidateRect(memo->Handle(), &row, FALSE);
+    } else {
+      InvalidateRect(other, nullptr, TRUE);
+    }
+    memo->ScrollTo(0, memo->TopLine + 1);
+    Pump();
+    ExpectRowsShowLines();
+  }
+  DestroyWindow(other);
+}
+
 TEST_F(ScrollPaintTest, ScrollOfAWindowOrMoreRepaintsEverything) {
   for (int by : {memo->VisibleLineCount, memo->VisibleLineCount + 5}) {
     painted.clear();
