@@ -91,10 +91,10 @@ void TCustomMemoEx::DoKillFocus(TMessage& message) {
 void TCustomMemoEx::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_DESTROY:
-      if (NextClipboardViewer) {
-        ChangeClipboardChain(FHandle, NextClipboardViewer);
-        NextClipboardViewer = nullptr;
-      }
+      // Also when the editor is the chain's last viewer (no next window): it still has
+      // to leave.
+      ChangeClipboardChain(FHandle, NextClipboardViewer);
+      NextClipboardViewer = nullptr;
       break;
     case WM_SETFOCUS: DoFocus(message); return;
     case WM_KILLFOCUS: DoKillFocus(message); return;

@@ -189,6 +189,22 @@ TEST_F(MessageTest, ClipboardMessagesPostTheirCommandsUnlessReadOnly) {
   }
 }
 
+TEST_F(CoreTest, DestroyedViewerLeavesTheClipboardChainEvenAsItsLastWindow) {
+  // The editor joins first (whatever viewer came before is its next), a second editor
+  // after it; when the first goes, the second's next becomes what the first's was.
+  memo->Loaded();
+  const HWND before = memo->NextClipboardViewer;
+  auto second = std::make_unique<TMemoEx>(form.get());
+  second->SetParent(form.get());
+  second->HandleNeeded();
+  second->Loaded();
+  ASSERT_EQ(second->NextClipboardViewer, memo->Handle());
+  memo.reset();
+  EXPECT_EQ(second->NextClipboardViewer, before);
+  second.reset();
+  EXPECT_EQ(GetClipboardViewer(), before);
+}
+
 TEST_F(MessageTest, ExecuteCommandFramePlacesTheCaretAndRecordsMacros) {
   memo->SetText("abcdef");
   memo->MacroRecording = true;
