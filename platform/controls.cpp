@@ -178,8 +178,7 @@ LRESULT CALLBACK PlatformWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM
   try {
     control->WindowProc(message);
   } catch (...) {
-    // An exception must not cross the system's window procedure; the message loop
-    // reports it instead.
+    // Keep the nesting count right on the way out.
     --MessageDepth;
     throw;
   }

@@ -175,7 +175,10 @@ TCanvas::TCanvas()
     : FFont(std::make_unique<TFont>()), FBrush(std::make_unique<TBrush>()), FPen(std::make_unique<TPen>()) {
   FFont->OnChange = [this](TObject*) {
     // A changed font is selected again at the next drawing operation.
-    if (FHandle && FOldFont) SelectObject(FHandle, FOldFont), FOldFont = nullptr;
+    if (FHandle && FOldFont) {
+      SelectObject(FHandle, FOldFont);
+      FOldFont = nullptr;
+    }
     FSelectedFont = nullptr;
   };
 }
