@@ -1,8 +1,9 @@
 #pragma once
 // The editor control: a code editor on a fixed-pitch character grid over the paragraph
-// store of editor/text. TCustomMemoEx is declared here once; its member functions live in
-// the folder of their subsystem: view/ (core, painting, scroll bars) and edit/ (command
-// frame, undo buffer, text offsets).
+// store of editor/text. TCustomMemoEx is declared here once, as a table of contents: each
+// group of members names the file that defines it, in view/ (core, window, painting,
+// scrolling, selection, mouse), edit/ (commands, keys, typing, text operations,
+// clipboard, undo) and completion/.
 #include <windows.h>
 
 #include <array>
@@ -100,6 +101,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   explicit TCustomMemoEx(TComponent* owner);
   ~TCustomMemoEx() override;
 
+  // ======== view/memo_core.cpp: properties, metrics, caret, update lock, notifications
+
   // ---- properties with a setter rule
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle value);
@@ -171,7 +174,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool UndoGrouping = false;
   int CompoundDepth = 0;
 
-  // ---- selection (positions in caret coordinates; the end is exclusive)
+  // ---- selection state (positions in caret coordinates; the end is exclusive); the
+  // selection model itself is in view/selection.cpp
   bool HasSelection = false;
   int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
   int SelAnchorX = 0, SelAnchorY = 0;
@@ -179,14 +183,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int RepaintFromLine = 0, RepaintToLine = 0;
   bool SelBlock = false;
 
-  // ---- macro recording
+  // ---- macro recording state (recorded by edit/execute.cpp)
   bool MacroRecording = false;
   std::string MacroBuffer;
   std::string LastMacro;
-
-  // ---- painting's per-character buffers
-  TSelAttrs SelAttrs;
-  int AttrCount = 0;
 
   // ---- owned companions
   std::unique_ptr<TControlScrollBar> HorzScrollBar;
@@ -212,7 +212,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void RefreshView(bool ClearSelection);
   void SetHasSelection(bool Value);
   void BookmarkAction(int Index, bool SetIt);
-  void PostCommand(TEditCommand Command);
   void ExtendToCaret();
 
   // ---- notifications
@@ -225,30 +224,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   virtual void GutterChanged();
   virtual void CompletionIdentifierHook(bool& Cancel);
   virtual void CompletionTemplateHook(bool& Cancel);
-
-  // ---- painting
-  void PaintLine(int Line, int FromCol, int ToCol);
-  virtual void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol,
-                            int ToCol, const std::string& ParagraphText, TLineAttrs& Attrs);
-  void RepaintSelectionSpan();
-  void PaintLinesFrom(int Line);
-  int PaintParagraphLines(int Line);
-  void ScrollView(bool Vertical, int Position);
-  void HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos);
-
-  // ---- scroll bars
-  void SetHorzRange(int Range);
-  void SetVertRange(int Count);
-  void ScrollTo(int Col, int Line);
-
-  // ---- editing
-  virtual void ExecuteCommand(TEditCommand Command);
-  void BeginCompound();
-  void EndCompound();
-  void ClearUndo() override;
-  // Text offsets: every paragraph followed by CR LF.
-  TCaretPos OffsetToCaret(int Offset) const;
-  int CaretToOffset(int X, int Y) const;
 
   // ---- events
   TNotifyEvent OnChange;
@@ -270,11 +245,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   TInsertMacroEvent OnInsertMacro;
   TBlockOperationEvent OnBlockOperation;
 
-  // ---- platform overrides
-  void Loaded() override;
-  void WndProc(TMessage& message) override;
-  void Invalidate() override;
-
   // ---- what the line store reads and calls
   bool GetWordWrap() const override { return FWordWrap; }
   int GetRightMargin() const override { return FRightMargin; }
@@ -288,14 +258,78 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void AddReLineUndo(int x, int y, const std::string& text) override;
   TObject* AsSender() override { return this; }
 
+  // ======== view/window.cpp: the window, its messages, posted commands
+
+  void Loaded() override;
+  void WndProc(TMessage& message) override;
+  void Invalidate() override;
+  void PostCommand(TEditCommand Command);
+
+  // ======== view/paint.cpp: painting
+
+  // ---- painting's per-character buffers
+  TSelAttrs SelAttrs;
+  int AttrCount = 0;
+
+  void PaintLine(int Line, int FromCol, int ToCol);
+  virtual void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol,
+                            int ToCol, const std::string& ParagraphText, TLineAttrs& Attrs);
+  void RepaintSelectionSpan();
+  void PaintLinesFrom(int Line);
+  int PaintParagraphLines(int Line);
+  void ScrollView(bool Vertical, int Position);
+  void HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos);
+
+  // ======== view/scroll.cpp: scroll ranges and keeping the caret in view
+
+  void SetHorzRange(int Range);
+  void SetVertRange(int Count);
+  void ScrollTo(int Col, int Line);
+
+  // ======== view/selection.cpp: the selection model
+
+  // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
+
+  // ======== edit/execute.cpp: the command frame, compound groups, undo entry points
+
+  virtual void ExecuteCommand(TEditCommand Command);
+  void BeginCompound();
+  void EndCompound();
+  void ClearUndo() override;
+
+  // ======== edit/movement.cpp: caret movement and selection commands, words
+
+  // ======== edit/text_ops.cpp: text offsets and block operations
+
+  // Text offsets: every paragraph followed by CR LF.
+  TCaretPos OffsetToCaret(int Offset) const;
+  int CaretToOffset(int X, int Y) const;
+
+  // ======== edit/clipboard.cpp: clipboard exchange
+
+  // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)
+
+  // ======== edit/typing.cpp: typed characters, case conversion, auto-change
+
+  // ======== edit/editing.cpp: Enter, Backspace, Delete, block and case commands
+
+  // ======== edit/tabs.cpp: tabs and indentation
+
+  // ======== edit/macro_commands.cpp: undo, bookmark, macro and host-event commands
+
+  // ======== completion/completion.cpp: the completion object
+
  protected:
+  // ======== view/window.cpp
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
-  void Paint() override;
   void Resize() override;
   void FontChanged() override;
   std::string ClassName() const override { return "TMemoEx"; }
+  // ======== view/paint.cpp
+  void Paint() override;
 
+  // ======== edit/execute.cpp
   // The state of one ExecuteCommand: the target caret and how it is placed at the end.
   struct TCommandState {
     int X = 0;
@@ -306,9 +340,13 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // caret themselves or ran other commands end by throwing EComplete.
   virtual void PerformCommand(TEditCommand Command, TCommandState& State);
 
+  // ======== protected members of the editing groups (each under its file's name)
+
  private:
+  // ======== view/window.cpp
   void DoFocus(TMessage& message);
   void DoKillFocus(TMessage& message);
+  // ======== view/memo_core.cpp
   void SetCaretToCell(int X, int Y);
   void MeasureCells();
 
@@ -329,6 +367,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FWordWrap = true;
   bool FCaretCreated = false;
   int FCaretHideDepth = 0;
+
+  // ======== private members of the editing groups (each under its file's name)
 };
 
 // The editor control as the host uses it.

@@ -1,4 +1,4 @@
-// Text offsets: positions in the whole text, every paragraph followed by CR LF.
+// Text operations: text offsets, selection ranges, block insert, delete and replace.
 #include "editor/memo_ex.h"
 
 TCaretPos TCustomMemoEx::OffsetToCaret(int Offset) const {

@@ -1,0 +1,1 @@
+// The completion engine: identifier, template and auto-change lists.

@@ -1,0 +1,2 @@
+#pragma once
+// The completion engine: identifier, template and auto-change lists.

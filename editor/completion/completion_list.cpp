@@ -1,0 +1,1 @@
+// The completion drop-down list.

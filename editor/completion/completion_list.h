@@ -1,0 +1,2 @@
+#pragma once
+// The completion drop-down list.

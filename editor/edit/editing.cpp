@@ -1,0 +1,1 @@
+// Editing commands: Enter, Backspace, Delete, word and line deletion, block case, clipboard.

@@ -1,0 +1,1 @@
+// Undo, grouping, bookmark, completion, macro and host-event commands.

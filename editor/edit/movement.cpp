@@ -1,0 +1,1 @@
+// Caret movement and selection commands, and the word rules.

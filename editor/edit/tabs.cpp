@@ -1,0 +1,1 @@
+// Tabs and indentation: tab stops, smart tab, back tab, block indent and unindent.

@@ -1,0 +1,1 @@
+// Typed characters in insert and overwrite mode, case conversion, automatic word replacement.

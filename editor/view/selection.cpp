@@ -1,0 +1,1 @@
+// The selection model: SelectTo with its anchor, clearing, partial repaints.

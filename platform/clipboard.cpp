@@ -1,0 +1,1 @@
+// A clipboard session and global memory blocks, owned.

@@ -1,0 +1,2 @@
+#pragma once
+// A clipboard session and global memory blocks, owned.

@@ -1,0 +1,1 @@
+// An owner-drawn list box over the system's LISTBOX window.

@@ -1,0 +1,2 @@
+#pragma once
+// An owner-drawn list box over the system's LISTBOX window.

@@ -1,0 +1,1 @@
+// A popup menu over the system's menus.

@@ -1,0 +1,2 @@
+#pragma once
+// A popup menu over the system's menus.
