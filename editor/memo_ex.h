@@ -340,6 +340,20 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // caret themselves or ran other commands end by throwing EComplete.
   virtual void PerformCommand(TEditCommand Command, TCommandState& State);
 
+  // ---- the command groups: each performs its own commands and says whether it did
+  // (edit/typing.cpp: the character commands 0..255)
+  void PerformCharCommand(TEditCommand Command, TCommandState& State);
+  // edit/movement.cpp
+  bool PerformMovementCommand(TEditCommand Command, TCommandState& State);
+  // edit/clipboard.cpp: mcCopy, mcCut, mcPaste
+  bool PerformClipboardCommand(TEditCommand Command, TCommandState& State);
+  // edit/editing.cpp
+  bool PerformEditingCommand(TEditCommand Command, TCommandState& State);
+  // edit/tabs.cpp
+  bool PerformTabCommand(TEditCommand Command, TCommandState& State);
+  // edit/macro_commands.cpp
+  bool PerformMacroCommand(TEditCommand Command, TCommandState& State);
+
   // ======== protected members of the editing groups (each under its file's name)
 
  private:

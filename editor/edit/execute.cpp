@@ -28,10 +28,19 @@ void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
   UpdateCaret(true);
 }
 
-// The commands arrive with the executor's own subsystems (movement, editing, the key map);
-// a command without an implementation does nothing beyond the frame, which leaves the
-// caret where it is.
-void TCustomMemoEx::PerformCommand(TEditCommand, TCommandState&) {}
+// Thin dispatch: each group of commands lives in its own file. A number no group knows
+// does nothing beyond the frame, which leaves the caret where it is.
+void TCustomMemoEx::PerformCommand(TEditCommand Command, TCommandState& State) {
+  if (Command < 256) {
+    PerformCharCommand(Command, State);
+    return;
+  }
+  if (PerformMovementCommand(Command, State)) return;
+  if (PerformClipboardCommand(Command, State)) return;
+  if (PerformEditingCommand(Command, State)) return;
+  if (PerformTabCommand(Command, State)) return;
+  PerformMacroCommand(Command, State);
+}
 
 void TCustomMemoEx::BeginCompound() {
   ++CompoundDepth;

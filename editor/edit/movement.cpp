@@ -36,3 +36,5 @@ TWordAt GetWordAt(const std::string& Text, int Pos) {
   result.Word = end > start ? Text.substr(start - 1, end - start) : Text.substr(Pos - 1, 1);
   return result;
 }
+
+bool TCustomMemoEx::PerformMovementCommand(TEditCommand, TCommandState&) { return false; }
