@@ -288,6 +288,13 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== view/selection.cpp: the selection model
 
+  // Starts an empty selection at (X, Y) (negative values raised to 0), or moves its free end
+  // there: the anchor stays, begin and end follow in text order; repaints the lines that
+  // changed and notifies, except inside a compound group.
+  void SelectTo(int X, int Y);
+  // Removes the selection with an undo record and repaints its lines; nothing without one.
+  void ClearSelection();
+
   // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
 
   // ======== edit/execute.cpp: the command frame, compound groups, undo entry points
