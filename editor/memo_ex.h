@@ -289,11 +289,22 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== view/selection.cpp: the selection model
 
+  // Starts an empty selection at (X, Y) (negative values raised to 0), or moves its free end
+  // there: the anchor stays, begin and end follow in text order; repaints the lines that
+  // changed and notifies, except inside a compound group.
+  void SelectTo(int X, int Y);
+  // Removes the selection with an undo record and repaints its lines; nothing without one.
+  void ClearSelection();
+
   // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
 
   // ======== edit/execute.cpp: the command frame, compound groups, undo entry points
 
   virtual void ExecuteCommand(TEditCommand Command);
+  // Plays a macro: two characters per command, the low byte first; a last odd character is
+  // ignored. All of it is one update and one undo step; a playback asked for during one
+  // is ignored.
+  void PlayMacro(const std::string& Macro);
   void BeginCompound();
   void EndCompound();
   void ClearUndo() override;
@@ -378,6 +389,23 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Tells the completion object of a character the key map's command typed or deleted.
   void CompletionKeyPressed(char Ch);
 
+  // ---- edit/execute.cpp: steps the command groups share
+  // Ends the command early (EComplete): it placed the caret itself or ran other commands.
+  [[noreturn]] static void Complete();
+  // SelectTo(x, y); the frame then places the caret without an undo record. At the caret
+  // with no selection, it anchors the selection there.
+  void ExtendTo(TCommandState& State, int x, int y);
+  // Runs a text operation; the command ends where the operation left the caret.
+  void Run(TCommandState& State, const std::function<void()>& Operation);
+  // ReplaceSelection(Text); the frame then places the caret without an undo record.
+  void Replace(TCommandState& State, const std::string& Text);
+  // After paragraphs were added or removed at line L: new ranges, gutter, the lines from
+  // L's paragraph down repainted, TextChanged.
+  void FullRepaintTail(int L);
+  // After one paragraph (index Paragraph, holding line L) changed: its lines repainted, and
+  // the lines below too when its piece count is no longer OldPieceCount; TextChanged.
+  void ShortRepaintTail(int L, int Paragraph, int OldPieceCount);
+
  private:
   // ======== view/window.cpp
   void DoFocus(TMessage& message);
@@ -405,6 +433,13 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int FCaretHideDepth = 0;
 
   // ======== private members of the editing groups (each under its file's name)
+
+  // ---- edit/execute.cpp
+  int FExecuteDepth = 0;            // ExecuteCommand calls in progress
+  bool FRunningNestedPost = false;  // running a command that a command posted
+  bool FPlayingMacro = false;
+  // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).
+  static constexpr LPARAM NestedPostMark = 0x4E535444;
 };
 
 // The editor control as the host uses it.
