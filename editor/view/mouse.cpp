@@ -147,7 +147,9 @@ void TCustomMemoEx::MouseMove(TShiftState Shift, int X, int Y) {
         MouseCol = IsLineValid(MouseLine)
                        ? std::min(MouseCol, static_cast<int>(FLines->GetLineText(MouseLine).size()))
                        : 0;
-      // The first move after the button-down anchors the selection here.
+      // The selection is anchored where the button went down (the caret), not at the
+      // first move, which may already lie some characters further.
+      if (!HasSelection) SelectTo(CaretX, CaretY);
       SelectTo(MouseCol, MouseLine);
       MoveCaret(MouseCol, MouseLine);
     }
@@ -198,6 +200,8 @@ void TCustomMemoEx::DragScrollTick() {
     col = IsLineValid(line) ? std::min(col, static_cast<int>(FLines->GetLineText(line).size())) : 0;
   UpdateCaret(false);
   auto show = Finally([this] { UpdateCaret(true); });
+  // Left the window without a move inside it: the selection starts at the button-down.
+  if (!HasSelection) SelectTo(CaretX, CaretY);
   SelectTo(col, line);
   MoveCaret(col, line);
 }
