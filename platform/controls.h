@@ -24,6 +24,12 @@ struct TMessage {
 };
 using TWndMethod = std::function<void(TMessage&)>;
 
+// Owner-draw notifications that a parent window receives for a child control, handed on
+// to that control as these messages.
+inline constexpr UINT CN_BASE = 0xBC00;
+inline constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+inline constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
+
 // Component state bits.
 enum : uint32_t { csLoading = 1, csDestroying = 2, csReading = 4 };
 
