@@ -234,6 +234,14 @@ void TCompletion::ParseAutoChange() {
 
 // ---- the editor's completion events
 
+bool TCustomMemoEx::CompletionKeyDown(uint16_t Key) {
+  if (FCompletion->ListShown()) return FCompletion->ListKeyDown(Key);
+  FCompletion->ShowTimer().SetEnabled(false);
+  return false;
+}
+
+void TCustomMemoEx::CompletionKeyPressed(char Ch) { FCompletion->KeyPressed(Ch); }
+
 void TCustomMemoEx::DoCompletionIdentifier(bool& Cancel) {
   CompletionIdentifierHook(Cancel);
   if (OnCompletionIdentifer) OnCompletionIdentifer(this, Cancel);
