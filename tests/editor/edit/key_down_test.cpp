@@ -23,6 +23,14 @@ class RecordingMemo : public TMemoEx {
   TEditCommand ThrowOn = 0xFFFF;
 };
 
+using Commands = std::vector<TEditCommand>;
+
+struct KeyCase {
+  const char* name;
+  std::function<void(KeyInput&)> keys;
+  Commands expected;
+};
+
 class KeyDownTest : public EditorFixture {
  protected:
   std::unique_ptr<TMemoEx> MakeEditor() override { return std::make_unique<RecordingMemo>(form.get()); }
@@ -37,15 +45,19 @@ class KeyDownTest : public EditorFixture {
     keys.Send();
     Pump();
   }
+  // Sends each case's keys on its own and compares the commands the editor was asked for.
+  template <size_t N>
+  void Check(const KeyCase (&cases)[N]) {
+    for (const KeyCase& c : cases) {
+      recording->Commands.clear();
+      KeyInput keys;
+      c.keys(keys);
+      Send(keys);
+      EXPECT_EQ(recording->Commands, c.expected) << c.name;
+      EXPECT_FALSE(memo->ChordPending) << c.name;
+    }
+  }
   RecordingMemo* recording = nullptr;
-};
-
-using Commands = std::vector<TEditCommand>;
-
-struct KeyCase {
-  const char* name;
-  std::function<void(KeyInput&)> keys;
-  Commands expected;
 };
 
 // Ctrl+K and Ctrl+Q start chords; their second key, with or without Ctrl, picks the
@@ -77,14 +89,7 @@ TEST_F(KeyDownTest, ChordsRunTheirCommandAndTypeNothing) {
        [](KeyInput& k) { k.Press('K', true).Tap('T').Press('3', true); },
        {mcGotoBookmark0 + 3}},
   };
-  for (const KeyCase& c : cases) {
-    recording->Commands.clear();
-    KeyInput keys;
-    c.keys(keys);
-    Send(keys);
-    EXPECT_EQ(recording->Commands, c.expected) << c.name;
-    EXPECT_FALSE(memo->ChordPending) << c.name;
-  }
+  Check(cases);
 }
 
 // A bound key runs its command once; the character message it leads to (13 after Enter,
@@ -107,13 +112,7 @@ TEST_F(KeyDownTest, BoundKeysRunOnceAndTheirCharactersAreDropped) {
       {"Tab (WantTabs on)", [](KeyInput& k) { k.Tap(VK_TAB); }, {mcTab}},
       {"Shift+Tab (WantTabs on)", [](KeyInput& k) { k.Press(VK_TAB, false, false, true); }, {mcBackTab}},
   };
-  for (const KeyCase& c : cases) {
-    recording->Commands.clear();
-    KeyInput keys;
-    c.keys(keys);
-    Send(keys);
-    EXPECT_EQ(recording->Commands, c.expected) << c.name;
-  }
+  Check(cases);
 }
 
 // OnKeyDown sees single keys first and may cancel them by setting Key to 0; the second key
