@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/edit/commands.h"
+#include "platform/scope_guard.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/key_input.h"
 
@@ -130,11 +131,21 @@ TEST_F(KeyDownTest, OnKeyDownCancelsSingleKeysButNeverSeesAChordsSecondKey) {
   EXPECT_EQ(seen, (std::vector<uint16_t>{VK_RETURN, VK_CONTROL, 'T', VK_CONTROL, 'K'}));
 }
 
-// An error raised by a key's command leaves the key-down handling for the window's caller.
-TEST_F(KeyDownTest, CommandErrorsPassOut) {
+// An error raised by a key's command is not swallowed by the key-down handling: it passes
+// out to the window procedure, which hands it to the application; the editor goes on.
+TEST_F(KeyDownTest, CommandErrorsReachTheApplication) {
   recording->ThrowOn = mcBreakLine;
   EXPECT_THROW(memo->Perform(WM_KEYDOWN, VK_RETURN, 0), std::runtime_error);
-  EXPECT_EQ(recording->Commands, (Commands{mcBreakLine}));
+
+  std::vector<std::string> errors;
+  Application->OnException = [&](TObject*, const std::exception& E) { errors.push_back(E.what()); };
+  auto restore = Finally([] { Application->OnException = nullptr; });
+  recording->Commands.clear();
+  KeyInput keys;
+  keys.Tap(VK_RETURN).Tap(VK_LEFT);
+  Send(keys);
+  EXPECT_EQ(errors, (std::vector<std::string>{"command failed"}));
+  EXPECT_EQ(recording->Commands, (Commands{mcBreakLine, mcLeft}));
 }
 
 // Tab and Shift+Tab move the focus between the controls of the form when the editor does
