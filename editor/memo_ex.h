@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit/key_map.h"
 #include "editor/text/editor_strings.h"
 #include "editor/text/store_editor.h"
 #include "platform/controls.h"
@@ -320,6 +321,18 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)
 
+  // The key bindings, made with the default keys in the constructor; an application may
+  // clear and refill them.
+  std::unique_ptr<TKeyboard> Keyboard;
+  // The last key-down was taken by the key map (or a chord): the character message it
+  // leads to is dropped (edit/typing.cpp clears the flag then).
+  bool KeyHandled = false;
+  // The first key of a chord was pressed; the next key-down completes or drops it.
+  bool ChordPending = false;
+  // The last key-down that went through the single-key lookup, and its shift state.
+  uint16_t ChordKey = 0;
+  TKeyShift ChordShift = ksNone;
+
   // ======== edit/typing.cpp: typed characters, case conversion, auto-change
 
   // ======== edit/editing.cpp: Enter, Backspace, Delete, block and case commands
@@ -366,6 +379,15 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool PerformMacroCommand(TEditCommand Command, TCommandState& State);
 
   // ======== protected members of the editing groups (each under its file's name)
+  // ---- edit/key_down.cpp
+  // Completion first, then Tab and the focus, then a chord's second key or the key map;
+  // a bound key's command runs here and its character message is dropped.
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // The completion object's first look at a key-down: true when its shown list took the
+  // key; while no list is shown it stops the list's show delay.
+  bool CompletionKeyDown(uint16_t Key);
+  // Tells the completion object of a character the key map's command typed or deleted.
+  void CompletionKeyPressed(char Ch);
 
   // ---- edit/execute.cpp: steps the command groups share
   // Ends the command early (EComplete): it placed the caret itself or ran other commands.

@@ -30,6 +30,9 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   FUndoBuffer->Editor = this;
   UndoGrouping = true;
 
+  Keyboard = std::make_unique<TKeyboard>();
+  Keyboard->LoadDefaultKeys();
+
   LineBitmap = std::make_unique<TBitmap>();
   FFont = std::make_unique<TFont>();
   if (Screen().Fonts().IndexOf("Consolas") >= 0) {
