@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit/key_map.h"
 #include "editor/text/editor_strings.h"
 #include "editor/text/store_editor.h"
 #include "platform/controls.h"
@@ -288,11 +289,22 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== view/selection.cpp: the selection model
 
+  // Starts an empty selection at (X, Y) (negative values raised to 0), or moves its free end
+  // there: the anchor stays, begin and end follow in text order; repaints the lines that
+  // changed and notifies, except inside a compound group.
+  void SelectTo(int X, int Y);
+  // Removes the selection with an undo record and repaints its lines; nothing without one.
+  void ClearSelection();
+
   // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
 
   // ======== edit/execute.cpp: the command frame, compound groups, undo entry points
 
   virtual void ExecuteCommand(TEditCommand Command);
+  // Plays a macro: two characters per command, the low byte first; a last odd character is
+  // ignored. All of it is one update and one undo step; a playback asked for during one
+  // is ignored.
+  void PlayMacro(const std::string& Macro);
   void BeginCompound();
   void EndCompound();
   void ClearUndo() override;
@@ -353,6 +365,18 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)
 
+  // The key bindings, made with the default keys in the constructor; an application may
+  // clear and refill them.
+  std::unique_ptr<TKeyboard> Keyboard;
+  // The last key-down was taken by the key map (or a chord): the character message it
+  // leads to is dropped (edit/typing.cpp clears the flag then).
+  bool KeyHandled = false;
+  // The first key of a chord was pressed; the next key-down completes or drops it.
+  bool ChordPending = false;
+  // The last key-down that went through the single-key lookup, and its shift state.
+  uint16_t ChordKey = 0;
+  TKeyShift ChordShift = ksNone;
+
   // ======== edit/typing.cpp: typed characters, case conversion, auto-change
 
   // ======== edit/editing.cpp: Enter, Backspace, Delete, block and case commands
@@ -404,6 +428,32 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int ParagraphAtOffset(int Offset) const;
   // The characters of the whole text from offset From up to To.
   std::string TextRange(int From, int To) const;
+  // ---- edit/key_down.cpp
+  // Completion first, then Tab and the focus, then a chord's second key or the key map;
+  // a bound key's command runs here and its character message is dropped.
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // The completion object's first look at a key-down: true when its shown list took the
+  // key; while no list is shown it stops the list's show delay.
+  bool CompletionKeyDown(uint16_t Key);
+  // Tells the completion object of a character the key map's command typed or deleted.
+  void CompletionKeyPressed(char Ch);
+
+  // ---- edit/execute.cpp: steps the command groups share
+  // Ends the command early (EComplete): it placed the caret itself or ran other commands.
+  [[noreturn]] static void Complete();
+  // SelectTo(x, y); the frame then places the caret without an undo record. At the caret
+  // with no selection, it anchors the selection there.
+  void ExtendTo(TCommandState& State, int x, int y);
+  // Runs a text operation; the command ends where the operation left the caret.
+  void Run(TCommandState& State, const std::function<void()>& Operation);
+  // ReplaceSelection(Text); the frame then places the caret without an undo record.
+  void Replace(TCommandState& State, const std::string& Text);
+  // After paragraphs were added or removed at line L: new ranges, gutter, the lines from
+  // L's paragraph down repainted, TextChanged.
+  void FullRepaintTail(int L);
+  // After one paragraph (index Paragraph, holding line L) changed: its lines repainted, and
+  // the lines below too when its piece count is no longer OldPieceCount; TextChanged.
+  void ShortRepaintTail(int L, int Paragraph, int OldPieceCount);
 
  private:
   // ======== view/window.cpp
@@ -432,6 +482,13 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int FCaretHideDepth = 0;
 
   // ======== private members of the editing groups (each under its file's name)
+
+  // ---- edit/execute.cpp
+  int FExecuteDepth = 0;            // ExecuteCommand calls in progress
+  bool FRunningNestedPost = false;  // running a command that a command posted
+  bool FPlayingMacro = false;
+  // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).
+  static constexpr LPARAM NestedPostMark = 0x4E535444;
 };
 
 // The editor control as the host uses it.

@@ -292,7 +292,7 @@ void TCanvas::CopyRect(const RECT& dest, TCanvas& source, const RECT& src) {
 // ---- TBitmap
 
 class TBitmap::TBitmapCanvas : public TCanvas {
-public:
+ public:
   explicit TBitmapCanvas(TBitmap& owner) : FOwner(owner) {}
   ~TBitmapCanvas() override { Release(); }
   // Deselects the bitmap before it is replaced or freed.
@@ -305,14 +305,14 @@ public:
     }
   }
 
-protected:
+ protected:
   void CreateHandle() override {
     FDC = CreateCompatibleDC(nullptr);
     FOldBitmap = FOwner.FBitmap ? SelectObject(FDC, FOwner.FBitmap) : nullptr;
     SetHandle(FDC);
   }
 
-private:
+ private:
   TBitmap& FOwner;
   HDC FDC = nullptr;
   HGDIOBJ FOldBitmap = nullptr;

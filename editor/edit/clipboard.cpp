@@ -65,19 +65,16 @@ void TCustomMemoEx::ClipboardPaste() {
 
 bool TCustomMemoEx::PerformClipboardCommand(TEditCommand Command, TCommandState& State) {
   switch (Command) {
-    case mcCopy: ClipboardCopy(); return true;
-    case mcCut:
-    case mcPaste:
-      if (ReadOnly()) return true;
-      if (Command == mcCut)
-        ClipboardCut();
-      else
-        ClipboardPaste();
-      // The operation placed the caret; the frame keeps it there without a caret record.
-      State.X = CaretX;
-      State.Y = CaretY;
-      State.UseCaretUndo = false;
+    case mcCopy:
+      ClipboardCopy();  // also when read-only
       return true;
-    default: return false;
+    case mcCut:
+      if (!ReadOnly()) Run(State, [this] { ClipboardCut(); });
+      return true;
+    case mcPaste:
+      if (!ReadOnly()) Run(State, [this] { ClipboardPaste(); });
+      return true;
+    default:
+      return false;
   }
 }

@@ -1,31 +1,35 @@
-// The frame every editor command runs in, compound undo groups, and the undo entry points.
+// The frame every editor command runs in, the steps the command groups share, macro
+// playback, compound undo groups, and the undo entry points.
 #include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
+#include "platform/scope_guard.h"
 
 void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
   TCommandState state{CaretX, CaretY, true};
   UpdateCaret(false);
-  try {
-    if (MacroRecording && CompoundDepth == 0 && Command != mcRecordMacro && Command != mcBeginCompound) {
-      MacroBuffer += static_cast<char>(Command & 0xFF);
-      MacroBuffer += static_cast<char>(Command >> 8);
-    }
-    try {
-      PerformCommand(Command, state);
-      if (state.UseCaretUndo)
-        MoveCaret(state.X, state.Y);
-      else
-        PlaceCaret(state.X, state.Y);
-    } catch (const EComplete&) {
-      // The command placed the caret itself.
-    }
-  } catch (...) {
-    UpdateCaret(true);
-    throw;
+  // Shown again however the command ends, before an exception leaves.
+  auto showCaret = Finally([this] { UpdateCaret(true); });
+  // A macro holds what the user asked for: the commands a command runs itself, and those
+  // it posts for later, are run again by their outer command on playback.
+  const bool outermost = FExecuteDepth == 0 && !FRunningNestedPost;
+  if (outermost && MacroRecording && CompoundDepth == 0 && Command != mcRecordMacro &&
+      Command != mcBeginCompound) {
+    MacroBuffer += static_cast<char>(Command & 0xFF);
+    MacroBuffer += static_cast<char>(Command >> 8);
   }
-  UpdateCaret(true);
+  ++FExecuteDepth;
+  auto leave = Finally([this] { --FExecuteDepth; });
+  try {
+    PerformCommand(Command, state);
+    if (state.UseCaretUndo)
+      MoveCaret(state.X, state.Y);
+    else
+      PlaceCaret(state.X, state.Y);
+  } catch (const EComplete&) {
+    // The command placed the caret itself, or ran other commands that did.
+  }
 }
 
 // Thin dispatch: each group of commands lives in its own file. A number no group knows
@@ -41,6 +45,55 @@ void TCustomMemoEx::PerformCommand(TEditCommand Command, TCommandState& State) {
   if (PerformTabCommand(Command, State)) return;
   PerformMacroCommand(Command, State);
 }
+
+// ---- steps shared by the command groups
+
+void TCustomMemoEx::Complete() { throw EComplete(); }
+
+void TCustomMemoEx::Run(TCommandState& State, const std::function<void()>& Operation) {
+  Operation();
+  State.X = CaretX;
+  State.Y = CaretY;
+  State.UseCaretUndo = false;
+}
+
+void TCustomMemoEx::FullRepaintTail(int L) {
+  UpdateMetrics(false, true);
+  const int last = PaintParagraphLines(L);
+  PaintLinesFrom(last + 1);
+  TextChanged();
+}
+
+void TCustomMemoEx::ShortRepaintTail(int L, int Paragraph, int OldPieceCount) {
+  const int last = PaintParagraphLines(L);
+  if (Paragraph < 0 || Paragraph >= FLines->Count() ||
+      FLines->GetParagraph(Paragraph).PieceCount != OldPieceCount) {
+    UpdateMetrics(false, true);
+    PaintLinesFrom(last + 1);
+  }
+  TextChanged();
+}
+
+// ---- macro playback
+
+void TCustomMemoEx::PlayMacro(const std::string& Macro) {
+  // A macro that reaches its own playback would play itself without end: a playback
+  // asked for while one runs is cut off.
+  if (FPlayingMacro) return;
+  FPlayingMacro = true;
+  BeginUpdate();
+  BeginCompound();
+  auto close = Finally([this] {
+    EndCompound();
+    EndUpdate();
+    FPlayingMacro = false;
+  });
+  for (size_t i = 0; i + 1 < Macro.size(); i += 2)
+    ExecuteCommand(static_cast<TEditCommand>(static_cast<unsigned char>(Macro[i]) |
+                                             static_cast<unsigned char>(Macro[i + 1]) << 8));
+}
+
+// ---- compound groups and the undo entry points
 
 void TCustomMemoEx::BeginCompound() {
   ++CompoundDepth;

@@ -511,9 +511,11 @@ void TEditorStrings::ExtendToCaret() {
 
 // ---- Quiet forms ----
 
+// The editor's own whole-text stores (undo, for one) come through here: the text is kept
+// byte for byte, NUL bytes included (only the public assignment stops at a NUL).
 void TEditorStrings::SetTextQuiet(const std::string& Value) {
   THeldCount hold(*this);
-  TStrings::SetTextStr(Value);
+  AssignText(Value);
 }
 
 void TEditorStrings::PutLineTextQuiet(int Line, const std::string& S) {

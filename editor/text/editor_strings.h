@@ -154,7 +154,9 @@ class TEditorStrings : public TStrings {
   void ExtendToCaret();
 
   // Quiet forms: the same with the editor's UpdateCount held (restored also when an
-  // exception passes); they send no notification.
+  // exception passes); they send no notification. SetTextQuiet is the editor's internal
+  // whole-text store: unlike SetTextStr it keeps NUL bytes (a text read from a file may
+  // hold them), so what it is given comes back byte for byte.
   void SetTextQuiet(const std::string& Value);
   void PutLineTextQuiet(int Line, const std::string& S);
   void PutQuiet(int Index, const std::string& S);

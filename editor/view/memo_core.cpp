@@ -8,6 +8,7 @@
 #include "editor/view/gutter.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/forms.h"
+#include "platform/scope_guard.h"
 
 UINT MemoExClipboardFormat() {
   static const UINT format = RegisterClipboardFormatA("CF_MEMOEX");
@@ -29,6 +30,9 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   FUndoBuffer = std::make_unique<TUndoBuffer>();
   FUndoBuffer->Editor = this;
   UndoGrouping = true;
+
+  Keyboard = std::make_unique<TKeyboard>();
+  Keyboard->LoadDefaultKeys();
 
   LineBitmap = std::make_unique<TBitmap>();
   FFont = std::make_unique<TFont>();
@@ -116,15 +120,12 @@ void TCustomMemoEx::SetBorderStyle(TBorderStyle value) {
 void TCustomMemoEx::SetLines(const TStrings& value) {
   if (&value != FLines.get()) {
     // Copied as one change: the store stays silent until the copy is complete.
-    ++UpdateCount;
-    try {
+    {
+      ++UpdateCount;
+      auto release = Finally([this] { --UpdateCount; });
       FLines->Clear();
       for (int i = 0; i < value.Count(); ++i) FLines->AddObject(value.Strings(i), value.Objects(i));
-    } catch (...) {
-      --UpdateCount;
-      throw;
     }
-    --UpdateCount;
     FLines->Changed();
   }
   ClearUndo();

@@ -5,6 +5,7 @@
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/forms.h"
+#include "platform/scope_guard.h"
 
 namespace {
 // The platform's colour-changed notification.
@@ -64,7 +65,9 @@ void TCustomMemoEx::Invalidate() {
 }
 
 void TCustomMemoEx::PostCommand(TEditCommand Command) {
-  PostMessageA(Handle(), EM_EXECUTECOMMAND, Command, 0);
+  // A command posted by a running command carries a private mark, so that a macro being
+  // recorded keeps only the command that posted it (which posts it again on playback).
+  PostMessageA(Handle(), EM_EXECUTECOMMAND, Command, FExecuteDepth > 0 ? NestedPostMark : 0);
 }
 
 void TCustomMemoEx::DoFocus(TMessage& message) {
@@ -150,10 +153,15 @@ void TCustomMemoEx::WndProc(TMessage& message) {
       else if (NextClipboardViewer)
         SendMessageA(NextClipboardViewer, message.Msg, message.WParam, message.LParam);
       return;
-    case EM_EXECUTECOMMAND:
+    case EM_EXECUTECOMMAND: {
+      // Runs from the message loop, after the command that posted it has ended.
+      const bool nested = FRunningNestedPost;
+      FRunningNestedPost = message.LParam == NestedPostMark;
+      auto restore = Finally([this, nested] { FRunningNestedPost = nested; });
       ExecuteCommand(static_cast<TEditCommand>(message.WParam & 0xFFFF));
       message.Result = 1;
       return;
+    }
     case CM_SYSCOLORCHANGE:
       message.Result = 0;
       Invalidate();

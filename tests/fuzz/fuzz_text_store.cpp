@@ -183,11 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 6: {
         std::string text = in.String() + "\r\n" + in.String() + "\n" + in.String();
-        if (in.Byte() % 2)
+        const bool quiet = in.Byte() % 2 == 0;
+        if (!quiet)
           ed.Lines.SetTextStr(text);
         else
           ed.Lines.SetTextQuiet(text);
-        ref.SetText(text);
+        ref.SetText(text, quiet);
         break;
       }
       case 7:

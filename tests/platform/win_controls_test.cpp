@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/controls.h"
@@ -8,7 +9,7 @@
 namespace {
 
 class TPlainControl : public TCustomControl {
-public:
+ public:
   using TCustomControl::TCustomControl;
   std::vector<UINT> Seen;
   int Paints = 0;
@@ -17,7 +18,7 @@ public:
     TCustomControl::WndProc(message);
   }
 
-protected:
+ protected:
   std::string ClassName() const override { return "TPlainControl"; }
   void Paint() override {
     ++Paints;
@@ -101,8 +102,7 @@ TEST_F(Fixture, CanvasOutsidePaintUsesTheWindowDc) {
 
 TEST(Form, ClosingTheMainFormEndsTheMessageLoop) {
   InitApplication();
-  TForm* form = Application->MainForm() ? nullptr : Application->CreateForm<TForm>();
-  ASSERT_NE(form, nullptr);
+  TCustomForm* form = Application->MainForm() ? Application->MainForm() : Application->CreateForm<TForm>();
   int closes = 0;
   form->OnClose = [&](TObject*, TCloseAction& action) {
     ++closes;
@@ -142,6 +142,86 @@ TEST(Font, StyleAndPitchReachTheGdiFont) {
   EXPECT_TRUE(lf.lfUnderline);
   EXPECT_FALSE(lf.lfItalic);
   EXPECT_EQ(lf.lfPitchAndFamily & 3, FIXED_PITCH);
+}
+
+// Ownership: whichever goes first, holder or owner, parent or child, each object is
+// freed once. A component notes its own end in a shared log.
+struct TLoggedComponent : TComponent {
+  TLoggedComponent(TComponent* owner, std::vector<std::string>& log, std::string name)
+      : TComponent(owner), Log(log), Tag(std::move(name)) {}
+  ~TLoggedComponent() override { Log.push_back(Tag); }
+  std::vector<std::string>& Log;
+  std::string Tag;
+};
+
+TEST(Ownership, AHeldComponentIsFreedOnceWhicheverGoesFirst) {
+  for (bool holderFirst : {true, false}) {
+    SCOPED_TRACE(holderFirst ? "holder first" : "owner first");
+    std::vector<std::string> log;
+    auto owner = std::make_unique<TLoggedComponent>(nullptr, log, "owner");
+    auto held = std::make_unique<TLoggedComponent>(owner.get(), log, "held");
+    TLoggedComponent* adopted = owner->Adopt(std::make_unique<TLoggedComponent>(owner.get(), log, "adopted"));
+    EXPECT_EQ(owner->ComponentCount(), 2);
+    EXPECT_EQ(adopted->Owner(), owner.get());
+    if (holderFirst) {
+      held.reset();
+      EXPECT_EQ(owner->ComponentCount(), 1) << "the freed component left its owner's list";
+      owner.reset();
+      EXPECT_EQ(log, (std::vector<std::string>{"held", "owner", "adopted"}));
+    } else {
+      owner.reset();
+      EXPECT_EQ(held->Owner(), nullptr) << "the owner let go of what it does not hold";
+      EXPECT_EQ(log, (std::vector<std::string>{"owner", "adopted"}));
+      held.reset();
+      EXPECT_EQ(log, (std::vector<std::string>{"owner", "adopted", "held"}));
+    }
+  }
+}
+
+TEST(Ownership, AdoptingMovesAComponentToItsNewOwner) {
+  std::vector<std::string> log;
+  TComponent first(nullptr), second(nullptr);
+  auto component = std::make_unique<TLoggedComponent>(&first, log, "moved");
+  second.Adopt(std::move(component));
+  EXPECT_EQ(first.ComponentCount(), 0);
+  EXPECT_EQ(second.ComponentCount(), 1);
+}
+
+struct TLoggedControl : TCustomControl {
+  TLoggedControl(TComponent* owner, std::vector<std::string>& log, std::string name)
+      : TCustomControl(owner), Log(log), Tag(std::move(name)) {}
+  ~TLoggedControl() override { Log.push_back(Tag); }
+  std::vector<std::string>& Log;
+  std::string Tag;
+};
+
+TEST(Ownership, AChildControlIsFreedOnceBeforeOrAfterItsParent) {
+  InitApplication();
+  for (bool childFirst : {true, false}) {
+    SCOPED_TRACE(childFirst ? "child first" : "parent first");
+    std::vector<std::string> log;
+    auto parent = std::make_unique<TForm>(nullptr);
+    parent->SetBounds(0, 0, 200, 100);
+    auto child = std::make_unique<TLoggedControl>(parent.get(), log, "child");
+    child->SetParent(parent.get());
+    child->SetBounds(0, 0, 50, 50);
+    HWND parentWindow = parent->Handle(), childWindow = child->Handle();
+    if (childFirst) {
+      child.reset();
+      EXPECT_EQ(parent->ControlCount(), 0);
+      EXPECT_FALSE(IsWindow(childWindow));
+      parent.reset();
+    } else {
+      parent.reset();
+      EXPECT_EQ(child->Parent(), nullptr);
+      EXPECT_EQ(child->Owner(), nullptr);
+      EXPECT_FALSE(IsWindow(childWindow)) << "the child's window went with its parent's";
+      EXPECT_FALSE(child->HandleAllocated());
+      child.reset();
+    }
+    EXPECT_FALSE(IsWindow(parentWindow));
+    EXPECT_EQ(log, std::vector<std::string>{"child"});
+  }
 }
 
 }  // namespace

@@ -200,3 +200,23 @@ TEST_F(StoreFiles, AFileThatAnotherHandleDeniesWritingIsLeftUntouched) {
   EXPECT_EQ(Read(path), "old contents\r\n");
 }
 #endif
+
+// The editor rebuilds the text through SetTextQuiet (undoing a line break, for one): the
+// NUL bytes that a load kept must survive it, wrapped or not.
+TEST_F(StoreFiles, TheInternalWholeTextStoreKeepsNulBytesOfALoadedFile) {
+  const std::string bytes = "ab\0cd\r\nef\r\n"s;
+  const std::string in = PathOf("in.txt");
+  Write(in, bytes);
+  ed.Lines.LoadFromFile(in);
+  for (int margin : {80, 2}) {
+    ed.RightMargin = margin;
+    ed.Lines.SetTextQuiet(ed.Lines.Text() + "\r\n");  // what undoing an added line break stores
+    EXPECT_EQ(ed.Lines.Text(), bytes + "\r\n") << margin;
+    ed.Lines.SetTextQuiet(bytes);
+    EXPECT_EQ(ed.Lines.Text(), bytes) << margin;
+    EXPECT_EQ(ed.Lines.Get(0), "ab\0cd"s) << margin;
+  }
+  // The public assignment still ends the value at the first NUL.
+  ed.Lines.SetTextStr(bytes);
+  EXPECT_EQ(ed.Lines.Text(), "ab\r\n");
+}

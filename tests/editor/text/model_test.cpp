@@ -169,7 +169,8 @@ class Runner {
       std::string text;
       const int lines = Random(0, 12);
       for (int i = 0; i < lines; ++i) text += RandomString(50, true) + (Chance(80) ? "\r\n" : "\n");
-      if (Chance(50)) {
+      const bool quiet = !Chance(50);
+      if (!quiet) {
         store.SetTextStr(text);
         EXPECT_EQ(ed.CaretX, 0);
         EXPECT_EQ(ed.CaretY, 0);
@@ -177,7 +178,7 @@ class Runner {
         store.SetTextQuiet(text);
       }
       EXPECT_EQ(Changes(), 0);
-      ref.SetText(text);
+      ref.SetText(text, quiet);
       return "SetTextStr";
     }
     if (op < 91) {

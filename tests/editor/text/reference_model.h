@@ -83,10 +83,12 @@ struct Reference {
     for (const std::string& p : paragraphs) text += p + "\r\n";
     return text;
   }
-  void SetText(const std::string& value) {
+  // The whole-text assignment; KeepNul for the internal store (SetTextQuiet), which keeps
+  // NUL bytes, where the public one ends the value at the first.
+  void SetText(const std::string& value, bool keepNul = false) {
     paragraphs.clear();
     objects.clear();
-    std::string v = value.substr(0, value.find('\0'));
+    std::string v = keepNul ? value : value.substr(0, value.find('\0'));
     size_t i = 0;
     while (i < v.size()) {
       size_t e = v.find_first_of("\r\n", i);
