@@ -2,6 +2,7 @@
 #include <set>
 
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/system_colors.h"
 
 namespace {
 
@@ -235,6 +236,21 @@ TEST_F(PaintTest, NothingIsPaintedWhileUpdating) {
   memo->EndUpdate();
   Repaint();
   EXPECT_EQ(Background(4, 0), GetSysColor(COLOR_WINDOW));
+}
+
+// A theme change reaches the editor through its form: it repaints everything, and the
+// system colours it paints with (the text's default background and its own Color
+// clWindow after the end of each line) take the new value together.
+TEST_F(PaintTest, AThemeChangeRepaintsInTheNewSystemColoursThroughout) {
+  ASSERT_EQ(memo->Color(), clWindow);
+  Show("abc\r\nde");
+  const COLORREF changed = GetSysColor(COLOR_WINDOW) ^ 0x00303030;
+  SystemColorChange change(COLOR_WINDOW, changed);  // the system tells the form
+  Repaint();
+  EXPECT_EQ(Background(0, 0), changed) << "behind the text";
+  EXPECT_EQ(Background(5, 0), changed) << "after the end of the line";
+  EXPECT_EQ(Background(0, 4), changed) << "below the last line";
+  EXPECT_EQ(Pixel(memo->GutterWidth() + 2, 3), changed) << "the one-pixel column at TextLeft";
 }
 
 }  // namespace
