@@ -253,4 +253,33 @@ TEST_F(PaintTest, AThemeChangeRepaintsInTheNewSystemColoursThroughout) {
   EXPECT_EQ(Pixel(memo->GutterWidth() + 2, 3), changed) << "the one-pixel column at TextLeft";
 }
 
+// A handler that shrinks or empties the attribute array: the painter still reads one
+// entry per position, and the removed ones are painted with the default attribute.
+TEST_F(PaintTest, AHandlerThatShrinksTheAttributesLeavesTheRestInTheDefaults) {
+  struct Case {
+    const char* name;
+    size_t keep;  // entries the handler leaves (after colouring all of them red)
+  };
+  const Case cases[] = {{"emptied", 0}, {"shrunk to two", 2}};
+  const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->OnGetLineAttr = [keep = c.keep](TObject*, const std::string&, int, const TSelAttrs&,
+                                          TLineAttrs& attrs) {
+      for (TCharAttr& attr : attrs) attr.BackColor = 0x0000FF;
+      attrs.resize(keep);
+      if (keep == 0) TLineAttrs().swap(attrs);  // its storage goes as well
+    };
+    Show("abcdefgh\r\nxyz");
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const bool kept = static_cast<size_t>(col) < c.keep;
+        EXPECT_EQ(Background(col, row), kept ? Rgb(0x0000FF) : window) << col << "," << row;
+        EXPECT_TRUE(CellHas(col, row, text)) << col << "," << row;
+      }
+    EXPECT_EQ(Background(7, 0), window);
+  }
+  memo->OnGetLineAttr = nullptr;
+}
+
 }  // namespace
