@@ -406,6 +406,24 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // the lines below too when its piece count is no longer OldPieceCount; TextChanged.
   void ShortRepaintTail(int L, int Paragraph, int OldPieceCount);
 
+  // ---- edit/movement.cpp: the steps of the movement and selection commands
+  void MoveSideways(TEditCommand Command, TCommandState& State);
+  void MoveUpDown(TEditCommand Command, TCommandState& State);
+  void MoveWordLeft(TEditCommand Command, TCommandState& State);
+  void MoveWordRight(TEditCommand Command, TCommandState& State);
+  void SelectWordAtCaret(TCommandState& State);
+  // The view one page up (Direction -1) or down (+1), and the target line with it.
+  void ScrollPage(int Direction, TCommandState& State);
+  void SelectPage(int Direction, TCommandState& State);
+  void MoveToEnd(TEditCommand Command, TCommandState& State);
+  void ScrollKeepingCaret(TEditCommand Command, TCommandState& State);
+  // The length of visual line Y, 0 for a line that does not exist.
+  int LineLength(int Y) const;
+  // Without CursorBeyondEOL, the target column is cut to the end of its (existing) line.
+  void KeepInsideLine(TCommandState& State) const;
+  // The vertical scroll bar's position moved by Delta (clamped), and the view with it.
+  void ScrollViewBy(int Delta);
+
  private:
   // ======== view/window.cpp
   void DoFocus(TMessage& message);

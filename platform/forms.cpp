@@ -75,8 +75,8 @@ void TCustomForm::WndProc(TMessage& message) {
     case WM_NEXTDLGCTL: {
       // Moves the focus as a dialog does: to the control in WParam when LParam's low word
       // is set, else to the next (WParam 0) or previous tab stop from the focused control.
-      HWND target = LOWORD(message.LParam) ? reinterpret_cast<HWND>(message.WParam)
-                                           : GetNextDlgTabItem(FHandle, GetFocus(), message.WParam != 0);
+      HWND target = reinterpret_cast<HWND>(message.WParam);
+      if (!LOWORD(message.LParam)) target = GetNextDlgTabItem(FHandle, GetFocus(), message.WParam != 0);
       if (target) ::SetFocus(target);
       message.Result = 0;
       return;

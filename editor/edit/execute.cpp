@@ -50,6 +50,11 @@ void TCustomMemoEx::PerformCommand(TEditCommand Command, TCommandState& State) {
 
 void TCustomMemoEx::Complete() { throw EComplete(); }
 
+void TCustomMemoEx::ExtendTo(TCommandState& State, int x, int y) {
+  SelectTo(x, y);
+  State.UseCaretUndo = false;
+}
+
 void TCustomMemoEx::Run(TCommandState& State, const std::function<void()>& Operation) {
   Operation();
   State.X = CaretX;

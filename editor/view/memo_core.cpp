@@ -24,15 +24,13 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
 
   FLines = std::make_unique<TEditorStrings>();
   FLines->Editor = this;
+  Keyboard = std::make_unique<TKeyboard>();
   LastVertRange = 1;
   LastHorzRange = 1;
 
   FUndoBuffer = std::make_unique<TUndoBuffer>();
   FUndoBuffer->Editor = this;
   UndoGrouping = true;
-
-  Keyboard = std::make_unique<TKeyboard>();
-  Keyboard->LoadDefaultKeys();
 
   LineBitmap = std::make_unique<TBitmap>();
   FFont = std::make_unique<TFont>();
@@ -86,6 +84,7 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   ScrollTimer->SetInterval(100);
 
   SetColumnCapacity(512);
+  Keyboard->LoadDefaultKeys();
 }
 
 TCustomMemoEx::~TCustomMemoEx() {
@@ -97,6 +96,7 @@ TCustomMemoEx::~TCustomMemoEx() {
   HorzScrollBar.reset();
   VertScrollBar.reset();
   Client.reset();
+  Keyboard.reset();
   Gutter.reset();
   LineBitmap.reset();
   FFont.reset();
