@@ -313,11 +313,55 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== edit/text_ops.cpp: text offsets and block operations
 
-  // Text offsets: every paragraph followed by CR LF.
+  // Text offsets: every paragraph followed by CR LF. An offset at the end of a visual line
+  // is that line's end; one between a CR and its LF is X = -1 on the next visual line; one
+  // beyond the text is the end of the last line; (-1, -1) with no visual lines at all.
   TCaretPos OffsetToCaret(int Offset) const;
+  // The offset of (X, Y), X taken as it is; the text length below the last line, -1 above.
   int CaretToOffset(int X, int Y) const;
+  // X limited to the length of visual line Y (unchanged when Y is no line).
+  int ClampToLineEnd(int X, int Y) const;
+
+  // ---- the selection as text and as offsets
+  // The selected characters (CR LF between lines); empty, with a beep, when an end of the
+  // selection lies on no line.
+  std::string SelectedText();
+  // Offset distance between the selection's ends (columns unclamped); 0 without one.
+  int SelectionLength() const;
+  // 1-based offset of the selection start, or of the caret without a selection.
+  int SelectionStart() const;
+  // An empty selection and the caret at the 1-based offset S, its line brought into view.
+  void SetSelectionStart(int S);
+  // The selection from the current start over N characters, the caret at its end.
+  void SetSelectionLength(int N);
+  // Centres the caret's line when line Y lies outside the window.
+  void CenterLineIfHidden(int Y);
+
+  // ---- block edits: each ends with one change notification
+  // Inserts T at the caret (the caret position made to exist first); the caret ends after it.
+  void InsertTextAtCaret(const std::string& T);
+  // Deletes the selected text; the caret goes to its start, the selection fields stay.
+  void DeleteSelection();
+  // Line breaks made CR LF, OnTextInsert, the selection deleted, T inserted at the caret.
+  void InsertTextBlock(const std::string& T);
+  // Line breaks made CR LF: a CR LF stays, every other CR and every LF becomes CR LF; the
+  // trail byte of a double-byte character (of CodePage) is never taken for a break.
+  static std::string NormalizeLineBreaks(const std::string& Text, UINT CodePage = CP_ACP);
+  // The selection replaced by T as one undo step; T is left selected.
+  void ReplaceSelection(const std::string& T);
+  // The whole text with Count characters at Offset replaced by Text, stored quietly: the
+  // result of SetTextQuiet on the edited whole text (line breaks inside Text cut as it
+  // cuts them, NUL bytes kept), made on the touched paragraphs only. The caret stays.
+  void ReplaceTextQuiet(int Offset, int Count, const std::string& Text);
 
   // ======== edit/clipboard.cpp: clipboard exchange
+
+  // The selected text onto the clipboard (nothing happens without one).
+  void ClipboardCopy();
+  // ClipboardCopy, then DeleteSelection.
+  void ClipboardCut();
+  // The clipboard's text through InsertTextBlock (not when ReadOnly).
+  void ClipboardPaste();
 
   // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)
 
@@ -379,6 +423,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool PerformMacroCommand(TEditCommand Command, TCommandState& State);
 
   // ======== protected members of the editing groups (each under its file's name)
+  // ---- edit/text_ops.cpp
+  // The first paragraph whose text ends at or after Offset; Count when none does.
+  int ParagraphAtOffset(int Offset) const;
+  // The characters of the whole text from offset From up to To.
+  std::string TextRange(int From, int To) const;
   // ---- edit/key_down.cpp
   // Completion first, then Tab and the focus, then a chord's second key or the key map;
   // a bound key's command runs here and its character message is dropped.
