@@ -603,6 +603,13 @@ void TWinControl::WndProc(TMessage& message) {
       if (handled) return;
       break;
     }
+    case CM_SYSCOLORCHANGE: {
+      Invalidate();
+      const std::vector<TControl*> children = FControls;  // a handler may change the list
+      for (TControl* child : children) child->Perform(CM_SYSCOLORCHANGE);
+      message.Result = 0;
+      return;
+    }
     case WM_ERASEBKGND: {
       RECT rect;
       GetClientRect(FHandle, &rect);

@@ -24,6 +24,11 @@ struct TMessage {
 };
 using TWndMethod = std::function<void(TMessage&)>;
 
+// The platform's notification that the system's colours changed. A form that gets
+// WM_SYSCOLORCHANGE passes it to itself; every windowed control repaints and passes it
+// on to its children.
+inline constexpr UINT CM_SYSCOLORCHANGE = 0xB00D;
+
 // Component state bits.
 enum : uint32_t { csLoading = 1, csDestroying = 2, csReading = 4 };
 
