@@ -75,12 +75,16 @@ void TCustomForm::WndProc(TMessage& message) {
     case WM_NEXTDLGCTL: {
       // Moves the focus as a dialog does: to the control in WParam when LParam's low word
       // is set, else to the next (WParam 0) or previous tab stop from the focused control.
-      HWND target = LOWORD(message.LParam) ? reinterpret_cast<HWND>(message.WParam)
-                                           : GetNextDlgTabItem(FHandle, GetFocus(), message.WParam != 0);
+      HWND target = reinterpret_cast<HWND>(message.WParam);
+      if (!LOWORD(message.LParam)) target = GetNextDlgTabItem(FHandle, GetFocus(), message.WParam != 0);
       if (target) ::SetFocus(target);
       message.Result = 0;
       return;
     }
+    case WM_SYSCOLORCHANGE:
+      // Only top-level windows hear of it from the system: the controls hear it from here.
+      Perform(CM_SYSCOLORCHANGE);
+      break;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
       if (FConstraints.MinWidth > 0) info->ptMinTrackSize.x = FConstraints.MinWidth;

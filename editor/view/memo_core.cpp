@@ -2,6 +2,7 @@
 // bookmarks and the notifications.
 #include <algorithm>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
@@ -24,15 +25,13 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
 
   FLines = std::make_unique<TEditorStrings>();
   FLines->Editor = this;
+  Keyboard = std::make_unique<TKeyboard>();
   LastVertRange = 1;
   LastHorzRange = 1;
 
   FUndoBuffer = std::make_unique<TUndoBuffer>();
   FUndoBuffer->Editor = this;
   UndoGrouping = true;
-
-  Keyboard = std::make_unique<TKeyboard>();
-  Keyboard->LoadDefaultKeys();
 
   LineBitmap = std::make_unique<TBitmap>();
   FFont = std::make_unique<TFont>();
@@ -87,6 +86,8 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   ScrollTimer->OnTimer = [this](TObject*) { DragScrollTick(); };
 
   SetColumnCapacity(512);
+  Keyboard->LoadDefaultKeys();
+  FCompletion = std::make_unique<TCompletion>(this);
 }
 
 TCustomMemoEx::~TCustomMemoEx() {
@@ -98,6 +99,7 @@ TCustomMemoEx::~TCustomMemoEx() {
   HorzScrollBar.reset();
   VertScrollBar.reset();
   Client.reset();
+  Keyboard.reset();
   Gutter.reset();
   LineBitmap.reset();
   FFont.reset();

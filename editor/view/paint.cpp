@@ -34,9 +34,15 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
     }
   }
   // The system colours, whatever the editor's Color: a host colours text through the event.
-  Attrs.assign(static_cast<size_t>(AttrCount), TCharAttr{clWindowText, clWindow, 0, 0});
-  if (!ParagraphText.empty() && OnGetLineAttr)
+  const TCharAttr defaultAttr{clWindowText, clWindow, 0, 0};
+  Attrs.assign(static_cast<size_t>(AttrCount), defaultAttr);
+  if (!ParagraphText.empty() && OnGetLineAttr) {
     OnGetLineAttr(this, ParagraphText, ParagraphIndex, SelAttrs, Attrs);
+    // The painter reads one entry per position: entries a handler removed come back
+    // with the default attribute.
+    if (Attrs.size() != static_cast<size_t>(AttrCount))
+      Attrs.resize(static_cast<size_t>(AttrCount), defaultAttr);
+  }
 }
 
 void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/edit/commands.h"
+#include "platform/scope_guard.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/key_input.h"
 
@@ -23,6 +24,14 @@ class RecordingMemo : public TMemoEx {
   TEditCommand ThrowOn = 0xFFFF;
 };
 
+using Commands = std::vector<TEditCommand>;
+
+struct KeyCase {
+  const char* name;
+  std::function<void(KeyInput&)> keys;
+  Commands expected;
+};
+
 class KeyDownTest : public EditorFixture {
  protected:
   std::unique_ptr<TMemoEx> MakeEditor() override { return std::make_unique<RecordingMemo>(form.get()); }
@@ -37,15 +46,19 @@ class KeyDownTest : public EditorFixture {
     keys.Send();
     Pump();
   }
+  // Sends each case's keys on its own and compares the commands the editor was asked for.
+  template <size_t N>
+  void Check(const KeyCase (&cases)[N]) {
+    for (const KeyCase& c : cases) {
+      recording->Commands.clear();
+      KeyInput keys;
+      c.keys(keys);
+      Send(keys);
+      EXPECT_EQ(recording->Commands, c.expected) << c.name;
+      EXPECT_FALSE(memo->ChordPending) << c.name;
+    }
+  }
   RecordingMemo* recording = nullptr;
-};
-
-using Commands = std::vector<TEditCommand>;
-
-struct KeyCase {
-  const char* name;
-  std::function<void(KeyInput&)> keys;
-  Commands expected;
 };
 
 // Ctrl+K and Ctrl+Q start chords; their second key, with or without Ctrl, picks the
@@ -77,14 +90,7 @@ TEST_F(KeyDownTest, ChordsRunTheirCommandAndTypeNothing) {
        [](KeyInput& k) { k.Press('K', true).Tap('T').Press('3', true); },
        {mcGotoBookmark0 + 3}},
   };
-  for (const KeyCase& c : cases) {
-    recording->Commands.clear();
-    KeyInput keys;
-    c.keys(keys);
-    Send(keys);
-    EXPECT_EQ(recording->Commands, c.expected) << c.name;
-    EXPECT_FALSE(memo->ChordPending) << c.name;
-  }
+  Check(cases);
 }
 
 // A bound key runs its command once; the character message it leads to (13 after Enter,
@@ -107,13 +113,7 @@ TEST_F(KeyDownTest, BoundKeysRunOnceAndTheirCharactersAreDropped) {
       {"Tab (WantTabs on)", [](KeyInput& k) { k.Tap(VK_TAB); }, {mcTab}},
       {"Shift+Tab (WantTabs on)", [](KeyInput& k) { k.Press(VK_TAB, false, false, true); }, {mcBackTab}},
   };
-  for (const KeyCase& c : cases) {
-    recording->Commands.clear();
-    KeyInput keys;
-    c.keys(keys);
-    Send(keys);
-    EXPECT_EQ(recording->Commands, c.expected) << c.name;
-  }
+  Check(cases);
 }
 
 // OnKeyDown sees single keys first and may cancel them by setting Key to 0; the second key
@@ -131,11 +131,21 @@ TEST_F(KeyDownTest, OnKeyDownCancelsSingleKeysButNeverSeesAChordsSecondKey) {
   EXPECT_EQ(seen, (std::vector<uint16_t>{VK_RETURN, VK_CONTROL, 'T', VK_CONTROL, 'K'}));
 }
 
-// An error raised by a key's command leaves the key-down handling for the window's caller.
-TEST_F(KeyDownTest, CommandErrorsPassOut) {
+// An error raised by a key's command is not swallowed by the key-down handling: it passes
+// out to the window procedure, which hands it to the application; the editor goes on.
+TEST_F(KeyDownTest, CommandErrorsReachTheApplication) {
   recording->ThrowOn = mcBreakLine;
   EXPECT_THROW(memo->Perform(WM_KEYDOWN, VK_RETURN, 0), std::runtime_error);
-  EXPECT_EQ(recording->Commands, (Commands{mcBreakLine}));
+
+  std::vector<std::string> errors;
+  Application->OnException = [&](TObject*, const std::exception& E) { errors.push_back(E.what()); };
+  auto restore = Finally([] { Application->OnException = nullptr; });
+  recording->Commands.clear();
+  KeyInput keys;
+  keys.Tap(VK_RETURN).Tap(VK_LEFT);
+  Send(keys);
+  EXPECT_EQ(errors, (std::vector<std::string>{"command failed"}));
+  EXPECT_EQ(recording->Commands, (Commands{mcBreakLine, mcLeft}));
 }
 
 // Tab and Shift+Tab move the focus between the controls of the form when the editor does
@@ -181,6 +191,52 @@ TEST_F(KeyDownTest, TabMovesTheFocusWhenTheEditorTakesNoTabs) {
     // The Tab's character is dropped too: the editor is asked for nothing.
     EXPECT_EQ(recording->Commands, c.expected) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The keys on an editor that performs its commands.
+class KeyCommandTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    memo->SetFocus();
+    Pump();
+  }
+  void Send(KeyInput& keys) {
+    keys.Send();
+    Pump();
+  }
+};
+
+// Ctrl+K, Ctrl+T selects the word at the caret; Ctrl+Q, R goes to the start of the text,
+// Ctrl+Q, Ctrl+R does not; Ctrl+Shift+End selects to the end.
+TEST_F(KeyCommandTest, ChordsAndShiftedKeysDriveTheCommands) {
+  memo->SetText("alpha beta\r\ngamma");
+  memo->PlaceCaret(7, 0);
+  KeyInput keys;
+  keys.Down(VK_CONTROL).Tap('K').Tap('T').Up(VK_CONTROL);
+  Send(keys);
+  ASSERT_TRUE(memo->HasSelection);
+  EXPECT_EQ((std::vector<int>{memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}),
+            (std::vector<int>{6, 0, 10, 0}));
+
+  memo->PlaceCaret(3, 1);
+  keys.Down(VK_CONTROL).Tap('Q').Tap('R').Up(VK_CONTROL);
+  Send(keys);
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{3, 1}));
+  keys.Press('Q', true).Tap('R');
+  Send(keys);
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{0, 0}));
+
+  keys.Press(VK_END, true, false, true);
+  Send(keys);
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{5, 1}));
+  EXPECT_EQ((std::vector<int>{memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}),
+            (std::vector<int>{0, 0, 5, 1}));
+  EXPECT_EQ(memo->Text(), "alpha beta\r\ngamma\r\n");
 }
 
 }  // namespace
