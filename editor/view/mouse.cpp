@@ -1,6 +1,7 @@
 // The mouse: clicks, drag with auto-scroll, double click, wheel, word under the mouse, context popup.
 #include <algorithm>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/words.h"
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
@@ -104,6 +105,7 @@ void TCustomMemoEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     SkipNextMouseDown = false;
     return;
   }
+  if (FCompletion->ListShown()) FCompletion->CloseList(false);
   if (Button != TMouseButton::mbRight) {
     MouseButtonDown = true;
     MouseDragged = false;
@@ -115,8 +117,7 @@ void TCustomMemoEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     if (IsLineValid(pos.Y)) {
       if (!CursorBeyondEOL) pos.X = std::min(pos.X, static_cast<int>(FLines->GetLineText(pos.Y).size()));
       // Shift extends from the old caret when no selection is under way.
-      if ((Shift & ssShift) && !(HasSelection && (SelBegX != SelEndX || SelBegY != SelEndY)))
-        SelectTo(CaretX, CaretY);
+      if ((Shift & ssShift) && SelectionLength() == 0) SelectTo(CaretX, CaretY);
       MoveCaret(pos.X, pos.Y);
       if (Shift & ssShift) SelectTo(pos.X, pos.Y);
     }

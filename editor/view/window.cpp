@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/commands.h"
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
@@ -83,6 +84,7 @@ void TCustomMemoEx::DoKillFocus(TMessage& message) {
   // A drag does not outlive the focus: no more scrolling, the mouse is let go. The
   // selection stays as it is and stays shown.
   CancelMouseMode();
+  if (FCompletion->ListShown()) FCompletion->CloseList(false);
   if (FCaretCreated) {
     DestroyCaret();
     FCaretCreated = false;

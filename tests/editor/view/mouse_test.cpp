@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/completion/completion.h"
 #include "editor/view/editor_client.h"
 #include "platform/menus.h"
 #include "tests/editor/editor_fixture.h"
@@ -264,6 +265,25 @@ TEST_F(MouseTest, LosingTheFocusEndsTheDragAndKeepsTheSelection) {
   EXPECT_NE(GetCapture(), memo->Handle());
   EXPECT_TRUE(memo->HasSelection);
   EXPECT_EQ(Selection(), selection);
+}
+
+TEST_F(MouseTest, ClickOrLeavingTheEditorClosesTheCompletionList) {
+  memo->SetText("al\r\nsecond line");
+  memo->PlaceCaret(2, 0);
+  memo->Completion().Identifers().Add("alpha");
+  memo->Completion().Identifers().Add("alpine");
+  memo->Completion().ShowList(cmIdentifiers, true);
+  ASSERT_TRUE(memo->Completion().ListShown());
+  Click(LeftHalf(20), RowY(0));  // the list drops down below the caret's line
+  EXPECT_FALSE(memo->Completion().ListShown());
+  EXPECT_EQ(memo->Text(), "al\r\nsecond line\r\n") << "closed without completing";
+
+  memo->PlaceCaret(2, 0);
+  memo->Completion().ShowList(cmIdentifiers, true);
+  ASSERT_TRUE(memo->Completion().ListShown());
+  SetFocus(form->Handle());
+  Pump();
+  EXPECT_FALSE(memo->Completion().ListShown());
 }
 
 TEST_F(MouseTest, DoubleClickSelectsTheWordAndDropsItsButtonDown) {
