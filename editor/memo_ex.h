@@ -454,6 +454,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // After one paragraph (index Paragraph, holding line L) changed: its lines repainted, and
   // the lines below too when its piece count is no longer OldPieceCount; TextChanged.
   void ShortRepaintTail(int L, int Paragraph, int OldPieceCount);
+  // ShortRepaintTail without its TextChanged.
+  void RepaintParagraph(int L, int Paragraph, int OldPieceCount);
 
   // ---- edit/movement.cpp: the steps of the movement and selection commands
   void MoveSideways(TEditCommand Command, TCommandState& State);
