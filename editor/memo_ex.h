@@ -453,6 +453,22 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void ClearColumnFlags();
   void MarkColumn(int Col);
   bool ColumnMarked(int Col) const;
+  // ---- edit/editing.cpp
+  void BreakLine(TCommandState& State);
+  void Backspace(TCommandState& State);
+  void DeleteAtCaret(TCommandState& State);
+  void DeleteLine(TCommandState& State);
+  // mcDeleteWord (Forward) and mcDeleteWordLeft.
+  void DeleteWord(bool Forward, TCommandState& State);
+  // Paragraph First and the next one joined (OnConcatLine may change the next one's text),
+  // as one undo step; returns the length of First's text, where the two now meet.
+  int JoinParagraphs(int First, TCommandState& State);
+  // The commands between begin-compound, begin-update and their ends, Before first: one
+  // undo step, one repaint; the group is closed also when a command fails.
+  void RunGrouped(std::initializer_list<TEditCommand> Commands, const std::function<void()>& Before = {});
+  // Runs Change with UpdateCount raised directly: the line store stays quiet, and the
+  // command repaints and notifies itself.
+  void HoldUpdates(const std::function<void()>& Change);
   // ---- edit/macro_commands.cpp
   // mcInsertMacro + MacroID: OnInsertMacro's text inserted as a block.
   void InsertMacroCommand(int MacroID);
