@@ -1,5 +1,7 @@
 #include "platform/clipboard.h"
 
+#include <cstring>
+
 TClipboardSession::TClipboardSession(HWND window) : FOpen(OpenClipboard(window) != FALSE) {}
 
 TClipboardSession::~TClipboardSession() {
@@ -26,3 +28,9 @@ TGlobalLock::~TGlobalLock() {
 }
 
 size_t TGlobalLock::Size() const { return FData ? GlobalSize(FHandle) : 0; }
+
+std::string TGlobalLock::Text() const {
+  const size_t size = Size();
+  const void* nul = size ? std::memchr(FData, '\0', size) : nullptr;
+  return std::string(FData, nul ? static_cast<size_t>(static_cast<const char*>(nul) - FData) : size);
+}

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 // The clipboard opened for a window for as long as the session lives.
 class TClipboardSession {
@@ -45,6 +46,8 @@ class TGlobalLock {
   char* Data() const { return FData; }
   // The block's size in bytes; 0 when it is not locked.
   size_t Size() const;
+  // The block's text: up to its first NUL, or to the block's end when it holds none.
+  std::string Text() const;
 
  private:
   HGLOBAL FHandle;

@@ -81,6 +81,10 @@ void TCustomForm::WndProc(TMessage& message) {
       message.Result = 0;
       return;
     }
+    case WM_SYSCOLORCHANGE:
+      // Only top-level windows hear of it from the system: the controls hear it from here.
+      Perform(CM_SYSCOLORCHANGE);
+      break;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
       if (FConstraints.MinWidth > 0) info->ptMinTrackSize.x = FConstraints.MinWidth;

@@ -24,6 +24,8 @@ inline constexpr TColor clHighlightText = static_cast<TColor>(0xFF000000 | COLOR
 
 // The RGB value of a colour, resolving system colours.
 COLORREF ColorToRGB(TColor color);
+// True for a system colour, whose RGB value follows the system's settings.
+bool IsSystemColor(TColor color);
 
 // Font styles as a bit set: bit 0 bold, 1 italic, 2 underline, 3 strike-out.
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -87,6 +89,7 @@ class TBrush : public TObject {
   TColor FColor = clWhite;
   TBrushStyle FStyle = TBrushStyle::bsSolid;
   HBRUSH FHandle = nullptr;
+  COLORREF FMadeFrom = 0;  // the RGB value FHandle was made with
 };
 
 class TPen : public TObject {
@@ -103,6 +106,7 @@ class TPen : public TObject {
   TColor FColor = clBlack;
   int FWidth = 1;
   HPEN FHandle = nullptr;
+  COLORREF FMadeFrom = 0;  // the RGB value FHandle was made with
 };
 
 // Drawing surface over a device context. The DC comes from the owner through

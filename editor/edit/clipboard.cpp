@@ -34,11 +34,7 @@ std::string ClipboardGetText(HWND Window, BYTE Charset) {
   if (!clipboard.IsOpen()) return text;
   {
     TGlobalLock lock(GetClipboardData(ansi ? CF_TEXT : CF_OEMTEXT));
-    if (!lock.Data()) return text;
-    // Up to the NUL, and never past the block: data without one ends with the block.
-    const size_t size = lock.Size();
-    const void* nul = std::memchr(lock.Data(), '\0', size);
-    text.assign(lock.Data(), nul ? static_cast<const char*>(nul) - lock.Data() : size);
+    text = lock.Text();  // a missing or unlockable block gives none
   }
   if (!text.empty()) {
     if (Charset == OEM_CHARSET && ansi)
@@ -74,7 +70,6 @@ bool TCustomMemoEx::PerformClipboardCommand(TEditCommand Command, TCommandState&
     case mcPaste:
       if (!ReadOnly()) Run(State, [this] { ClipboardPaste(); });
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

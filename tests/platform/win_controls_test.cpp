@@ -5,6 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "tests/support/system_colors.h"
 
 namespace {
 
@@ -90,6 +91,18 @@ TEST_F(Fixture, PaintDrawsThroughTheCanvasIntoTheWindow) {
   HDC dc = GetDC(control->Handle());
   EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
   ReleaseDC(control->Handle(), dc);
+}
+
+TEST_F(Fixture, APaintMessageWithADeviceContextPaintsIntoThatContext) {
+  TBitmap bitmap;
+  bitmap.SetSize(20, 20);
+  bitmap.Canvas().Brush().SetColor(clWhite);
+  bitmap.Canvas().FillRect(RECT{0, 0, 20, 20});
+  const int paints = control->Paints;
+  control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()));
+  EXPECT_EQ(control->Paints, paints + 1);
+  EXPECT_EQ(GetPixel(bitmap.Canvas().Handle(), 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(bitmap.Canvas().Handle(), 15, 15), RGB(255, 255, 255));
 }
 
 TEST_F(Fixture, CanvasOutsidePaintUsesTheWindowDc) {
@@ -221,6 +234,71 @@ TEST(Ownership, AChildControlIsFreedOnceBeforeOrAfterItsParent) {
     }
     EXPECT_FALSE(IsWindow(parentWindow));
     EXPECT_EQ(log, std::vector<std::string>{"child"});
+  }
+}
+
+// A theme change: the system colours change and every top-level window hears
+// WM_SYSCOLORCHANGE. The form passes it on to all its controls; brushes and pens made from
+// system colours follow the new values.
+class TColorListener : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  int Notified = 0;
+  void WndProc(TMessage& message) override {
+    if (message.Msg == CM_SYSCOLORCHANGE) ++Notified;
+    TWinControl::WndProc(message);
+  }
+
+ protected:
+  std::string ClassName() const override { return "TColorListener"; }
+};
+
+TEST(SystemColors, TheFormPassesTheChangeOnToEveryControlItHolds) {
+  InitApplication();
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  TColorListener child(nullptr), grandchild(nullptr);
+  child.SetParent(&form);
+  child.SetBounds(0, 0, 100, 100);
+  grandchild.SetParent(&child);
+  grandchild.SetBounds(0, 0, 50, 50);
+  grandchild.HandleNeeded();
+  SendMessageA(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(child.Notified, 1);
+  EXPECT_EQ(grandchild.Notified, 1);
+  grandchild.SetParent(nullptr);
+  child.SetParent(nullptr);
+}
+
+TEST(SystemColors, BrushesAndPensOfSystemColoursFollowTheSystem) {
+  TBrush face, plain;
+  TPen facePen;
+  face.SetColor(clBtnFace);
+  plain.SetColor(0x123456);
+  facePen.SetColor(clBtnFace);
+  const HBRUSH plainBefore = plain.Handle();
+  face.Handle();
+  facePen.Handle();
+  const COLORREF changed = GetSysColor(COLOR_BTNFACE) ^ 0x00404040;
+  SystemColorChange change(COLOR_BTNFACE, changed);
+  ASSERT_EQ(GetSysColor(COLOR_BTNFACE), changed);
+  LOGBRUSH brush{};
+  ASSERT_TRUE(GetObjectA(face.Handle(), sizeof brush, &brush));
+  EXPECT_EQ(brush.lbColor, changed);
+  LOGPEN pen{};
+  ASSERT_TRUE(GetObjectA(facePen.Handle(), sizeof pen, &pen));
+  EXPECT_EQ(pen.lopnColor, changed);
+  EXPECT_EQ(plain.Handle(), plainBefore) << "a plain colour keeps its handle";
+
+  // And on a canvas that had the old brush selected: the new colour reaches the pixels.
+  TBitmap bitmap;
+  bitmap.SetSize(4, 4);
+  bitmap.Canvas().Brush().SetColor(clBtnFace);
+  bitmap.Canvas().FillRect(RECT{0, 0, 4, 4});
+  {
+    SystemColorChange again(COLOR_BTNFACE, changed ^ 0x00202020);
+    bitmap.Canvas().FillRect(RECT{0, 0, 4, 4});
+    EXPECT_EQ(GetPixel(bitmap.Canvas().Handle(), 1, 1), changed ^ 0x00202020);
   }
 }
 
