@@ -1,4 +1,5 @@
 // Undo, grouping, bookmark, completion, macro and host-event commands.
+#include "editor/completion/completion.h"
 #include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
@@ -38,6 +39,11 @@ bool TCustomMemoEx::PerformMacroCommand(TEditCommand Command, TCommandState& Sta
     case mcEndCompound: EndCompound(); return true;
     case mcBeginUpdate: BeginUpdate(); return true;
     case mcEndUpdate: EndUpdate(); return true;
+    case mcCompleteIdentifier:
+    case mcCompleteTemplate:
+      if (FReadOnly) return true;
+      Completion().DoCompletion(Command == mcCompleteIdentifier ? cmIdentifiers : cmTemplates);
+      Complete();
     case mcRecordMacro:
       if (MacroRecording) {
         MacroRecording = false;

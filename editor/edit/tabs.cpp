@@ -228,8 +228,5 @@ void TCustomMemoEx::IndentBlock(bool Indent, TCommandState& State) {
       text.erase(0, count);
     }
   }
-  if (text != selected) {
-    ReplaceSelection(text);  // REPLACE_PENDING
-    State.UseCaretUndo = false;
-  }
+  if (text != selected) Replace(State, text);
 }
