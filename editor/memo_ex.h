@@ -18,8 +18,10 @@
 #include "editor/text/store_editor.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
+#include "platform/list_box.h"
 #include "platform/sysutils.h"
 
+class TCompletion;
 class TControlScrollBar;
 class TEditorClient;
 class TGutter;
@@ -94,6 +96,9 @@ using TCaseConversionEvent =
 using TInsertBlockEvent = std::function<bool(TObject* Sender, std::string& Text)>;
 using TSaveBlockEvent = std::function<void(TObject* Sender, const std::string& Text)>;
 using TInsertMacroEvent = std::function<std::string(TObject* Sender, int MacroID)>;
+using TCompletionEvent = std::function<void(TObject* Sender, bool& Cancel)>;
+using TPreprocessCompletionEvent =
+    std::function<std::string(TObject* Sender, const std::string& ID, const std::string& Text)>;
 using TBlockOperationEvent =
     std::function<std::string(TObject* Sender, int MacroID, const std::string& Text)>;
 
@@ -396,6 +401,22 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== completion/completion.cpp: the completion object
 
+  // The identifier and template completion with its drop-down list and the auto-change
+  // pairs (completion/completion.h).
+  TCompletion& Completion() { return *FCompletion; }
+  // Asked before identifier or template completion; a handler sets Cancel to stop it.
+  void DoCompletionIdentifier(bool& Cancel);
+  void DoCompletionTemplate(bool& Cancel);
+  // The text a completion inserts for the word ID: OnPreprocessCompletion's, or Text.
+  std::string PreprocessCompletion(const std::string& ID, const std::string& Text);
+  // The lower-case conversion that completion matches with (OnCaseConversion's when set).
+  std::string CompletionCase(const std::string& Text);
+  TCompletionEvent OnCompletionIdentifer;
+  TCompletionEvent OnCompletionTemplate;
+  TDrawItemEvent OnCompletionDrawItem;
+  TMeasureItemEvent OnCompletionMeasureItem;
+  TPreprocessCompletionEvent OnPreprocessCompletion;
+
  protected:
   // ======== view/window.cpp
   void CreateParams(TCreateParams& params) override;
@@ -534,6 +555,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FPlayingMacro = false;
   // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).
   static constexpr LPARAM NestedPostMark = 0x4E535444;
+
+  // ---- completion/completion.cpp
+  std::unique_ptr<TCompletion> FCompletion;
 };
 
 // The editor control as the host uses it.
