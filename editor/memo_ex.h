@@ -518,6 +518,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     std::string Replacement;
   };
   TAutoChange FindAutoChange(const std::string& Text, int PX, char Ch);
+  // InsertChar once the selection is gone: the character, or its auto-change, at the caret.
+  void TypeAtCaret(char Ch);
   // The replacement of Word in the auto-change pairs (case by ConvertCase 1), or none.
   const std::string* LookupAutoChange(const std::string& Word);
 

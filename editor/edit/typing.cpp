@@ -3,21 +3,13 @@
 #include <array>
 
 #include "editor/completion/completion.h"
+#include "editor/completion/completion_lists.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
 #include "platform/scope_guard.h"
 
 namespace {
-constexpr std::array<bool, 256> MakeIdentifierChars() {
-  std::array<bool, 256> set{};
-  set[8] = true;  // backspace: a deletion filters a shown list too
-  for (int c = '0'; c <= '9'; ++c) set[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) set[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) set[c] = true;
-  set['_'] = true;
-  return set;
-}
 constexpr std::array<bool, 256> MakeAutoChangeDelimiters() {
   std::array<bool, 256> set{};
   for (int c = 32; c <= 47; ++c) set[c] = true;
@@ -25,13 +17,11 @@ constexpr std::array<bool, 256> MakeAutoChangeDelimiters() {
   for (int c : {91, 93, 94, 95, 96, 123, 125, 126}) set[c] = true;
   return set;
 }
-// The characters the completion list hears after they are typed (others: before).
-constexpr std::array<bool, 256> IdentifierChars = MakeIdentifierChars();
 // The characters that end a word for auto-change: blank and most punctuation, not the
 // backslash, the vertical bar, digits, letters or the characters from 128 up.
 constexpr std::array<bool, 256> AutoChangeDelimiters = MakeAutoChangeDelimiters();
 
-bool In(const std::array<bool, 256>& set, char c) { return set[static_cast<unsigned char>(c)]; }
+bool IsAutoChangeDelimiter(char c) { return AutoChangeDelimiters[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 // ---- the character handler and the character commands
@@ -59,9 +49,22 @@ void TCustomMemoEx::InsertChar(char Ch) {
   ExtendToCaret();
   if (static_cast<unsigned char>(Ch) < 32) return;
   // A shown list is completed before a character that ends the word is typed after it.
-  if (!In(IdentifierChars, Ch)) CompletionKeyPressed(Ch);
-  DeleteSelection();
+  if (!IsIdentifierChar(Ch)) CompletionKeyPressed(Ch);
+  // The selection and the character that replaces it are one undo step.
+  const bool replacing = HasSelection && (SelBegX != SelEndX || SelBegY != SelEndY);
+  if (replacing) BeginCompound();
+  {
+    auto close = Finally([this, replacing] {
+      if (replacing) EndCompound();
+    });
+    DeleteSelection();
+    TypeAtCaret(Ch);
+  }
+  // A shown list is filtered by a character of the word once it stands in the text.
+  if (IsIdentifierChar(Ch)) CompletionKeyPressed(Ch);
+}
 
+void TCustomMemoEx::TypeAtCaret(char Ch) {
   const TParagraphPos pos = FLines->CaretToParagraphPos(CaretX, CaretY);
   const int paragraph = pos.Paragraph;
   std::string text = FLines->Get(paragraph);
@@ -114,8 +117,6 @@ void TCustomMemoEx::InsertChar(char Ch) {
   const TCaretPos caret = FLines->ParagraphPosToCaret(paragraph, px);
   PlaceCaret(caret.X, caret.Y);
   TextChanged();
-  // A shown list is filtered by a character of the word once it stands in the text.
-  if (In(IdentifierChars, Ch)) CompletionKeyPressed(Ch);
 }
 
 // ---- auto-change
@@ -132,7 +133,7 @@ const std::string* TCustomMemoEx::LookupAutoChange(const std::string& Word) {
 TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const std::string& Text, int PX, char Ch) {
   TAutoChange change;
   const auto& words = Completion().AutoChangeWords();
-  if (!In(AutoChangeDelimiters, Ch) || words.empty()) return change;
+  if (!IsAutoChangeDelimiter(Ch) || words.empty()) return change;
   const int minLength = static_cast<int>(words.front().From.size());
   const int maxLength = static_cast<int>(words.back().From.size());
   const std::string typed(1, Ch);
@@ -147,7 +148,7 @@ TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const std::string& Text
       to = LookupAutoChange(word + typed);
       withTyped = to != nullptr;
     }
-    if (!to || (b > 0 && !In(AutoChangeDelimiters, Text[static_cast<size_t>(b - 1)]))) continue;
+    if (!to || (b > 0 && !IsAutoChangeDelimiter(Text[static_cast<size_t>(b - 1)]))) continue;
     change.Accepted = true;
     change.Start = b;
     change.WordLength = PX - b;

@@ -58,6 +58,7 @@ TEST_F(TypingTest, InsertAndOverwriteAtTheLineEndAndBeyondIt) {
   for (const TypeCase& c : cases) {
     memo->SetText(c.text);
     memo->SetInsertMode(c.insertMode);
+    memo->CursorBeyondEOF = true;
     memo->PlaceCaret(c.x, c.y);
     Type(c.typed);
     EXPECT_EQ(memo->Text(), std::string(c.expected) + "\r\n") << c.name;
@@ -90,17 +91,16 @@ TEST_F(TypingTest, TypedRunsAreOneUndoStepInBothModes) {
 
 TEST_F(TypingTest, CaretFollowsOntoTheNextVisualLineAtTheMargin) {
   memo->SetRightMargin(10);
-  memo->SetText("abcdefghij\r\nnext");
+  memo->SetText("aaaa bbbbb\r\nnext");
   memo->PlaceCaret(10, 0);
   int changes = 0;
   memo->OnChange = [&](TObject*) { ++changes; };
-  Type("k");
-  EXPECT_EQ(memo->Lines().Get(0), "abcdefghijk");
-  EXPECT_EQ(memo->Lines().VisualLineCount(), 3);
+  Type("c");
+  EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbbbc");
+  ASSERT_EQ(memo->Lines().VisualLineCount(), 3);
+  EXPECT_EQ(memo->Lines().GetLineText(1), "bbbbbc");
   EXPECT_EQ(memo->Lines().GetLineText(2), "next");
-  EXPECT_EQ(Caret(), memo->Lines().ParagraphPosToCaret(0, 11).Y == 1 ? (std::vector<int>{1, 1})
-                                                                     : (std::vector<int>{11, 0}));
-  EXPECT_EQ(memo->CaretY, 1) << "the caret went with the character";
+  EXPECT_EQ(Caret(), (std::vector<int>{6, 1})) << "the caret went with the character";
   EXPECT_EQ(changes, 1);
 }
 
@@ -123,7 +123,7 @@ TEST_F(TypingTest, AutoChangeReplacesWholeTypedWords) {
       {"upper-case input", "TEH", " ", "the "},
       {"the typed character completes the word", "(c", ")", "\xA9"},
       {"shorter than every word: not looked up", "x(c", ")", "x(c)"},
-      {"the typed character alone", "a -", "-", "a \x97"},
+      {"a word of the typed character is not looked up alone", "a -", "-", "a --"},
   };
   for (const AutoChangeCase& c : cases) {
     memo->SetText(c.text);
@@ -131,6 +131,22 @@ TEST_F(TypingTest, AutoChangeReplacesWholeTypedWords) {
     Type(c.typed);
     EXPECT_EQ(memo->Lines().Get(0), c.expected) << c.name;
     EXPECT_EQ(memo->CaretX, static_cast<int>(std::string(c.expected).size())) << c.name;
+  }
+}
+
+TEST_F(TypingTest, AutoChangeOfTheTypedCharacterItself) {
+  memo->Completion().AutoChange().Add("~=-");
+  memo->Completion().AutoChange().Add("teh=the");
+  const AutoChangeCase cases[] = {
+      {"the typed character alone", "a", "~", "a-"},
+      {"after a replaced word", "teh", "~", "the-"},
+      {"with the typed character the word", "(c", ")", "(c)"},
+  };
+  for (const AutoChangeCase& c : cases) {
+    memo->SetText(c.text);
+    memo->ExecuteCommand(mcLineEnd);
+    Type(c.typed);
+    EXPECT_EQ(memo->Lines().Get(0), c.expected) << c.name;
   }
 }
 
@@ -213,7 +229,37 @@ TEST_F(TypingTest, ErrorWhileTypingReachesTheApplicationAndTheTextStays) {
   EXPECT_EQ(memo->Text(), "teh\r\n");
   memo->OnCaseConversion = nullptr;
   Type("!");
-  EXPECT_EQ(memo->Lines().Get(0), "teh!") << "the editor goes on";
+  EXPECT_EQ(memo->Lines().Get(0), "the!") << "the editor goes on";
+}
+
+// A macro recorded from real keys plays back to the same text and caret, also where a
+// command ran another one (a word move over a line end) or typing replaced a selection.
+TEST_F(TypingTest, RecordedKeysPlayBackToTheSameText) {
+  memo->Completion().AutoChange().Add("teh=the");
+  const char* original = "one two\r\n  three";
+  memo->SetText(original);
+  memo->PlaceCaret(2, 1);
+  memo->MacroRecording = true;  // as mcRecordMacro starts it
+  memo->MacroBuffer.clear();
+  KeyInput keys;
+  keys.Press(VK_LEFT, true);  // only blanks before the caret: on to the line above's end
+  keys.Tap('X').Press(VK_LEFT, true, false, true).Tap('Y').Tap(VK_HOME);
+  keys.Tap('T').Tap('E').Tap('H').Tap(VK_SPACE).Press(VK_RIGHT, false, false, true).Tap('Z');
+  Keys(keys);
+  memo->MacroRecording = false;
+  const std::string typed = memo->Text();
+  const std::vector<int> caret = Caret();
+  EXPECT_EQ(typed, "the zne y\r\n  three\r\n");
+
+  memo->SetText(original);
+  memo->PlaceCaret(2, 1);
+  memo->PlayMacro(memo->MacroBuffer);
+  EXPECT_EQ(memo->Text(), typed);
+  EXPECT_EQ(Caret(), caret);
+  memo->BeginUpdate();
+  memo->UndoBuffer().Undo();
+  memo->EndUpdate();
+  EXPECT_EQ(memo->Text(), std::string(original) + "\r\n") << "the playback is one undo step";
 }
 
 }  // namespace
