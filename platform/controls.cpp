@@ -672,6 +672,22 @@ TCustomControl::TCustomControl(TComponent* owner)
 TCustomControl::~TCustomControl() { FCanvas->FreeHandle(); }
 
 void TCustomControl::WndProc(TMessage& message) {
+  if (message.Msg == WM_PAINT && message.WParam) {
+    // The Win32 convention for controls: a device context in WParam is painted into as
+    // it stands (its clip region says what to paint), with no paint cycle.
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    const bool own = FCanvas->HandleAllocated() && FCanvas->Handle() == dc;
+    if (!own) {
+      FCanvas->FreeHandle();
+      FCanvas->SetHandle(dc);
+    }
+    auto release = Finally([&] {
+      if (!own) FCanvas->SetHandle(nullptr);
+    });
+    Paint();
+    message.Result = 0;
+    return;
+  }
   if (message.Msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HWND window = FHandle;
