@@ -603,6 +603,29 @@ void TWinControl::WndProc(TMessage& message) {
       if (handled) return;
       break;
     }
+    case WM_DRAWITEM: {
+      // A child's row drawing goes to the child control (its window may have left us).
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+      TWinControl* child = item ? FromHandle(item->hwndItem) : nullptr;
+      if (child && child != this) {
+        message.Result = child->Perform(CN_DRAWITEM, message.WParam, message.LParam);
+        return;
+      }
+      break;
+    }
+    case WM_MEASUREITEM: {
+      // The measurement names only the child's identifier.
+      const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
+      for (TControl* control : FControls) {
+        auto* child = dynamic_cast<TWinControl*>(control);
+        if (item && item->CtlType != ODT_MENU && child && child->FHandle &&
+            static_cast<UINT>(GetDlgCtrlID(child->FHandle)) == item->CtlID) {
+          message.Result = child->Perform(CN_MEASUREITEM, message.WParam, message.LParam);
+          return;
+        }
+      }
+      break;
+    }
     case CM_SYSCOLORCHANGE: {
       Invalidate();
       const std::vector<TControl*> children = FControls;  // a handler may change the list
@@ -649,6 +672,22 @@ TCustomControl::TCustomControl(TComponent* owner)
 TCustomControl::~TCustomControl() { FCanvas->FreeHandle(); }
 
 void TCustomControl::WndProc(TMessage& message) {
+  if (message.Msg == WM_PAINT && message.WParam) {
+    // The Win32 convention for controls: a device context in WParam is painted into as
+    // it stands (its clip region says what to paint), with no paint cycle.
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    const bool own = FCanvas->HandleAllocated() && FCanvas->Handle() == dc;
+    if (!own) {
+      FCanvas->FreeHandle();
+      FCanvas->SetHandle(dc);
+    }
+    auto release = Finally([&] {
+      if (!own) FCanvas->SetHandle(nullptr);
+    });
+    Paint();
+    message.Result = 0;
+    return;
+  }
   if (message.Msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HWND window = FHandle;

@@ -24,6 +24,11 @@ struct TMessage {
 };
 using TWndMethod = std::function<void(TMessage&)>;
 
+// Owner-draw notifications that a parent window receives for a child control, handed on
+// to that control as these messages.
+inline constexpr UINT CN_BASE = 0xBC00;
+inline constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+inline constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
 // The platform's notification that the system's colours changed. A form that gets
 // WM_SYSCOLORCHANGE passes it to itself; every windowed control repaints and passes it
 // on to its children.

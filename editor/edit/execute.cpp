@@ -62,6 +62,11 @@ void TCustomMemoEx::Run(TCommandState& State, const std::function<void()>& Opera
   State.UseCaretUndo = false;
 }
 
+void TCustomMemoEx::Replace(TCommandState& State, const std::string& Text) {
+  ReplaceSelection(Text);
+  State.UseCaretUndo = false;
+}
+
 void TCustomMemoEx::FullRepaintTail(int L) {
   UpdateMetrics(false, true);
   const int last = PaintParagraphLines(L);
@@ -70,13 +75,18 @@ void TCustomMemoEx::FullRepaintTail(int L) {
 }
 
 void TCustomMemoEx::ShortRepaintTail(int L, int Paragraph, int OldPieceCount) {
+  RepaintParagraph(L, Paragraph, OldPieceCount);
+  TextChanged();
+}
+
+void TCustomMemoEx::RepaintParagraph(int L, int Paragraph, int OldPieceCount) {
   const int last = PaintParagraphLines(L);
+  // A paragraph that now wraps into more or fewer lines moves every line below it.
   if (Paragraph < 0 || Paragraph >= FLines->Count() ||
       FLines->GetParagraph(Paragraph).PieceCount != OldPieceCount) {
     UpdateMetrics(false, true);
     PaintLinesFrom(last + 1);
   }
-  TextChanged();
 }
 
 // ---- macro playback

@@ -50,10 +50,3 @@ void TCustomMemoEx::KeyDown(uint16_t& Key, TShiftState Shift) {
   // A shown list follows the word the deletion shortened.
   if (command == mcBackspace) CompletionKeyPressed('\b');
 }
-
-// ---- the completion object's part in key-down handling; completion/ fills these in
-// once the completion object exists.
-
-bool TCustomMemoEx::CompletionKeyDown(uint16_t) { return false; }
-
-void TCustomMemoEx::CompletionKeyPressed(char) {}

@@ -2,6 +2,7 @@
 // bookmarks and the notifications.
 #include <algorithm>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
@@ -85,6 +86,7 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
 
   SetColumnCapacity(512);
   Keyboard->LoadDefaultKeys();
+  FCompletion = std::make_unique<TCompletion>(this);
 }
 
 TCustomMemoEx::~TCustomMemoEx() {

@@ -93,6 +93,18 @@ TEST_F(Fixture, PaintDrawsThroughTheCanvasIntoTheWindow) {
   ReleaseDC(control->Handle(), dc);
 }
 
+TEST_F(Fixture, APaintMessageWithADeviceContextPaintsIntoThatContext) {
+  TBitmap bitmap;
+  bitmap.SetSize(20, 20);
+  bitmap.Canvas().Brush().SetColor(clWhite);
+  bitmap.Canvas().FillRect(RECT{0, 0, 20, 20});
+  const int paints = control->Paints;
+  control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()));
+  EXPECT_EQ(control->Paints, paints + 1);
+  EXPECT_EQ(GetPixel(bitmap.Canvas().Handle(), 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(bitmap.Canvas().Handle(), 15, 15), RGB(255, 255, 255));
+}
+
 TEST_F(Fixture, CanvasOutsidePaintUsesTheWindowDc) {
   control->Canvas().Brush().SetColor(0x00FF00);
   control->Canvas().FillRect(RECT{20, 20, 30, 30});

@@ -194,3 +194,49 @@ TEST_F(KeyDownTest, TabMovesTheFocusWhenTheEditorTakesNoTabs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys on an editor that performs its commands.
+class KeyCommandTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    memo->SetFocus();
+    Pump();
+  }
+  void Send(KeyInput& keys) {
+    keys.Send();
+    Pump();
+  }
+};
+
+// Ctrl+K, Ctrl+T selects the word at the caret; Ctrl+Q, R goes to the start of the text,
+// Ctrl+Q, Ctrl+R does not; Ctrl+Shift+End selects to the end.
+TEST_F(KeyCommandTest, ChordsAndShiftedKeysDriveTheCommands) {
+  memo->SetText("alpha beta\r\ngamma");
+  memo->PlaceCaret(7, 0);
+  KeyInput keys;
+  keys.Down(VK_CONTROL).Tap('K').Tap('T').Up(VK_CONTROL);
+  Send(keys);
+  ASSERT_TRUE(memo->HasSelection);
+  EXPECT_EQ((std::vector<int>{memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}),
+            (std::vector<int>{6, 0, 10, 0}));
+
+  memo->PlaceCaret(3, 1);
+  keys.Down(VK_CONTROL).Tap('Q').Tap('R').Up(VK_CONTROL);
+  Send(keys);
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{3, 1}));
+  keys.Press('Q', true).Tap('R');
+  Send(keys);
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{0, 0}));
+
+  keys.Press(VK_END, true, false, true);
+  Send(keys);
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{5, 1}));
+  EXPECT_EQ((std::vector<int>{memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}),
+            (std::vector<int>{0, 0, 5, 1}));
+  EXPECT_EQ(memo->Text(), "alpha beta\r\ngamma\r\n");
+}
+
+}  // namespace

@@ -212,6 +212,47 @@ TEST_F(ScrollPaintTest, OneLineScrollWhilePaintsArePendingShowsTheRightLines) {
   DestroyWindow(other);
 }
 
+// What a host sees of a scroll: a hook on WindowProc sees the paint message and
+// OnPaintGutter fires as the paint cycle makes them, whether the pixels are moved with
+// the strip painted at once (nothing pending), moved with a pending paint, or the whole
+// window is repainted: once before the repaint when the view moved by pixels, and once
+// from the paint handler.
+TEST_F(ScrollPaintTest, AScrollShowsAHostThePaintMessageAndTheGutterEventsOfThePaintCycle) {
+  int paintMessages = 0, gutterEvents = 0;
+  TWndMethod saved = memo->WindowProc;
+  memo->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_PAINT) ++paintMessages;
+    saved(m);
+  };
+  memo->OnPaintGutter = [&](TObject*, TCanvas&, const RECT&) { ++gutterEvents; };
+  struct Case {
+    const char* name;
+    int by;
+    bool pending;
+    int gutterEvents;
+  };
+  const Case cases[] = {
+      {"one line, nothing pending", 1, false, 2},
+      {"one line, a paint pending", 1, true, 2},
+      {"a whole window", memo->VisibleLineCount, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pump();
+    if (c.pending) {
+      RECT row = memo->CellRect(0, 5);
+      InvalidateRect(memo->Handle(), &row, FALSE);
+    }
+    paintMessages = gutterEvents = 0;
+    memo->ScrollTo(0, memo->TopLine + c.by);
+    EXPECT_EQ(paintMessages, 1);
+    EXPECT_EQ(gutterEvents, c.gutterEvents);
+    Pump();
+    ExpectRowsShowLines();
+  }
+  memo->WindowProc = saved;
+}
+
 TEST_F(ScrollPaintTest, ScrollOfAWindowOrMoreRepaintsEverything) {
   for (int by : {memo->VisibleLineCount, memo->VisibleLineCount + 5}) {
     painted.clear();
