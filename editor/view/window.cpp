@@ -44,6 +44,8 @@ void TCustomMemoEx::Loaded() {
   TextChanged();
   SelectionChanged();
   ClipboardChanged();
+  // A stored description may set the separator after the words: they are parsed again.
+  FCompletion->ParseAutoChange();
 }
 
 void TCustomMemoEx::Resize() {
