@@ -44,7 +44,7 @@ void TCustomMemoEx::Loaded() {
   TextChanged();
   SelectionChanged();
   ClipboardChanged();
-  // A stored description may set the separator after the words: they are parsed again.
+  // The pairs follow the Separator that was loaded with the lines.
   FCompletion->ParseAutoChange();
 }
 

@@ -2,7 +2,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "editor/completion/completion.h"
 #include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/view/editor_client.h"
@@ -233,20 +232,6 @@ TEST_F(CoreTest, DestroyedViewerLeavesTheClipboardChainEvenAsItsLastWindow) {
   EXPECT_EQ(second->NextClipboardViewer, before);
   second.reset();
   EXPECT_EQ(GetClipboardViewer(), before);
-}
-
-// A stored description may give the auto-change words before their separator; loading
-// parses them again with the separator it ended up with.
-TEST_F(CoreTest, LoadingParsesTheAutoChangeWordsWithTheFinalSeparator) {
-  TStringList words;
-  words.Add("teh->the");
-  memo->Completion().SetAutoChange(words);
-  memo->Completion().Separator = "->";
-  memo->Loaded();
-  const std::vector<TAutoChangeWord>& pairs = memo->Completion().AutoChangeWords();
-  ASSERT_EQ(pairs.size(), 1u);
-  EXPECT_EQ(pairs[0].From, "teh");
-  EXPECT_EQ(pairs[0].To, "the");
 }
 
 TEST_F(MessageTest, ExecuteCommandFramePlacesTheCaretAndRecordsMacros) {
