@@ -22,7 +22,7 @@ TInsertUndo::TInsertUndo(TCustomMemoEx* editor, const std::string& text, int car
     // A line below the end while some paragraph is wrapped: such a record stands for
     // what was added at the end of the text, so it points there.
     const int last = lines.Count() - 1;
-    ParagraphColumn = static_cast<int>(lines.GetParagraphText(last).size());
+    ParagraphColumn = lines.ParagraphLength(last);
     TextOffset = lines.ParagraphStartOffset(last) + ParagraphColumn;
     return;
   }

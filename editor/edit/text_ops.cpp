@@ -3,19 +3,11 @@
 
 TCaretPos TCustomMemoEx::OffsetToCaret(int Offset) const {
   const TEditorStrings& lines = *FLines;
-  int sum = 0;
-  int y = 0;
-  for (int p = 0; p < lines.Count(); ++p) {
-    const TParagraph& paragraph = lines.GetParagraph(p);
-    for (int piece = 0; piece < paragraph.PieceCount; ++piece, ++y) {
-      const int before = sum;
-      sum += static_cast<int>(paragraph.Pieces[piece].size());
-      if (sum >= Offset) return TCaretPos{Offset - before, y};
-    }
-    sum += 2;
-  }
-  if (y == 0) return TCaretPos{-1, -1};
-  return TCaretPos{static_cast<int>(lines.GetLineText(y - 1).size()), y - 1};
+  if (lines.Count() == 0) return TCaretPos{-1, -1};
+  const int p = lines.ParagraphAtOffset(Offset);
+  if (p < lines.Count()) return lines.ParagraphPosToCaret(p, Offset - lines.ParagraphStartOffset(p));
+  const int y = lines.VisualLineCount() - 1;
+  return TCaretPos{static_cast<int>(lines.GetLineText(y).size()), y};
 }
 
 int TCustomMemoEx::CaretToOffset(int X, int Y) const {
