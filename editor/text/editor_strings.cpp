@@ -83,7 +83,8 @@ TEditorStrings::TPlace TEditorStrings::Find(int Index) const {
       Index < FLast.Before.Paragraphs + FBlocks[static_cast<size_t>(FLast.Block)].Count())
     return {FLast.Block, Index - FLast.Before.Paragraphs, FLast.Before};
   TBlockSums before;
-  const int block = Tree().Search([Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; }, before);
+  const int block =
+      Tree().Search([Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; }, before);
   FLast = {block, before};
   return {block, Index - before.Paragraphs, before};
 }
@@ -121,7 +122,8 @@ void TEditorStrings::Rebalance(int Block) {
   if (count > 2 * BlockParagraphs || (count > 1 && block.Size() > 2 * BlockBytes)) {
     // Halves by paragraphs, or by bytes (a long paragraph ends up in a block of its own).
     int split = count / 2;
-    if (count <= 2 * BlockParagraphs) split = std::clamp(block.ParagraphEndingAtOrAfter(block.Size() / 2), 1, count - 1);
+    if (count <= 2 * BlockParagraphs)
+      split = std::clamp(block.ParagraphEndingAtOrAfter(block.Size() / 2), 1, count - 1);
     TParagraphBlock tail;
     block.SplitInto(tail, split);
     FBlocks.insert(at + 1, std::move(tail));
@@ -136,7 +138,8 @@ void TEditorStrings::Rebalance(int Block) {
       if (other < 0 || other >= static_cast<int>(FBlocks.size())) continue;
       TParagraphBlock& first = FBlocks[static_cast<size_t>(std::min(Block, other))];
       TParagraphBlock& second = FBlocks[static_cast<size_t>(std::max(Block, other))];
-      if (first.Count() + second.Count() > BlockParagraphs || first.Size() + second.Size() > BlockBytes) continue;
+      if (first.Count() + second.Count() > BlockParagraphs || first.Size() + second.Size() > BlockBytes)
+        continue;
       first.Absorb(second);
       FBlocks.erase(FBlocks.begin() + std::max(Block, other));
       Restructured();
@@ -397,7 +400,8 @@ TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
     } else if (!found && target <= totalBytes) {
       TBlockSums before;
       const int b = Tree().Search([target](const TBlockSums& sums) { return sums.Bytes < target; }, before);
-      const int k = FBlocks[static_cast<size_t>(b)].ParagraphEndingAtOrAfter(static_cast<uint32_t>(target - before.Bytes));
+      const int k = FBlocks[static_cast<size_t>(b)].ParagraphEndingAtOrAfter(
+          static_cast<uint32_t>(target - before.Bytes));
       at = {b, k, before};
       found = true;
     }
@@ -413,7 +417,8 @@ TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
   const uint32_t* cuts = info.Cuts;
   // The first piece that ends at or after the position (a position at a cut ends the upper piece).
   int j = 0;
-  if (rest > 0) j = static_cast<int>(std::lower_bound(cuts, cuts + (pieces - 1), static_cast<uint32_t>(rest)) - cuts);
+  if (rest > 0)
+    j = static_cast<int>(std::lower_bound(cuts, cuts + (pieces - 1), static_cast<uint32_t>(rest)) - cuts);
   const long long pieceStart = j == 0 ? 0 : cuts[j - 1];
   return {static_cast<int>(rest - pieceStart), at.Before.Lines + info.FirstLine + j};
 }

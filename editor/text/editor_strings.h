@@ -232,7 +232,7 @@ class TEditorStrings : public TStrings {
   int FCapacity = 0;
   int FCount = 0;  // paragraphs in use
   int FVisualLineCount = 0;
-  long long FTextLength = 0;      // GetTextLength
-  int FOwnUpdateCount = 0;        // the update counter while there is no editor
-  std::vector<uint32_t> FCuts;    // scratch of the wrap: the cut positions
+  long long FTextLength = 0;    // GetTextLength
+  int FOwnUpdateCount = 0;      // the update counter while there is no editor
+  std::vector<uint32_t> FCuts;  // scratch of the wrap: the cut positions
 };

@@ -44,8 +44,8 @@ int TParagraphBlock::FirstLine(int K) const {
 TBlockLine TParagraphBlock::Locate(int Line) const {
   // The last wrapped paragraph that starts at or before Line.
   const uint32_t line = static_cast<uint32_t>(Line);
-  const size_t after =
-      FirstNotLess(FWrapped.size(), [&](size_t i) { return FWrapped[i].Index + FWrapped[i].CutsBefore <= line; });
+  const size_t after = FirstNotLess(
+      FWrapped.size(), [&](size_t i) { return FWrapped[i].Index + FWrapped[i].CutsBefore <= line; });
   if (after == 0) return {Line, 0};
   const TWrappedParagraph& w = FWrapped[after - 1];
   const int first = static_cast<int>(w.Index + w.CutsBefore);
@@ -98,6 +98,8 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
   }
   if (length > 0) std::memcpy(FText.get() + start, Text.data(), length);
   SetCuts(K, Cuts, CutCount);
+  // Room left by text that went away is given back once it is most of the buffer.
+  if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
 }
 
 void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
@@ -145,7 +147,8 @@ void TParagraphBlock::Erase(int K) {
   if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K);
 }
 
-void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int CutCount, uint32_t ReserveBytes) {
+void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int CutCount,
+                             uint32_t ReserveBytes) {
   const uint32_t length = static_cast<uint32_t>(Text.size());
   if (FSize + length > FCapacity) Reserve(std::max(FSize + length, ReserveBytes), FSize);
   if (length > 0) std::memcpy(FText.get() + FSize, Text.data(), length);

@@ -104,8 +104,8 @@ class TParagraphBlock {
   uint32_t FCapacity = 0;
   std::vector<uint32_t> FEnds;  // per paragraph: the end of its text in the buffer
   std::vector<TWrappedParagraph> FWrapped;
-  std::vector<uint32_t> FCuts;       // the inner cuts of the wrapped paragraphs, in order
-  std::vector<TObject*> FObjects;    // empty while no paragraph of the block has an object
+  std::vector<uint32_t> FCuts;     // the inner cuts of the wrapped paragraphs, in order
+  std::vector<TObject*> FObjects;  // empty while no paragraph of the block has an object
 };
 
 // Sums over a run of blocks.

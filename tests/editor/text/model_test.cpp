@@ -254,7 +254,9 @@ class Runner {
       ofOffset.resize(ofOffset.size() + text.size() + (i == 0 ? 1 : 2), i);
     }
     for (int o = -2; o < offset + 2; ++o) {
-      const int want = o < 0 ? 0 : o < static_cast<int>(ofOffset.size()) ? ofOffset[static_cast<size_t>(o)] : count;
+      const int want = o < 0                                   ? 0
+                       : o < static_cast<int>(ofOffset.size()) ? ofOffset[static_cast<size_t>(o)]
+                                                               : count;
       ASSERT_EQ(store.ParagraphAtOffset(o), want) << "offset " << o;
     }
 
@@ -330,8 +332,8 @@ TEST(LineStoreModel, RandomSequencesAgreeWithTheReferenceAcrossSmallBlocks) {
   const int limits[][2] = {{1, 1}, {2, 16}, {3, 40}, {8, 8}};
   for (int seed = 1; seed <= sequences; ++seed) {
     const int* limit = limits[seed % 4];
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", blocks of " + std::to_string(limit[0]) + " paragraphs, " +
-                 std::to_string(limit[1]) + " bytes");
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", blocks of " + std::to_string(limit[0]) +
+                 " paragraphs, " + std::to_string(limit[1]) + " bytes");
     Runner(static_cast<unsigned>(seed), limit[0], limit[1]).Run(steps);
     if (::testing::Test::HasFailure()) return;
   }
