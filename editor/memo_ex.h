@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit/key_map.h"
 #include "editor/text/editor_strings.h"
 #include "editor/text/store_editor.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
+#include "platform/list_box.h"
 #include "platform/sysutils.h"
 
+class TCompletion;
 class TControlScrollBar;
 class TEditorClient;
 class TGutter;
@@ -93,6 +96,9 @@ using TCaseConversionEvent =
 using TInsertBlockEvent = std::function<bool(TObject* Sender, std::string& Text)>;
 using TSaveBlockEvent = std::function<void(TObject* Sender, const std::string& Text)>;
 using TInsertMacroEvent = std::function<std::string(TObject* Sender, int MacroID)>;
+using TCompletionEvent = std::function<void(TObject* Sender, bool& Cancel)>;
+using TPreprocessCompletionEvent =
+    std::function<std::string(TObject* Sender, const std::string& ID, const std::string& Text)>;
 using TBlockOperationEvent =
     std::function<std::string(TObject* Sender, int MacroID, const std::string& Text)>;
 
@@ -312,13 +318,69 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== edit/text_ops.cpp: text offsets and block operations
 
-  // Text offsets: every paragraph followed by CR LF.
+  // Text offsets: every paragraph followed by CR LF. An offset at the end of a visual line
+  // is that line's end; one between a CR and its LF is X = -1 on the next visual line; one
+  // beyond the text is the end of the last line; (-1, -1) with no visual lines at all.
   TCaretPos OffsetToCaret(int Offset) const;
+  // The offset of (X, Y), X taken as it is; the text length below the last line, -1 above.
   int CaretToOffset(int X, int Y) const;
+  // X limited to the length of visual line Y (unchanged when Y is no line).
+  int ClampToLineEnd(int X, int Y) const;
+
+  // ---- the selection as text and as offsets
+  // The selected characters (CR LF between lines); empty, with a beep, when an end of the
+  // selection lies on no line.
+  std::string SelectedText();
+  // Offset distance between the selection's ends (columns unclamped); 0 without one.
+  int SelectionLength() const;
+  // 1-based offset of the selection start, or of the caret without a selection.
+  int SelectionStart() const;
+  // An empty selection and the caret at the 1-based offset S, its line brought into view.
+  void SetSelectionStart(int S);
+  // The selection from the current start over N characters, the caret at its end.
+  void SetSelectionLength(int N);
+  // Centres the caret's line when line Y lies outside the window.
+  void CenterLineIfHidden(int Y);
+
+  // ---- block edits: each ends with one change notification
+  // Inserts T at the caret (the caret position made to exist first); the caret ends after it.
+  void InsertTextAtCaret(const std::string& T);
+  // Deletes the selected text; the caret goes to its start, the selection fields stay.
+  void DeleteSelection();
+  // Line breaks made CR LF, OnTextInsert, the selection deleted, T inserted at the caret.
+  void InsertTextBlock(const std::string& T);
+  // Line breaks made CR LF: a CR LF stays, every other CR and every LF becomes CR LF; the
+  // trail byte of a double-byte character (of CodePage) is never taken for a break.
+  static std::string NormalizeLineBreaks(const std::string& Text, UINT CodePage = CP_ACP);
+  // The selection replaced by T as one undo step; T is left selected.
+  void ReplaceSelection(const std::string& T);
+  // The whole text with Count characters at Offset replaced by Text, stored quietly: the
+  // result of SetTextQuiet on the edited whole text (line breaks inside Text cut as it
+  // cuts them, NUL bytes kept), made on the touched paragraphs only. The caret stays.
+  void ReplaceTextQuiet(int Offset, int Count, const std::string& Text);
 
   // ======== edit/clipboard.cpp: clipboard exchange
 
+  // The selected text onto the clipboard (nothing happens without one).
+  void ClipboardCopy();
+  // ClipboardCopy, then DeleteSelection.
+  void ClipboardCut();
+  // The clipboard's text through InsertTextBlock (not when ReadOnly).
+  void ClipboardPaste();
+
   // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)
+
+  // The key bindings, made with the default keys in the constructor; an application may
+  // clear and refill them.
+  std::unique_ptr<TKeyboard> Keyboard;
+  // The last key-down was taken by the key map (or a chord): the character message it
+  // leads to is dropped (edit/typing.cpp clears the flag then).
+  bool KeyHandled = false;
+  // The first key of a chord was pressed; the next key-down completes or drops it.
+  bool ChordPending = false;
+  // The last key-down that went through the single-key lookup, and its shift state.
+  uint16_t ChordKey = 0;
+  TKeyShift ChordShift = ksNone;
 
   // ======== edit/typing.cpp: typed characters, case conversion, auto-change
 
@@ -329,6 +391,22 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // ======== edit/macro_commands.cpp: undo, bookmark, macro and host-event commands
 
   // ======== completion/completion.cpp: the completion object
+
+  // The identifier and template completion with its drop-down list and the auto-change
+  // pairs (completion/completion.h).
+  TCompletion& Completion() { return *FCompletion; }
+  // Asked before identifier or template completion; a handler sets Cancel to stop it.
+  void DoCompletionIdentifier(bool& Cancel);
+  void DoCompletionTemplate(bool& Cancel);
+  // The text a completion inserts for the word ID: OnPreprocessCompletion's, or Text.
+  std::string PreprocessCompletion(const std::string& ID, const std::string& Text);
+  // The lower-case conversion that completion matches with (OnCaseConversion's when set).
+  std::string CompletionCase(const std::string& Text);
+  TCompletionEvent OnCompletionIdentifer;
+  TCompletionEvent OnCompletionTemplate;
+  TDrawItemEvent OnCompletionDrawItem;
+  TMeasureItemEvent OnCompletionMeasureItem;
+  TPreprocessCompletionEvent OnPreprocessCompletion;
 
  protected:
   // ======== view/window.cpp
@@ -366,6 +444,20 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool PerformMacroCommand(TEditCommand Command, TCommandState& State);
 
   // ======== protected members of the editing groups (each under its file's name)
+  // ---- edit/text_ops.cpp
+  // The first paragraph whose text ends at or after Offset; Count when none does.
+  int ParagraphAtOffset(int Offset) const;
+  // The characters of the whole text from offset From up to To.
+  std::string TextRange(int From, int To) const;
+  // ---- edit/key_down.cpp
+  // Completion first, then Tab and the focus, then a chord's second key or the key map;
+  // a bound key's command runs here and its character message is dropped.
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // The completion object's first look at a key-down: true when its shown list took the
+  // key; while no list is shown it stops the list's show delay.
+  bool CompletionKeyDown(uint16_t Key);
+  // Tells the completion object of a character the key map's command typed or deleted.
+  void CompletionKeyPressed(char Ch);
 
   // ---- edit/execute.cpp: steps the command groups share
   // Ends the command early (EComplete): it placed the caret itself or ran other commands.
@@ -383,6 +475,26 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // After one paragraph (index Paragraph, holding line L) changed: its lines repainted, and
   // the lines below too when its piece count is no longer OldPieceCount; TextChanged.
   void ShortRepaintTail(int L, int Paragraph, int OldPieceCount);
+  // ShortRepaintTail without its TextChanged.
+  void RepaintParagraph(int L, int Paragraph, int OldPieceCount);
+
+  // ---- edit/movement.cpp: the steps of the movement and selection commands
+  void MoveSideways(TEditCommand Command, TCommandState& State);
+  void MoveUpDown(TEditCommand Command, TCommandState& State);
+  void MoveWordLeft(TEditCommand Command, TCommandState& State);
+  void MoveWordRight(TEditCommand Command, TCommandState& State);
+  void SelectWordAtCaret(TCommandState& State);
+  // The view one page up (Direction -1) or down (+1), and the target line with it.
+  void ScrollPage(int Direction, TCommandState& State);
+  void SelectPage(int Direction, TCommandState& State);
+  void MoveToEnd(TEditCommand Command, TCommandState& State);
+  void ScrollKeepingCaret(TEditCommand Command, TCommandState& State);
+  // The length of visual line Y, 0 for a line that does not exist.
+  int LineLength(int Y) const;
+  // Without CursorBeyondEOL, the target column is cut to the end of its (existing) line.
+  void KeepInsideLine(TCommandState& State) const;
+  // The vertical scroll bar's position moved by Delta (clamped), and the view with it.
+  void ScrollViewBy(int Delta);
 
  private:
   // ======== view/window.cpp
@@ -418,6 +530,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FPlayingMacro = false;
   // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).
   static constexpr LPARAM NestedPostMark = 0x4E535444;
+
+  // ---- completion/completion.cpp
+  std::unique_ptr<TCompletion> FCompletion;
 };
 
 // The editor control as the host uses it.

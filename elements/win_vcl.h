@@ -13,7 +13,7 @@
 #include "platform/controls.h"
 #include "platform/kol.h"
 #include "platform/strings.h"
-#include "shell/share.h"
+#include "shell/runtime/share.h"
 
 // Element controls by name (name, control); entries are never removed.
 extern std::unique_ptr<TStringList> ControlList;

@@ -5,7 +5,9 @@
 #include <set>
 
 #include "platform/forms.h"
+#include "platform/scope_guard.h"
 #include "platform/sysutils.h"
+#include "platform/window_class.h"
 
 // ---- TComponent
 
@@ -14,13 +16,38 @@ TComponent::TComponent(TComponent* owner) : FOwner(owner) {
 }
 
 TComponent::~TComponent() {
+  DestroyComponents();
+  RemoveFromOwner();
+}
+
+void TComponent::DestroyComponents() {
   FComponentState |= csDestroying;
-  // Owned components go first, newest first; each leaves this list as it is freed.
-  while (!FComponents.empty()) delete FComponents.back();
-  if (FOwner) {
-    auto& list = FOwner->FComponents;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  // Each adopted component leaves both lists before it is freed.
+  while (!FAdopted.empty()) {
+    std::unique_ptr<TComponent> last = std::move(FAdopted.back());
+    FAdopted.pop_back();
+    last.reset();
   }
+  // What is left is held elsewhere: its holder frees it later.
+  for (TComponent* component : FComponents) component->FOwner = nullptr;
+  FComponents.clear();
+}
+
+void TComponent::RemoveFromOwner() {
+  if (!FOwner) return;
+  auto& list = FOwner->FComponents;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  FOwner = nullptr;
+}
+
+void TComponent::AdoptComponent(std::unique_ptr<TComponent> component) {
+  if (!component) return;
+  if (component->FOwner != this) {
+    component->RemoveFromOwner();
+    component->FOwner = this;
+    FComponents.push_back(component.get());
+  }
+  FAdopted.push_back(std::move(component));
 }
 
 // ---- shift states
@@ -175,12 +202,12 @@ LRESULT CALLBACK PlatformWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM
   if (!control) return DefWindowProcA(window, msg, wParam, lParam);
   TMessage message{msg, wParam, lParam, 0};
   ++MessageDepth;
+  // No exception may unwind through the system's frames: it stops here and goes to the
+  // application object, and the message counts as handled.
   try {
     control->WindowProc(message);
   } catch (...) {
-    // Keep the nesting count right on the way out.
-    --MessageDepth;
-    throw;
+    HandleWindowException(control);
   }
   --MessageDepth;
   if (msg == WM_NCDESTROY) {
@@ -195,20 +222,6 @@ LRESULT CALLBACK PlatformWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM
 }
 
 namespace {
-void RegisterWindowClass(const std::string& name, UINT style) {
-  static std::set<std::string> registered;
-  if (registered.count(name)) return;
-  WNDCLASSA wc{};
-  wc.style = style;
-  wc.lpfnWndProc = PlatformWindowProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.lpszClassName = name.c_str();
-  if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw EInvalidOperation("Cannot register the window class " + name);
-  registered.insert(name);
-}
-
 LPCSTR SystemCursor(TCursor cursor) {
   switch (cursor) {
     case crIBeam: return reinterpret_cast<LPCSTR>(IDC_IBEAM);
@@ -237,7 +250,8 @@ TWinControl::~TWinControl() {
 
 TWinControl* TWinControl::FromHandle(HWND window) {
   if (!window) return nullptr;
-  if (GetWindowLongPtrA(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(PlatformWindowProc)) return nullptr;
+  if (GetWindowLongPtrA(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(PlatformWindowProc))
+    return nullptr;
   return reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
@@ -265,10 +279,15 @@ void TWinControl::CreateWnd() {
   CreateParams(params);
   if ((params.Style & WS_CHILD) && !params.WndParent)
     throw EInvalidOperation("Control '" + Name() + "' has no parent window");
-  RegisterWindowClass(params.WinClassName, params.WindowClassStyle);
-  HWND window = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style,
-                                params.X, params.Y, params.Width, params.Height, params.WndParent, nullptr,
-                                GetModuleHandleA(nullptr), this);
+  WNDCLASSA windowClass{};
+  windowClass.style = params.WindowClassStyle;
+  windowClass.lpfnWndProc = PlatformWindowProc;
+  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  windowClass.lpszClassName = params.WinClassName.c_str();
+  RegisterWindowClass(windowClass);
+  HWND window = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
+                                params.Style, params.X, params.Y, params.Width, params.Height,
+                                params.WndParent, nullptr, GetModuleHandleA(nullptr), this);
   if (!window) throw EInvalidOperation("Cannot create the window of '" + Name() + "'");
   FHandle = window;
 }
@@ -341,9 +360,7 @@ void TWinControl::Update() {
   if (FHandle) UpdateWindow(FHandle);
 }
 
-bool TWinControl::Showing() const {
-  return FHandle && IsWindowVisible(FHandle);
-}
+bool TWinControl::Showing() const { return FHandle && IsWindowVisible(FHandle); }
 
 bool TWinControl::CanFocus() const {
   for (const TWinControl* c = this; c; c = c->FParent)
@@ -368,10 +385,24 @@ void TWinControl::AlignControls() {
       if (child->FAlign != align || !child->FVisible) continue;
       int l = rest.left, t = rest.top, w = rest.right - rest.left, h = rest.bottom - rest.top;
       switch (align) {
-        case TAlign::alTop: h = child->FHeight; rest.top += h; break;
-        case TAlign::alBottom: h = child->FHeight; t = rest.bottom - h; rest.bottom -= h; break;
-        case TAlign::alLeft: w = child->FWidth; rest.left += w; break;
-        case TAlign::alRight: w = child->FWidth; l = rest.right - w; rest.right -= w; break;
+        case TAlign::alTop:
+          h = child->FHeight;
+          rest.top += h;
+          break;
+        case TAlign::alBottom:
+          h = child->FHeight;
+          t = rest.bottom - h;
+          rest.bottom -= h;
+          break;
+        case TAlign::alLeft:
+          w = child->FWidth;
+          rest.left += w;
+          break;
+        case TAlign::alRight:
+          w = child->FWidth;
+          l = rest.right - w;
+          rest.right -= w;
+          break;
         default: break;
       }
       child->FAnchoring = true;
@@ -386,12 +417,18 @@ void TWinControl::AlignControls() {
     int dw = clientW - o.ParentWidth, dh = clientH - o.ParentHeight;
     int l = o.Left, t = o.Top, w = o.Width, h = o.Height;
     TAnchors a = child->FAnchors;
-    if ((a & akLeft) && (a & akRight)) w += dw;
-    else if (a & akRight) l += dw;
-    else if (!(a & akLeft)) l += dw / 2;
-    if ((a & akTop) && (a & akBottom)) h += dh;
-    else if (a & akBottom) t += dh;
-    else if (!(a & akTop)) t += dh / 2;
+    if ((a & akLeft) && (a & akRight))
+      w += dw;
+    else if (a & akRight)
+      l += dw;
+    else if (!(a & akLeft))
+      l += dw / 2;
+    if ((a & akTop) && (a & akBottom))
+      h += dh;
+    else if (a & akBottom)
+      t += dh;
+    else if (!(a & akTop))
+      t += dh / 2;
     if (l == child->FLeft && t == child->FTop && w == child->FWidth && h == child->FHeight) continue;
     child->FAnchoring = true;
     child->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
@@ -400,7 +437,8 @@ void TWinControl::AlignControls() {
 }
 
 void TWinControl::DefaultHandler(TMessage& message) {
-  if (FHandle) message.Result = CallWindowProcA(FDefWndProc, FHandle, message.Msg, message.WParam, message.LParam);
+  if (FHandle)
+    message.Result = CallWindowProcA(FDefWndProc, FHandle, message.Msg, message.WParam, message.LParam);
 }
 
 void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
@@ -465,7 +503,8 @@ void TWinControl::MouseMessage(TMessage& message) {
     MouseDown(button, shift, x, y);
   };
   auto up = [&](TMouseButton button) {
-    if ((FControlStyle & csCaptureMouse) && GetCapture() == FHandle && !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+    if ((FControlStyle & csCaptureMouse) && GetCapture() == FHandle &&
+        !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
       ReleaseCapture();
     MouseUp(button, shift, x, y);
   };
@@ -509,15 +548,20 @@ void TWinControl::WndProc(TMessage& message) {
       message.WParam = static_cast<unsigned char>(key);
       break;
     }
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
-    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
-    case WM_MOUSEMOVE:
-      MouseMessage(message);
-      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE: MouseMessage(message); break;
     case WM_MOUSEWHEEL: {
       POINT pos{static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))};
-      if (DoMouseWheel(KeysToShiftState(LOWORD(message.WParam)), static_cast<short>(HIWORD(message.WParam)), pos)) {
+      if (DoMouseWheel(KeysToShiftState(LOWORD(message.WParam)), static_cast<short>(HIWORD(message.WParam)),
+                       pos)) {
         message.Result = 0;
         return;
       }
@@ -559,6 +603,36 @@ void TWinControl::WndProc(TMessage& message) {
       if (handled) return;
       break;
     }
+    case WM_DRAWITEM: {
+      // A child's row drawing goes to the child control (its window may have left us).
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+      TWinControl* child = item ? FromHandle(item->hwndItem) : nullptr;
+      if (child && child != this) {
+        message.Result = child->Perform(CN_DRAWITEM, message.WParam, message.LParam);
+        return;
+      }
+      break;
+    }
+    case WM_MEASUREITEM: {
+      // The measurement names only the child's identifier.
+      const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
+      for (TControl* control : FControls) {
+        auto* child = dynamic_cast<TWinControl*>(control);
+        if (item && item->CtlType != ODT_MENU && child && child->FHandle &&
+            static_cast<UINT>(GetDlgCtrlID(child->FHandle)) == item->CtlID) {
+          message.Result = child->Perform(CN_MEASUREITEM, message.WParam, message.LParam);
+          return;
+        }
+      }
+      break;
+    }
+    case CM_SYSCOLORCHANGE: {
+      Invalidate();
+      const std::vector<TControl*> children = FControls;  // a handler may change the list
+      for (TControl* child : children) child->Perform(CM_SYSCOLORCHANGE);
+      message.Result = 0;
+      return;
+    }
     case WM_ERASEBKGND: {
       RECT rect;
       GetClientRect(FHandle, &rect);
@@ -598,20 +672,33 @@ TCustomControl::TCustomControl(TComponent* owner)
 TCustomControl::~TCustomControl() { FCanvas->FreeHandle(); }
 
 void TCustomControl::WndProc(TMessage& message) {
+  if (message.Msg == WM_PAINT && message.WParam) {
+    // The Win32 convention for controls: a device context in WParam is painted into as
+    // it stands (its clip region says what to paint), with no paint cycle.
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    const bool own = FCanvas->HandleAllocated() && FCanvas->Handle() == dc;
+    if (!own) {
+      FCanvas->FreeHandle();
+      FCanvas->SetHandle(dc);
+    }
+    auto release = Finally([&] {
+      if (!own) FCanvas->SetHandle(nullptr);
+    });
+    Paint();
+    message.Result = 0;
+    return;
+  }
   if (message.Msg == WM_PAINT) {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(FHandle, &ps);
+    HWND window = FHandle;
+    HDC dc = BeginPaint(window, &ps);
     FCanvas->FreeHandle();
     FCanvas->SetHandle(dc);
-    try {
-      Paint();
-    } catch (...) {
+    auto endPaint = Finally([&] {
       FCanvas->SetHandle(nullptr);
-      EndPaint(FHandle, &ps);
-      throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    EndPaint(FHandle, &ps);
+      EndPaint(window, &ps);
+    });
+    Paint();
     message.Result = 0;
     return;
   }
@@ -665,5 +752,12 @@ void TTimer::UpdateTimer() {
 
 void CALLBACK TTimer::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
   auto it = Timers().find(id);
-  if (it != Timers().end() && it->second->OnTimer) it->second->OnTimer(it->second);
+  if (it == Timers().end() || !it->second->OnTimer) return;
+  TTimer* timer = it->second;
+  // Called from the system's dispatch: an exception stops here, as in a window procedure.
+  try {
+    timer->OnTimer(timer);
+  } catch (...) {
+    HandleWindowException(timer);
+  }
 }

@@ -24,13 +24,31 @@ struct TMessage {
 };
 using TWndMethod = std::function<void(TMessage&)>;
 
+// Owner-draw notifications that a parent window receives for a child control, handed on
+// to that control as these messages.
+inline constexpr UINT CN_BASE = 0xBC00;
+inline constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+inline constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
+// The platform's notification that the system's colours changed. A form that gets
+// WM_SYSCOLORCHANGE passes it to itself; every windowed control repaints and passes it
+// on to its children.
+inline constexpr UINT CM_SYSCOLORCHANGE = 0xB00D;
+
 // Component state bits.
 enum : uint32_t { csLoading = 1, csDestroying = 2, csReading = 4 };
 
-// An object with an owner: the owner frees the components it owns when it is freed;
-// a component freed first leaves its owner's list.
+// An object with an owner.
+//
+// Ownership rule: every component is freed exactly once, by one of two holders, whatever
+// the order in which holders and owners go:
+// - a unique_ptr (a member or a local) frees it, normally before its owner goes; freed,
+//   the component leaves its owner's list. An owner that goes first only lets go of it.
+// - its owner, when the component was handed over with Adopt: the owner frees what
+//   remains of those with itself, newest first.
+// A parent control never frees its children either: it lets go of them (the system
+// destroys their windows with its own).
 class TComponent : public TObject {
-public:
+ public:
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
   TComponent* Owner() const { return FOwner; }
@@ -39,23 +57,47 @@ public:
   uint32_t ComponentState() const { return FComponentState; }
   bool IsLoading() const { return (FComponentState & csLoading) != 0; }
   bool IsDestroying() const { return (FComponentState & csDestroying) != 0; }
+  // Components that name this one as their owner, held here or elsewhere.
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  // Hands a component to this owner, which then frees it with itself; returns it.
+  template <class T>
+  T* Adopt(std::unique_ptr<T> component) {
+    T* result = component.get();
+    AdoptComponent(std::move(component));
+    return result;
+  }
   // Called after the component was loaded from a stored description.
   virtual void Loaded() { FComponentState &= ~csLoading; }
 
-protected:
+ protected:
+  // Frees the adopted components (newest first) and lets go of the others. The base
+  // destructor does it; an owner whose own members must outlive them calls it first.
+  void DestroyComponents();
+
   uint32_t FComponentState = 0;
 
-private:
+ private:
+  void AdoptComponent(std::unique_ptr<TComponent> component);
+  void RemoveFromOwner();
+
   TComponent* FOwner = nullptr;
   std::string FName;
   std::vector<TComponent*> FComponents;
+  std::vector<std::unique_ptr<TComponent>> FAdopted;
 };
 
 // Modifier keys and mouse buttons held.
 using TShiftState = uint16_t;
-enum : uint16_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
-TShiftState KeyboardShiftState();        // from GetKeyState
+enum : uint16_t {
+  ssShift = 1,
+  ssAlt = 2,
+  ssCtrl = 4,
+  ssLeft = 8,
+  ssRight = 16,
+  ssMiddle = 32,
+  ssDouble = 64
+};
+TShiftState KeyboardShiftState();           // from GetKeyState
 TShiftState KeysToShiftState(WPARAM keys);  // from the MK_ flags of a mouse message
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -70,7 +112,11 @@ inline constexpr TCursor crIBeam = -4;
 
 // Control style bits.
 enum : uint32_t {
-  csCaptureMouse = 1, csClickEvents = 2, csDoubleClicks = 4, csReplicatable = 8, csOpaque = 16
+  csCaptureMouse = 1,
+  csClickEvents = 2,
+  csDoubleClicks = 4,
+  csReplicatable = 8,
+  csOpaque = 16
 };
 
 class TWinControl;
@@ -83,13 +129,14 @@ struct TSizeConstraints {
 
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, POINT MousePos, bool& Handled)>;
 
 class TControl : public TComponent {
-public:
+ public:
   explicit TControl(TComponent* owner);
   ~TControl() override;
 
@@ -151,7 +198,10 @@ public:
 
   virtual void Invalidate();
   virtual void Update() {}
-  void Repaint() { Invalidate(); Update(); }
+  void Repaint() {
+    Invalidate();
+    Update();
+  }
   // True when the control and all its parents are visible and have windows.
   virtual bool Showing() const;
 
@@ -167,7 +217,7 @@ public:
 
   virtual void WndProc(TMessage& message);
 
-protected:
+ protected:
   virtual void Resize();
   virtual void Changed() {}
   virtual void FontChanged() { Invalidate(); }
@@ -206,7 +256,7 @@ struct TCreateParams {
 };
 
 class TWinControl : public TControl {
-public:
+ public:
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
 
@@ -258,7 +308,7 @@ public:
 
   void WndProc(TMessage& message) override;
 
-protected:
+ protected:
   virtual void CreateParams(TCreateParams& params);
   virtual void CreateWnd();
   virtual void DestroyWnd();
@@ -289,37 +339,37 @@ protected:
   int FTabOrder = -1;
   bool FCtl3D = true, FDockSite = false, FUseDockManager = false;
 
-private:
+ private:
   void MouseMessage(TMessage& message);
 };
 
 // Canvas of a window: takes the window's DC on demand; freed after each message.
 class TControlCanvas : public TCanvas {
-public:
+ public:
   explicit TControlCanvas(TWinControl& control) : FControl(control) {}
   ~TControlCanvas() override;
   void FreeHandle();
 
-protected:
+ protected:
   void CreateHandle() override;
 
-private:
+ private:
   TWinControl& FControl;
   HDC FWindowDC = nullptr;
 };
 
 // A windowed control that paints itself on its Canvas.
 class TCustomControl : public TWinControl {
-public:
+ public:
   explicit TCustomControl(TComponent* owner);
   ~TCustomControl() override;
   TCanvas& Canvas() { return *FCanvas; }
   void WndProc(TMessage& message) override;
 
-protected:
+ protected:
   virtual void Paint() {}
 
-private:
+ private:
   std::unique_ptr<TControlCanvas> FCanvas;
 };
 
@@ -328,7 +378,7 @@ TCustomForm* GetParentForm(TControl* control);
 
 // A timer that ticks on the message loop.
 class TTimer : public TComponent {
-public:
+ public:
   explicit TTimer(TComponent* owner);
   ~TTimer() override;
   bool Enabled() const { return FEnabled; }
@@ -337,7 +387,7 @@ public:
   void SetInterval(unsigned value);
   TNotifyEvent OnTimer;
 
-private:
+ private:
   void UpdateTimer();
   static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD);
   bool FEnabled = true;

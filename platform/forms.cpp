@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/sysutils.h"
+#include "platform/window_class.h"
 
 // ---- TCustomForm
 
@@ -65,10 +66,24 @@ void TCustomForm::WndProc(TMessage& message) {
       return;
     case WM_SETFOCUS:
       // The form passes the focus on to its active control.
-      if (FActiveControl && FActiveControl != this && FActiveControl->CanFocus() && FActiveControl->HandleAllocated()) {
+      if (FActiveControl && FActiveControl != this && FActiveControl->CanFocus() &&
+          FActiveControl->HandleAllocated()) {
         ::SetFocus(FActiveControl->Handle());
         return;
       }
+      break;
+    case WM_NEXTDLGCTL: {
+      // Moves the focus as a dialog does: to the control in WParam when LParam's low word
+      // is set, else to the next (WParam 0) or previous tab stop from the focused control.
+      HWND target = reinterpret_cast<HWND>(message.WParam);
+      if (!LOWORD(message.LParam)) target = GetNextDlgTabItem(FHandle, GetFocus(), message.WParam != 0);
+      if (target) ::SetFocus(target);
+      message.Result = 0;
+      return;
+    }
+    case WM_SYSCOLORCHANGE:
+      // Only top-level windows hear of it from the system: the controls hear it from here.
+      Perform(CM_SYSCOLORCHANGE);
       break;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
@@ -99,9 +114,9 @@ void InitApplication() {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
-  FComponentState |= csDestroying;
   // Forms go before the hidden window; the newest first.
-  while (!FForms.empty()) FForms.pop_back();
+  DestroyComponents();
+  FForms.clear();
   FMainForm = nullptr;
   if (FHandle) {
     SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
@@ -116,7 +131,11 @@ LRESULT CALLBACK TApplication::AppWndProc(HWND window, UINT msg, WPARAM wParam, 
   auto* app = reinterpret_cast<TApplication*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (app && msg == WM_CLOSE) {
     // Closing the application closes its main form.
-    if (app->FMainForm) app->FMainForm->Close();
+    try {
+      if (app->FMainForm) app->FMainForm->Close();
+    } catch (...) {
+      HandleWindowException(app);
+    }
     return 0;
   }
   return DefWindowProcA(window, msg, wParam, lParam);
@@ -124,15 +143,10 @@ LRESULT CALLBACK TApplication::AppWndProc(HWND window, UINT msg, WPARAM wParam, 
 
 HWND TApplication::Handle() {
   if (!FHandle) {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = AppWndProc;
-      wc.hInstance = GetModuleHandleA(nullptr);
-      wc.lpszClassName = "TApplication";
-      RegisterClassA(&wc);
-      registered = true;
-    }
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = AppWndProc;
+    windowClass.lpszClassName = "TApplication";
+    RegisterWindowClass(windowClass);
     FHandle = CreateWindowExA(WS_EX_TOOLWINDOW, "TApplication", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
     if (FHandle) SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -146,10 +160,65 @@ void TApplication::SetIcon(HICON value) {
   if (FHandle) SendMessageA(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(value));
 }
 
-void TApplication::AddForm(std::unique_ptr<TCustomForm> form) {
-  if (!FMainForm) FMainForm = form.get();
+void TApplication::AddForm(TCustomForm* form) {
+  if (!FMainForm) FMainForm = form;
   if (FIcon) form->SetIcon(FIcon);
-  FForms.push_back(std::move(form));
+  FForms.push_back(form);
+}
+
+namespace {
+// The program's file name without folder and extension.
+std::string ModuleTitle() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string name = path;
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+void ShowMessageBox(const std::string& caption, const std::exception& e) {
+  MessageBoxA(GetActiveWindow(), e.what(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+// Calls action with the exception being handled, seen as a std::exception.
+template <class F>
+void WithCurrentException(F&& action) {
+  if (!std::current_exception()) return;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    action(e);
+  } catch (...) {
+    action(Exception(SUnknownException));
+  }
+}
+}  // namespace
+
+std::string TApplication::Title() const { return FTitle.empty() ? ModuleTitle() : FTitle; }
+
+void TApplication::HandleException(TObject* Sender) {
+  WithCurrentException([&](const std::exception& e) {
+    if (OnException)
+      OnException(Sender, e);
+    else
+      ShowException(e);
+  });
+}
+
+void TApplication::ShowException(const std::exception& E) { ShowMessageBox(Title(), E); }
+
+void HandleWindowException(TObject* Sender) noexcept {
+  try {
+    if (Application)
+      Application->HandleException(Sender);
+    else
+      WithCurrentException([](const std::exception& e) { ShowMessageBox(ModuleTitle(), e); });
+  } catch (...) {
+    // A handler that fails in turn ends here: nothing may leave a window procedure.
+  }
 }
 
 void TApplication::Run() {

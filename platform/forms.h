@@ -3,6 +3,7 @@
 // and the screen.
 #include <windows.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 class TCustomForm : public TWinControl {
-public:
+ public:
   explicit TCustomForm(TComponent* owner);
   ~TCustomForm() override;
 
@@ -33,11 +34,11 @@ public:
 
   void WndProc(TMessage& message) override;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& params) override;
   std::string ClassName() const override { return "TForm"; }
 
-private:
+ private:
   std::string FCaption;
   HICON FIcon = nullptr;
   TWinControl* FActiveControl = nullptr;
@@ -45,12 +46,15 @@ private:
 
 // The plain form.
 class TForm : public TCustomForm {
-public:
+ public:
   explicit TForm(TComponent* owner) : TCustomForm(owner) {}
 };
 
+// An exception that reached the application object, and its sender.
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+
 class TApplication : public TComponent {
-public:
+ public:
   TApplication();
   ~TApplication() override;
 
@@ -59,10 +63,9 @@ public:
   // Creates a form owned by the application; the first one becomes the main form.
   template <class T>
   T* CreateForm() {
-    auto form = std::make_unique<T>(this);
-    T* result = form.get();
-    AddForm(std::move(form));
-    return result;
+    T* form = Adopt(std::make_unique<T>(this));
+    AddForm(form);
+    return form;
   }
   TCustomForm* MainForm() const { return FMainForm; }
   // Shows the main form and runs the message loop until Terminate.
@@ -74,29 +77,50 @@ public:
   HWND Handle();  // the hidden application window
   HICON Icon() const { return FIcon; }
   void SetIcon(HICON value);
+  // The caption of the application's message boxes; the program's file name without
+  // its extension until one is set.
+  std::string Title() const;
+  void SetTitle(const std::string& value) { FTitle = value; }
 
-private:
-  void AddForm(std::unique_ptr<TCustomForm> form);
+  // For a catch block at a window procedure: hands the exception being handled to
+  // OnException when it is set, else to ShowException; the program goes on. An
+  // exception of no known class arrives as Exception "Unknown exception".
+  void HandleException(TObject* Sender);
+  // Shows the exception's message in a message box with the error icon and Title as
+  // its caption.
+  void ShowException(const std::exception& E);
+  TExceptionEvent OnException;
+
+ private:
+  void AddForm(TCustomForm* form);
   static LRESULT CALLBACK AppWndProc(HWND, UINT, WPARAM, LPARAM);
-  std::vector<std::unique_ptr<TCustomForm>> FForms;
+  std::vector<TCustomForm*> FForms;  // adopted: freed with the application
   TCustomForm* FMainForm = nullptr;
   bool FTerminated = false;
   HWND FHandle = nullptr;
   HICON FIcon = nullptr;
+  std::string FTitle;
 };
+
+// The last line of defence of every window procedure and timer callback: hands the
+// exception being handled to Application->HandleException, or, with no application
+// object, shows it. Never throws.
+void HandleWindowException(TObject* Sender) noexcept;
+
+inline constexpr const char* SUnknownException = "Unknown exception";
 
 // The process's application object; made by InitApplication.
 extern TApplication* Application;
 void InitApplication();
 
 class TScreen : public TObject {
-public:
+ public:
   int Width() const;
   int Height() const;
   // Names of the screen fonts, read once.
   TStrings& Fonts();
 
-private:
+ private:
   std::unique_ptr<TStringList> FFonts;
 };
 TScreen& Screen();

@@ -2,9 +2,11 @@
 
 #include <utility>
 
+bool IsSystemColor(TColor color) { return (static_cast<uint32_t>(color) & 0xFF000000u) == 0xFF000000u; }
+
 COLORREF ColorToRGB(TColor color) {
-  uint32_t value = static_cast<uint32_t>(color);
-  if ((value & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(value & 0xFF));
+  const uint32_t value = static_cast<uint32_t>(color);
+  if (IsSystemColor(color)) return GetSysColor(static_cast<int>(value & 0xFF));
   return value & 0x00FFFFFFu;
 }
 
@@ -135,12 +137,16 @@ void TBrush::Assign(const TBrush& source) {
 }
 
 HBRUSH TBrush::Handle() {
+  // A system colour's handle is made again once the system's colour has changed.
+  if (FHandle && FStyle == TBrushStyle::bsSolid && IsSystemColor(FColor) && ColorToRGB(FColor) != FMadeFrom)
+    FreeHandle();
   if (!FHandle) {
     if (FStyle == TBrushStyle::bsClear) {
       FHandle = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
       return FHandle;  // stock objects need no DeleteObject; DeleteObject ignores them
     }
-    FHandle = CreateSolidBrush(ColorToRGB(FColor));
+    FMadeFrom = ColorToRGB(FColor);
+    FHandle = CreateSolidBrush(FMadeFrom);
   }
   return FHandle;
 }
@@ -165,7 +171,11 @@ void TPen::SetWidth(int value) {
 }
 
 HPEN TPen::Handle() {
-  if (!FHandle) FHandle = CreatePen(PS_SOLID, FWidth, ColorToRGB(FColor));
+  if (FHandle && IsSystemColor(FColor) && ColorToRGB(FColor) != FMadeFrom) FreeHandle();
+  if (!FHandle) {
+    FMadeFrom = ColorToRGB(FColor);
+    FHandle = CreatePen(PS_SOLID, FWidth, FMadeFrom);
+  }
   return FHandle;
 }
 
@@ -292,7 +302,7 @@ void TCanvas::CopyRect(const RECT& dest, TCanvas& source, const RECT& src) {
 // ---- TBitmap
 
 class TBitmap::TBitmapCanvas : public TCanvas {
-public:
+ public:
   explicit TBitmapCanvas(TBitmap& owner) : FOwner(owner) {}
   ~TBitmapCanvas() override { Release(); }
   // Deselects the bitmap before it is replaced or freed.
@@ -305,14 +315,14 @@ public:
     }
   }
 
-protected:
+ protected:
   void CreateHandle() override {
     FDC = CreateCompatibleDC(nullptr);
     FOldBitmap = FOwner.FBitmap ? SelectObject(FDC, FOwner.FBitmap) : nullptr;
     SetHandle(FDC);
   }
 
-private:
+ private:
   TBitmap& FOwner;
   HDC FDC = nullptr;
   HGDIOBJ FOldBitmap = nullptr;

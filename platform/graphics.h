@@ -16,15 +16,16 @@ inline constexpr TColor clSilver = 0xC0C0C0;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clScrollBar = static_cast<TColor>(0xFF000000 | COLOR_SCROLLBAR);
-inline constexpr TColor clWindow = static_cast<TColor>(0xFF000000 | COLOR_WINDOW);          // -16777211
-inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000000 | COLOR_WINDOWTEXT);  // -16777208
-inline constexpr TColor clBtnFace = static_cast<TColor>(0xFF000000 | COLOR_BTNFACE);        // -16777201
-inline constexpr TColor clHighlight = static_cast<TColor>(0xFF000000 | COLOR_HIGHLIGHT);    // -16777203
-inline constexpr TColor clHighlightText =
-    static_cast<TColor>(0xFF000000 | COLOR_HIGHLIGHTTEXT);  // -16777202
+inline constexpr TColor clWindow = static_cast<TColor>(0xFF000000 | COLOR_WINDOW);                // -16777211
+inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000000 | COLOR_WINDOWTEXT);        // -16777208
+inline constexpr TColor clBtnFace = static_cast<TColor>(0xFF000000 | COLOR_BTNFACE);              // -16777201
+inline constexpr TColor clHighlight = static_cast<TColor>(0xFF000000 | COLOR_HIGHLIGHT);          // -16777203
+inline constexpr TColor clHighlightText = static_cast<TColor>(0xFF000000 | COLOR_HIGHLIGHTTEXT);  // -16777202
 
 // The RGB value of a colour, resolving system colours.
 COLORREF ColorToRGB(TColor color);
+// True for a system colour, whose RGB value follows the system's settings.
+bool IsSystemColor(TColor color);
 
 // Font styles as a bit set: bit 0 bold, 1 italic, 2 underline, 3 strike-out.
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -35,7 +36,7 @@ inline constexpr uint8_t DEFAULT_CHARSET_VALUE = DEFAULT_CHARSET;
 
 // A logical font; its handle is made on demand and remade after every change.
 class TFont : public TObject {
-public:
+ public:
   TFont();
   ~TFont() override;
 
@@ -43,7 +44,7 @@ public:
   void SetName(const std::string& value);
   int Size() const { return FSize; }  // points
   void SetSize(int value);
-  int Height() const;                 // pixels (negative: character height)
+  int Height() const;  // pixels (negative: character height)
   void SetHeight(int value);
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
@@ -58,7 +59,7 @@ public:
   HFONT Handle();
   TNotifyEvent OnChange;
 
-private:
+ private:
   void Changed();
   void FreeHandle();
 
@@ -74,7 +75,7 @@ private:
 enum class TBrushStyle { bsSolid, bsClear };
 
 class TBrush : public TObject {
-public:
+ public:
   ~TBrush() override;
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
@@ -83,15 +84,16 @@ public:
   void Assign(const TBrush& source);
   HBRUSH Handle();
 
-private:
+ private:
   void FreeHandle();
   TColor FColor = clWhite;
   TBrushStyle FStyle = TBrushStyle::bsSolid;
   HBRUSH FHandle = nullptr;
+  COLORREF FMadeFrom = 0;  // the RGB value FHandle was made with
 };
 
 class TPen : public TObject {
-public:
+ public:
   ~TPen() override;
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
@@ -99,30 +101,31 @@ public:
   void SetWidth(int value);
   HPEN Handle();
 
-private:
+ private:
   void FreeHandle();
   TColor FColor = clBlack;
   int FWidth = 1;
   HPEN FHandle = nullptr;
+  COLORREF FMadeFrom = 0;  // the RGB value FHandle was made with
 };
 
 // Drawing surface over a device context. The DC comes from the owner through
 // CreateHandle (a window's DC, a paint DC, a memory DC); font, brush and pen are
 // selected into it when a drawing operation needs them.
 class TCanvas : public TObject {
-public:
+ public:
   TCanvas();
   ~TCanvas() override;
 
-  HDC Handle();                  // makes the DC on demand
-  void SetHandle(HDC dc);        // adopt a DC the canvas does not own (nullptr: none)
+  HDC Handle();            // makes the DC on demand
+  void SetHandle(HDC dc);  // adopt a DC the canvas does not own (nullptr: none)
   bool HandleAllocated() const { return FHandle != nullptr; }
 
   TFont& Font() { return *FFont; }
   TBrush& Brush() { return *FBrush; }
   TPen& Pen() { return *FPen; }
 
-  void FillRect(const RECT& rect);       // with the brush
+  void FillRect(const RECT& rect);                      // with the brush
   void TextOut(int x, int y, const std::string& text);  // font colour; brush as background
   SIZE TextExtent(const std::string& text);
   int TextWidth(const std::string& text) { return TextExtent(text).cx; }
@@ -133,12 +136,12 @@ public:
   // Plain source copy of a rectangle of another canvas.
   void CopyRect(const RECT& dest, TCanvas& source, const RECT& src);
 
-protected:
+ protected:
   virtual void CreateHandle() {}
   // Deselects our objects and forgets the DC (the owner releases it).
   void DeselectHandles();
 
-private:
+ private:
   void RequireFont();
   void RequireBrush();
   void RequirePen();
@@ -155,7 +158,7 @@ private:
 
 // An off-screen bitmap (device-dependent, compatible with the screen) with its canvas.
 class TBitmap : public TObject {
-public:
+ public:
   TBitmap();
   ~TBitmap() override;
   int Width() const { return FWidth; }
@@ -166,7 +169,7 @@ public:
   TCanvas& Canvas();
   HBITMAP Handle() const { return FBitmap; }
 
-private:
+ private:
   class TBitmapCanvas;
   int FWidth = 0, FHeight = 0;
   HBITMAP FBitmap = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/window_class.h"
+
 // ---- carriers and the application object
 
 TKolControl::TKolControl(TKolControl* parent, std::string caption)
@@ -14,14 +16,10 @@ constexpr const char* AppClassName = "App";
 }
 
 TKolApplication::TKolApplication() : TKolControl(nullptr, "") {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = AppClassName;
-    registered = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = WndProc;
+  windowClass.lpszClassName = AppClassName;
+  RegisterWindowClass(windowClass);
   FHandle = CreateWindowExA(0, AppClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   if (FHandle) SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

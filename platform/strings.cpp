@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/scope_guard.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -99,25 +100,20 @@ void TStrings::SetTextStr(const std::string& Value) {
 
 void TStrings::AssignText(std::string_view Value) {
   BeginUpdate();
-  try {
-    Clear();
-    const char* p = Value.data();
-    const char* const end = p + Value.size();
-    while (p != end) {
-      const char* lineStart = p;
-      while (p != end && *p != '\r' && *p != '\n') ++p;
-      AddLine(std::string_view(lineStart, static_cast<size_t>(p - lineStart)));
-      if (p != end) {
-        // CR LF is one break; a lone CR or LF is one; LF CR is two.
-        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
-        ++p;
-      }
+  auto endUpdate = Finally([this] { EndUpdate(); });
+  Clear();
+  const char* p = Value.data();
+  const char* const end = p + Value.size();
+  while (p != end) {
+    const char* lineStart = p;
+    while (p != end && *p != '\r' && *p != '\n') ++p;
+    AddLine(std::string_view(lineStart, static_cast<size_t>(p - lineStart)));
+    if (p != end) {
+      // CR LF is one break; a lone CR or LF is one; LF CR is two.
+      if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+      ++p;
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 void TStrings::AddLine(std::string_view S) { Add(std::string(S)); }

@@ -4,42 +4,42 @@
 #include <string>
 
 class Exception : public std::runtime_error {
-public:
+ public:
   explicit Exception(const std::string& message) : std::runtime_error(message) {}
   std::string Message() const { return what(); }
 };
 
 // Range errors of the string lists: "List index out of bounds (%d)".
 class EStringListError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // Range errors of the object list: "List index out of bounds (%d)".
 class EListError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // An operation the object's state does not allow (the scroll bars' range error).
 class EInvalidOperation : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // The platform's assertion failure: "Assertion failure".
 class EAssertionFailed : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // The platform's file errors: opening, reading or writing failed.
 class EFOpenError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 class EWriteError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
@@ -54,10 +54,10 @@ std::string FormatInt(const char* format, int value);
 // File errors of the string lists: a file that cannot be created for writing, and a read
 // that failed after the file was opened.
 class EFCreateError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 class EReadError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };

@@ -7,7 +7,7 @@
 #include "editor/memo_ex.h"
 #include "platform/kol.h"
 #include "shell/schema.h"
-#include "shell/share.h"
+#include "shell/runtime/share.h"
 
 void InitializeModules() {
   ShareInitialization();

@@ -4,72 +4,176 @@
 #include <typeinfo>
 
 namespace {
-// Deletes up to count characters at position, which may lie outside the text.
-void EraseAt(std::string& text, int position, size_t count) {
-  const size_t at = std::min(static_cast<size_t>(std::max(position, 0)), text.size());
-  text.erase(at, count);
+
+struct TTextPosition {
+  int TextOffset = 0;
+  int ParagraphColumn = 0;
+};
+
+// The text offset and paragraph column of (x, y) in the editor's text as it is now.
+TTextPosition TextPositionOf(const TCustomMemoEx& editor, int x, int y) {
+  const TEditorStrings& lines = editor.Lines();
+  if (lines.Count() == 0) return {};
+  if (y >= lines.VisualLineCount() && lines.VisualLineCount() != lines.Count()) {
+    // A line below the end while some paragraph is wrapped: such a record stands for what
+    // was added at the end of the text, so it points there.
+    const int last = lines.Count() - 1;
+    const int column = lines.ParagraphLength(last);
+    return {lines.ParagraphStartOffset(last) + column, column};
+  }
+  const TParagraphPos pos = lines.CaretToParagraphPos(x, y);
+  return {lines.ParagraphStartOffset(pos.Paragraph) + pos.X, pos.X};
 }
-void InsertAt(std::string& text, int position, const std::string& what) {
-  const size_t at = std::min(static_cast<size_t>(std::max(position, 0)), text.size());
-  text.insert(at, what);
+
+// Takes the run of records of newest's exact class that ends at newest (the buffer's
+// current record), as long as continues(older, newer) says the older record's edit runs on
+// into the newer one's; take(record) sees each record, newest first. The buffer's Position
+// is left at the oldest record taken, which is returned. A run of edits at unrelated places
+// (nothing recorded between them) is reverted by the buffer's walk piece by piece.
+template <class T, class Continues, class Take>
+T& CollectRun(T& newest, Continues continues, Take take) {
+  TUndoBuffer& buffer = *newest.OwnerBuffer();
+  T* oldest = &newest;
+  take(newest);
+  for (--buffer.Position; buffer.Position >= 0; --buffer.Position) {
+    TUndo* record = buffer.Items(buffer.Position);
+    if (typeid(*record) != typeid(newest)) break;
+    T& older = static_cast<T&>(*record);
+    if (!continues(older, *oldest)) break;
+    take(older);
+    oldest = &older;
+  }
+  ++buffer.Position;
+  return *oldest;
 }
+
+int Length(const std::string& text) { return static_cast<int>(text.size()); }
+
 }  // namespace
+
+// ---- insert records
 
 TInsertUndo::TInsertUndo(TCustomMemoEx* editor, const std::string& text, int caretX, int caretY)
     : TCaretUndo(editor, caretX, caretY), Text(text) {
-  const TEditorStrings& lines = editor->Lines();
-  if (caretY >= lines.VisualLineCount() && lines.Count() > 0 && lines.VisualLineCount() != lines.Count()) {
-    // A line below the end while some paragraph is wrapped: such a record stands for
-    // what was added at the end of the text, so it points there.
-    const int last = lines.Count() - 1;
-    ParagraphColumn = lines.ParagraphLength(last);
-    TextOffset = lines.ParagraphStartOffset(last) + ParagraphColumn;
-    return;
-  }
-  const TParagraphPos pos = lines.CaretToParagraphPos(caretX, caretY);
-  ParagraphColumn = pos.X;
-  TextOffset = lines.ParagraphStartOffset(pos.Paragraph) + ParagraphColumn;
-}
-
-template <class Append>
-TInsertUndo& TInsertUndo::CollectRun(Append append) {
-  TUndoBuffer& buffer = *OwnerBuffer();
-  while (buffer.Position >= 0 && typeid(*buffer.Items(buffer.Position)) == typeid(*this)) {
-    append(static_cast<TInsertUndo&>(*buffer.Items(buffer.Position)));
-    --buffer.Position;
-  }
-  ++buffer.Position;
-  return static_cast<TInsertUndo&>(*buffer.Items(buffer.Position));
+  const TTextPosition position = TextPositionOf(*editor, caretX, caretY);
+  TextOffset = position.TextOffset;
+  ParagraphColumn = position.ParagraphColumn;
 }
 
 void TInsertUndo::Undo() {
   std::string inserted;
-  TInsertUndo& oldest = CollectRun([&](TInsertUndo& record) { inserted.insert(0, record.Text); });
+  TInsertUndo& oldest = CollectRun(
+      *this,
+      [](const TInsertUndo& older, const TInsertUndo& newer) {
+        return older.TextOffset + Length(older.Text) == newer.TextOffset;
+      },
+      [&](const TInsertUndo& record) { inserted.insert(0, record.Text); });
   TEditorStrings& lines = Editor->Lines();
   if (inserted.find('\r') == std::string::npos) {
     // Inside one paragraph.
     const int paragraph = lines.LocateLine(oldest.CaretY).Paragraph;
     if (paragraph >= 0) {
       std::string text = lines.Get(paragraph);
-      EraseAt(text, oldest.ParagraphColumn, inserted.size());
+      const size_t at = std::min(static_cast<size_t>(std::max(oldest.ParagraphColumn, 0)), text.size());
+      text.erase(at, inserted.size());
       lines.Put(paragraph, text);
     }
   } else {
-    std::string text = lines.GetTextStr();
-    EraseAt(text, oldest.TextOffset, inserted.size());
-    lines.SetTextQuiet(text);
+    Editor->ReplaceTextQuiet(oldest.TextOffset, Length(inserted), std::string());
   }
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
 }
 
+// ---- delete records
+
 void TDeleteUndo::Undo() {
   std::string deleted;
-  CollectRun([&](TInsertUndo& record) { deleted.insert(0, record.Text); });
+  CollectRun(
+      *this,
+      [](const TDeleteUndo& older, const TDeleteUndo& newer) { return older.TextOffset == newer.TextOffset; },
+      [&](const TDeleteUndo& record) { deleted.insert(0, record.Text); });
   // The newest record's position, in the text as it is now.
   const int position = Editor->CaretToOffset(CaretX, CaretY);
-  std::string text = Editor->Lines().GetTextStr();
-  InsertAt(text, position, deleted);
-  Editor->Lines().SetTextQuiet(text);
+  Editor->ReplaceTextQuiet(position, 0, deleted);
   const TCaretPos caret = Editor->OffsetToCaret(position);
   Editor->PlaceCaret(caret.X, caret.Y);
+}
+
+void TBackspaceUndo::Undo() {
+  std::string deleted;
+  CollectRun(
+      *this,
+      [](const TBackspaceUndo& older, const TBackspaceUndo& newer) {
+        return newer.TextOffset + Length(newer.Text) == older.TextOffset;
+      },
+      [&](const TBackspaceUndo& record) { deleted += record.Text; });
+  const int position = Editor->CaretToOffset(CaretX, CaretY);
+  Editor->ReplaceTextQuiet(position, 0, deleted);
+  const TCaretPos caret = Editor->OffsetToCaret(position + Length(deleted));
+  Editor->PlaceCaret(caret.X, caret.Y);
+}
+
+TDeleteSelectedUndo::TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY,
+                                         const std::string& text, bool selBlock, int selBegX, int selBegY,
+                                         int selEndX, int selEndY, int selOffset)
+    : TDeleteUndo(editor, text, caretX, caretY),
+      SelBlock(selBlock),
+      SelBegX(selBegX),
+      SelBegY(selBegY),
+      SelEndX(selEndX),
+      SelEndY(selEndY),
+      SelOffset(selOffset) {}
+
+void TDeleteSelectedUndo::Undo() {
+  std::string deleted;
+  TDeleteSelectedUndo& oldest = CollectRun(
+      *this,
+      [](const TDeleteSelectedUndo& older, const TDeleteSelectedUndo& newer) {
+        return older.SelOffset == newer.SelOffset;
+      },
+      [&](const TDeleteSelectedUndo& record) { deleted.insert(0, record.Text); });
+  Editor->ReplaceTextQuiet(SelOffset, 0, deleted);
+  Editor->SelBlock = SelBlock;
+  Editor->SelBegX = SelBegX;
+  Editor->SelBegY = SelBegY;
+  Editor->SelEndX = SelEndX;
+  Editor->SelEndY = SelEndY;
+  Editor->SetHasSelection(!oldest.Text.empty());
+  Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
+}
+
+// ---- overwrite and replace records
+
+TOverwriteUndo::TOverwriteUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& oldText,
+                               const std::string& newText)
+    : TCaretUndo(editor, caretX, caretY), OldText(oldText), NewText(newText) {
+  TextOffset = TextPositionOf(*editor, caretX, caretY).TextOffset;
+}
+
+void TOverwriteUndo::Undo() {
+  std::string oldText, newText;
+  TOverwriteUndo& oldest = CollectRun(
+      *this,
+      [](const TOverwriteUndo& older, const TOverwriteUndo& newer) {
+        return older.TextOffset + Length(older.NewText) == newer.TextOffset;
+      },
+      [&](const TOverwriteUndo& record) {
+        oldText.insert(0, record.OldText);
+        newText.insert(0, record.NewText);
+      });
+  Editor->ReplaceTextQuiet(oldest.TextOffset, Length(newText), oldText);
+  Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
+}
+
+TReplaceUndo::TReplaceUndo(TCustomMemoEx* editor, int caretX, int caretY, int startPos, int endPos,
+                           const std::string& oldText, const std::string& newText)
+    : TCaretUndo(editor, caretX, caretY),
+      StartPos(startPos),
+      EndPos(endPos),
+      OldText(oldText),
+      NewText(newText) {}
+
+void TReplaceUndo::Undo() {
+  Editor->ReplaceTextQuiet(StartPos - 1, Length(NewText), OldText);
+  Editor->PlaceCaret(CaretX, CaretY);
 }

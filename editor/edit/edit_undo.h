@@ -1,12 +1,13 @@
 #pragma once
 // Records that revert text edits. Each keeps what its edit inserted or removed and where;
-// undoing one takes over the whole run of older records of its exact class and reverts
-// the run in one text operation.
+// undoing one takes over the run of older records of its exact class that continue the
+// same edit and reverts the run in one text operation. Made by constructing them: the
+// constructor hands the record to the editor's undo buffer (see AddUndo).
 #include <string>
 
 #include "editor/edit/undo_buffer.h"
 
-// Text inserted at (CaretX, CaretY).
+// Text inserted at (CaretX, CaretY): typing, InsertTextAtCaret, the inserting commands.
 class TInsertUndo : public TCaretUndo {
  public:
   TInsertUndo(TCustomMemoEx* editor, const std::string& text, int caretX, int caretY);
@@ -14,22 +15,22 @@ class TInsertUndo : public TCaretUndo {
   int TextOffset = 0;       // text offset of (CaretX, CaretY) when the record was made
   int ParagraphColumn = 0;  // column of (CaretX, CaretY) inside its paragraph
   void Undo() override;
-
- protected:
-  // Collects the run of records of this exact class ending at this one: the buffer's
-  // Position is left at the oldest record of the run, which is returned; Append adds each
-  // record's text (newest first) to the accumulated text.
-  template <class Append>
-  TInsertUndo& CollectRun(Append append);
 };
 
-// Line breaks or blanks added to make the caret position exist.
+// Line breaks or blanks added to make the caret position exist (ExtendToCaret).
 class TReLineUndo : public TInsertUndo {
  public:
   using TInsertUndo::TInsertUndo;
 };
 
-// Text deleted at (CaretX, CaretY), which the deletion did not move.
+// The blanks of a tab.
+class TInsertTabUndo : public TInsertUndo {
+ public:
+  using TInsertUndo::TInsertUndo;
+};
+
+// Text deleted at (CaretX, CaretY), which the deletion did not move (forward delete, the
+// joining of paragraphs, auto-change).
 class TDeleteUndo : public TInsertUndo {
  public:
   using TInsertUndo::TInsertUndo;
@@ -40,4 +41,45 @@ class TDeleteUndo : public TInsertUndo {
 class TDeleteTrailUndo : public TDeleteUndo {
  public:
   using TDeleteUndo::TDeleteUndo;
+};
+
+// Text deleted before (CaretX, CaretY), the caret after the deletion (Backspace).
+class TBackspaceUndo : public TDeleteUndo {
+ public:
+  using TDeleteUndo::TDeleteUndo;
+  void Undo() override;
+};
+
+// A selection deleted: its text, the selection as it was and the offset of its first
+// character; (CaretX, CaretY) is the caret before the deletion.
+class TDeleteSelectedUndo : public TDeleteUndo {
+ public:
+  TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& text, bool selBlock,
+                      int selBegX, int selBegY, int selEndX, int selEndY, int selOffset);
+  bool SelBlock;
+  int SelBegX, SelBegY, SelEndX, SelEndY;
+  int SelOffset;
+  void Undo() override;
+};
+
+// A character typed over OldText (empty at the end of a line) in overwrite mode.
+class TOverwriteUndo : public TCaretUndo {
+ public:
+  TOverwriteUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& oldText,
+                 const std::string& newText);
+  std::string OldText;
+  std::string NewText;
+  int TextOffset = 0;  // text offset of (CaretX, CaretY) when the record was made
+  void Undo() override;
+};
+
+// OldText at the 1-based positions StartPos up to EndPos (exclusive) replaced by NewText
+// (completion); (CaretX, CaretY) is the caret before the replacement.
+class TReplaceUndo : public TCaretUndo {
+ public:
+  TReplaceUndo(TCustomMemoEx* editor, int caretX, int caretY, int startPos, int endPos,
+               const std::string& oldText, const std::string& newText);
+  int StartPos, EndPos;
+  std::string OldText, NewText;
+  void Undo() override;
 };

@@ -50,10 +50,20 @@ void TCustomMemoEx::PerformCommand(TEditCommand Command, TCommandState& State) {
 
 void TCustomMemoEx::Complete() { throw EComplete(); }
 
+void TCustomMemoEx::ExtendTo(TCommandState& State, int x, int y) {
+  SelectTo(x, y);
+  State.UseCaretUndo = false;
+}
+
 void TCustomMemoEx::Run(TCommandState& State, const std::function<void()>& Operation) {
   Operation();
   State.X = CaretX;
   State.Y = CaretY;
+  State.UseCaretUndo = false;
+}
+
+void TCustomMemoEx::Replace(TCommandState& State, const std::string& Text) {
+  ReplaceSelection(Text);
   State.UseCaretUndo = false;
 }
 
@@ -65,13 +75,18 @@ void TCustomMemoEx::FullRepaintTail(int L) {
 }
 
 void TCustomMemoEx::ShortRepaintTail(int L, int Paragraph, int OldPieceCount) {
+  RepaintParagraph(L, Paragraph, OldPieceCount);
+  TextChanged();
+}
+
+void TCustomMemoEx::RepaintParagraph(int L, int Paragraph, int OldPieceCount) {
   const int last = PaintParagraphLines(L);
+  // A paragraph that now wraps into more or fewer lines moves every line below it.
   if (Paragraph < 0 || Paragraph >= FLines->Count() ||
       FLines->GetParagraph(Paragraph).PieceCount != OldPieceCount) {
     UpdateMetrics(false, true);
     PaintLinesFrom(last + 1);
   }
-  TextChanged();
 }
 
 // ---- macro playback

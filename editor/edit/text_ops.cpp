@@ -1,13 +1,61 @@
 // Text operations: text offsets, selection ranges, block insert, delete and replace.
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "editor/edit/edit_undo.h"
 #include "editor/memo_ex.h"
+#include "editor/view/scroll_bar.h"
+#include "platform/scope_guard.h"
+
+namespace {
+
+// The lines of a text as the whole-text assignment cuts it: a line ends at CR, at LF or at
+// CR LF (LF CR is two breaks); a final break adds no empty line. NUL bytes are kept.
+std::vector<std::string> CutLines(std::string_view text) {
+  std::vector<std::string> lines;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const char* start = p;
+    while (p != end && *p != '\r' && *p != '\n') ++p;
+    lines.emplace_back(start, static_cast<size_t>(p - start));
+    if (p != end) {
+      if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+      ++p;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+// ---- offsets
+
+int TCustomMemoEx::ParagraphAtOffset(int Offset) const {
+  // The end of paragraph p's text is the start of p + 1 less its CR LF.
+  int lo = 0, hi = FLines->Count();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (FLines->ParagraphStartOffset(mid + 1) - 2 >= Offset)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
 
 TCaretPos TCustomMemoEx::OffsetToCaret(int Offset) const {
   const TEditorStrings& lines = *FLines;
-  if (lines.Count() == 0) return TCaretPos{-1, -1};
-  const int p = lines.ParagraphAtOffset(Offset);
-  if (p < lines.Count()) return lines.ParagraphPosToCaret(p, Offset - lines.ParagraphStartOffset(p));
-  const int y = lines.VisualLineCount() - 1;
-  return TCaretPos{static_cast<int>(lines.GetLineText(y).size()), y};
+  if (lines.VisualLineCount() == 0) return TCaretPos{-1, -1};
+  const int paragraph = ParagraphAtOffset(Offset);
+  if (paragraph >= lines.Count()) {
+    const int last = lines.VisualLineCount() - 1;
+    return TCaretPos{static_cast<int>(lines.GetLineText(last).size()), last};
+  }
+  // Inside the paragraph the first visual line whose end reaches the column; a column of
+  // -1 (between the previous paragraph's CR and LF) lands on its first line.
+  return lines.ParagraphPosToCaret(paragraph, Offset - lines.ParagraphStartOffset(paragraph));
 }
 
 int TCustomMemoEx::CaretToOffset(int X, int Y) const {
@@ -16,4 +64,229 @@ int TCustomMemoEx::CaretToOffset(int X, int Y) const {
   if (Y < 0) return -1;
   const TParagraphPos pos = lines.CaretToParagraphPos(X, Y);
   return lines.ParagraphStartOffset(pos.Paragraph) + pos.X;
+}
+
+int TCustomMemoEx::ClampToLineEnd(int X, int Y) const {
+  if (!IsLineValid(Y)) return X;
+  const int length = static_cast<int>(FLines->GetLineText(Y).size());
+  if (length == 0) return 0;
+  return std::min(X, length);
+}
+
+std::string TCustomMemoEx::TextRange(int From, int To) const {
+  const TEditorStrings& lines = *FLines;
+  const int length = lines.GetTextLength();
+  From = std::clamp(From, 0, length);
+  To = std::clamp(To, From, length);
+  if (To == From) return std::string();
+  if (To - From > length / 2) {
+    // Most of the text: one pass over the store, then trimmed in place.
+    std::string text = lines.GetTextStr();
+    text.resize(static_cast<size_t>(To));
+    text.erase(0, static_cast<size_t>(From));
+    return text;
+  }
+  std::string text;
+  text.reserve(static_cast<size_t>(To - From));
+  int paragraph = ParagraphAtOffset(From - 1);  // the paragraph whose text or CR LF holds From
+  int start = lines.ParagraphStartOffset(paragraph);
+  for (; start < To && paragraph < lines.Count(); ++paragraph) {
+    const std::string item = lines.Get(paragraph) + "\r\n";
+    const int itemEnd = start + static_cast<int>(item.size());
+    const int a = std::max(From, start), b = std::min(To, itemEnd);
+    if (b > a) text.append(item, static_cast<size_t>(a - start), static_cast<size_t>(b - a));
+    start = itemEnd;
+  }
+  return text;
+}
+
+// ---- the selection
+
+std::string TCustomMemoEx::SelectedText() {
+  if (!HasSelection) return std::string();
+  if (!IsLineValid(SelBegY) || !IsLineValid(SelEndY)) {
+    MessageBeep(0);
+    return std::string();
+  }
+  const int b = ClampToLineEnd(SelBegX, SelBegY);
+  const int e = ClampToLineEnd(SelEndX, SelEndY);
+  if (b == e && SelBegY == SelEndY) return std::string();
+  if (SelBegY == SelEndY) {
+    const std::string line = FLines->GetLineText(SelBegY);
+    const int from = std::max(b, 0);
+    if (e <= from) return std::string();
+    return line.substr(static_cast<size_t>(from), static_cast<size_t>(e - from));
+  }
+  return TextRange(CaretToOffset(b, SelBegY), CaretToOffset(e, SelEndY));
+}
+
+int TCustomMemoEx::SelectionLength() const {
+  if (!HasSelection || !IsLineValid(SelBegY) || !IsLineValid(SelEndY)) return 0;
+  return CaretToOffset(SelEndX, SelEndY) - CaretToOffset(SelBegX, SelBegY);
+}
+
+int TCustomMemoEx::SelectionStart() const {
+  if (HasSelection) return CaretToOffset(ClampToLineEnd(SelBegX, SelBegY), SelBegY) + 1;
+  return CaretToOffset(ClampToLineEnd(CaretX, CaretY), CaretY) + 1;
+}
+
+void TCustomMemoEx::SetSelectionStart(int S) {
+  SetHasSelection(true);
+  const TCaretPos begin = OffsetToCaret(S - 1);
+  SelBegX = begin.X;
+  SelBegY = begin.Y;
+  PlaceCaret(SelBegX, SelBegY);
+  SetSelectionLength(0);
+  CenterLineIfHidden(SelBegY);
+}
+
+void TCustomMemoEx::SetSelectionLength(int N) {
+  SetHasSelection(N > 0);
+  const TCaretPos end = OffsetToCaret(SelectionStart() + N - 1);
+  SelEndX = end.X;
+  SelEndY = end.Y;
+  RepaintFromLine = SelBegY;
+  RepaintToLine = SelEndY;
+  PlaceCaret(SelEndX, SelEndY);
+  Invalidate();
+}
+
+void TCustomMemoEx::CenterLineIfHidden(int Y) {
+  if (Y < TopLine || Y > LastVisibleLine) ScrollTo(LeftCol, std::max(CaretY - VisibleLineCount / 2, 0));
+}
+
+// ---- block edits
+
+void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& Text) {
+  TEditorStrings& lines = *FLines;
+  const int length = lines.GetTextLength();
+  const int from = std::clamp(Offset, 0, length);
+  const int to = from + std::clamp(Count, 0, length - from);
+  const int count = lines.Count();
+  // The paragraphs whose text or CR LF holds From and To: the text before the first and
+  // after the last is cut into the same lines whatever happens between them.
+  const int first = ParagraphAtOffset(from - 1);
+  const int last = std::min(ParagraphAtOffset(to - 1), count - 1);
+  const int start = lines.ParagraphStartOffset(first);
+  std::string segment;
+  for (int i = first; i <= last; ++i) segment += lines.Get(i) + "\r\n";
+  segment.replace(static_cast<size_t>(from - start), static_cast<size_t>(to - from), Text);
+  std::vector<std::string> replacement = CutLines(segment);
+
+  const int oldCount = std::max(last - first + 1, 0);
+  const int newCount = static_cast<int>(replacement.size());
+  const int common = std::min(oldCount, newCount);
+  const long long after = count - 1 - last;
+  const long long moves = static_cast<long long>(std::abs(newCount - oldCount)) * after;
+  ++UpdateCount;
+  auto release = Finally([this] { --UpdateCount; });
+  if (moves > 4LL * (count + newCount) + 65536) {
+    // Adding or removing that many paragraphs ahead of a long tail costs more than one
+    // assignment of the whole text. The caret is parked at (0, 0) meanwhile, so that the
+    // assignment's clearing neither moves it nor records a caret move.
+    std::string text = lines.GetTextStr();
+    text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), Text);
+    const int caretX = CaretX, caretY = CaretY;
+    CaretX = CaretY = 0;
+    auto restore = Finally([&] { CaretX = caretX, CaretY = caretY; });
+    lines.SetTextQuiet(text);
+    return;
+  }
+  for (int i = 0; i < common; ++i)
+    if (lines.Get(first + i) != replacement[static_cast<size_t>(i)])
+      lines.Put(first + i, replacement[static_cast<size_t>(i)]);
+  for (int i = common; i < newCount; ++i) lines.Insert(first + i, replacement[static_cast<size_t>(i)]);
+  for (int i = first + oldCount - 1; i >= first + newCount; --i) lines.Delete(i);
+}
+
+void TCustomMemoEx::InsertTextAtCaret(const std::string& T) {
+  if (T.empty()) return;
+  UpdateCaret(false);
+  BeginUpdate();
+  auto end = Finally([this] {
+    EndUpdate();
+    UpdateCaret(true);
+  });
+  ExtendToCaret();
+  AddUndo<TInsertUndo>(this, T, CaretX, CaretY);
+  const int position = CaretToOffset(CaretX, CaretY);
+  if (T.find('\r') == std::string::npos) {
+    std::string line = FLines->GetLineText(CaretY);
+    if (static_cast<int>(line.size()) < CaretX) line.resize(static_cast<size_t>(CaretX), ' ');
+    line.insert(static_cast<size_t>(CaretX), T);
+    FLines->PutLineTextQuiet(CaretY, line);
+  } else {
+    ReplaceTextQuiet(position, 0, T);
+  }
+  const TCaretPos caret = OffsetToCaret(position + static_cast<int>(T.size()));
+  PlaceCaret(caret.X, caret.Y);
+  TextChanged();
+}
+
+void TCustomMemoEx::DeleteSelection() {
+  if (!HasSelection) return;
+  const std::string deleted = SelectedText();
+  SetHasSelection(false);
+  if (deleted.empty()) return;
+  UpdateCaret(false);
+  auto show = Finally([this] { UpdateCaret(true); });
+  const int begin = ClampToLineEnd(SelBegX, SelBegY);
+  const int position = CaretToOffset(begin, SelBegY);
+  AddUndo<TDeleteSelectedUndo>(this, CaretX, CaretY, deleted, SelBlock, SelBegX, SelBegY, SelEndX, SelEndY,
+                               position);
+  if (SelBegY == SelEndY) {
+    std::string line = FLines->GetLineText(SelBegY);
+    line.erase(static_cast<size_t>(std::max(begin, 0)), deleted.size());
+    FLines->PutLineTextQuiet(SelBegY, line);
+  } else {
+    ReplaceTextQuiet(position, static_cast<int>(deleted.size()), std::string());
+  }
+  const TCaretPos caret = OffsetToCaret(position);
+  PlaceCaret(caret.X, caret.Y);
+  TextChanged();
+  UpdateMetrics(false, true);
+  if (UpdateCount == 0) Invalidate();
+}
+
+std::string TCustomMemoEx::NormalizeLineBreaks(const std::string& Text, UINT CodePage) {
+  std::string result;
+  result.reserve(Text.size() + Text.size() / 16);
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(c)) && i + 1 < Text.size()) {
+      result += c;
+      result += Text[++i];  // the trail byte, whatever its value
+    } else if (c == '\r' || c == '\n') {
+      result += "\r\n";
+      if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+void TCustomMemoEx::InsertTextBlock(const std::string& T) {
+  BeginUpdate();
+  {
+    auto end = Finally([this] { EndUpdate(); });
+    std::string text = NormalizeLineBreaks(T);
+    if (OnTextInsert) OnTextInsert(this, text);
+    DeleteSelection();
+    InsertTextAtCaret(text);
+  }
+  VertScrollBar->SetValue(2, TopLine);
+}
+
+void TCustomMemoEx::ReplaceSelection(const std::string& T) {
+  BeginUpdate();
+  auto end = Finally([this] { EndUpdate(); });
+  BeginCompound();
+  auto group = Finally([this] { EndCompound(); });
+  DeleteSelection();
+  if (T.empty()) return;
+  InsertTextAtCaret(T);
+  SetHasSelection(true);
+  SetSelectionStart(1 + CaretToOffset(ClampToLineEnd(SelBegX, SelBegY), SelBegY));
+  SetSelectionLength(static_cast<int>(T.size()));
 }

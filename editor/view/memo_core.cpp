@@ -2,12 +2,14 @@
 // bookmarks and the notifications.
 #include <algorithm>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
 #include "editor/view/gutter.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/forms.h"
+#include "platform/scope_guard.h"
 
 UINT MemoExClipboardFormat() {
   static const UINT format = RegisterClipboardFormatA("CF_MEMOEX");
@@ -23,6 +25,7 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
 
   FLines = std::make_unique<TEditorStrings>();
   FLines->Editor = this;
+  Keyboard = std::make_unique<TKeyboard>();
   LastVertRange = 1;
   LastHorzRange = 1;
 
@@ -82,6 +85,8 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   ScrollTimer->SetInterval(100);
 
   SetColumnCapacity(512);
+  Keyboard->LoadDefaultKeys();
+  FCompletion = std::make_unique<TCompletion>(this);
 }
 
 TCustomMemoEx::~TCustomMemoEx() {
@@ -93,6 +98,7 @@ TCustomMemoEx::~TCustomMemoEx() {
   HorzScrollBar.reset();
   VertScrollBar.reset();
   Client.reset();
+  Keyboard.reset();
   Gutter.reset();
   LineBitmap.reset();
   FFont.reset();
@@ -116,15 +122,12 @@ void TCustomMemoEx::SetBorderStyle(TBorderStyle value) {
 void TCustomMemoEx::SetLines(const TStrings& value) {
   if (&value != FLines.get()) {
     // Copied as one change: the store stays silent until the copy is complete.
-    ++UpdateCount;
-    try {
+    {
+      ++UpdateCount;
+      auto release = Finally([this] { --UpdateCount; });
       FLines->Clear();
       for (int i = 0; i < value.Count(); ++i) FLines->AddObject(value.Strings(i), value.Objects(i));
-    } catch (...) {
-      --UpdateCount;
-      throw;
     }
-    --UpdateCount;
     FLines->Changed();
   }
   ClearUndo();

@@ -8,6 +8,7 @@
 #include "editor/view/editor_client.h"
 #include "editor/view/gutter.h"
 #include "editor/view/scroll_bar.h"
+#include "platform/scope_guard.h"
 
 void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int, int,
                                  const std::string& ParagraphText, TLineAttrs& Attrs) {
@@ -34,9 +35,15 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
     }
   }
   // The system colours, whatever the editor's Color: a host colours text through the event.
-  Attrs.assign(static_cast<size_t>(AttrCount), TCharAttr{clWindowText, clWindow, 0, 0});
-  if (!ParagraphText.empty() && OnGetLineAttr)
+  const TCharAttr defaultAttr{clWindowText, clWindow, 0, 0};
+  Attrs.assign(static_cast<size_t>(AttrCount), defaultAttr);
+  if (!ParagraphText.empty() && OnGetLineAttr) {
     OnGetLineAttr(this, ParagraphText, ParagraphIndex, SelAttrs, Attrs);
+    // The painter reads one entry per position: entries a handler removed come back
+    // with the default attribute.
+    if (Attrs.size() != static_cast<size_t>(AttrCount))
+      Attrs.resize(static_cast<size_t>(AttrCount), defaultAttr);
+  }
 }
 
 void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
@@ -175,18 +182,28 @@ void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
           if (paintPending && GetUpdateRect(FHandle, nullptr, FALSE)) {
             // A pending invalid area must move with the pixels; the paint cycle follows.
             ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
+            if (OnPaintGutter) Gutter->Paint();
             Update();
           } else {
             // Nothing pending: move the canvas's pixels and paint the uncovered strip at
-            // once, as the line painters do, without the cost of a paint cycle.
+            // once, without the cost of a paint cycle. The paint message still goes
+            // through WindowProc (with the canvas's DC clipped to the strip), so a hook
+            // and the gutter event see what the paint cycle would show them.
             RECT uncovered{};
-            ScrollDC(Canvas().Handle(), 0, dy, &rect, &rect, nullptr, &uncovered);
+            HDC dc = Canvas().Handle();
+            ScrollDC(dc, 0, dy, &rect, &rect, nullptr, &uncovered);
+            if (OnPaintGutter) Gutter->Paint();
             if (!IsRectEmpty(&uncovered)) {
-              for (int r = uncovered.top / CellHeight; r <= (uncovered.bottom - 1) / CellHeight; ++r)
-                PaintLine(TopLine + r, -1, -1);
+              HRGN saved = CreateRectRgn(0, 0, 0, 0);
+              const bool clipped = GetClipRgn(dc, saved) == 1;
+              auto restore = Finally([&] {
+                SelectClipRgn(dc, clipped ? saved : nullptr);
+                DeleteObject(saved);
+              });
+              IntersectClipRect(dc, uncovered.left, uncovered.top, uncovered.right, uncovered.bottom);
+              Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
             }
           }
-          if (OnPaintGutter) Gutter->Paint();
         } else {
           InvalidateRect(FHandle, nullptr, FALSE);
           Update();

@@ -7,11 +7,6 @@
 #include "platform/forms.h"
 #include "platform/scope_guard.h"
 
-namespace {
-// The platform's colour-changed notification.
-constexpr UINT CM_SYSCOLORCHANGE = 0xB00D;
-}  // namespace
-
 void TCustomMemoEx::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   if (FBorderStyle == TBorderStyle::bsSingle) params.Style |= WS_BORDER;
@@ -163,9 +158,10 @@ void TCustomMemoEx::WndProc(TMessage& message) {
       return;
     }
     case CM_SYSCOLORCHANGE:
-      message.Result = 0;
+      // The system's colours changed: everything is painted again; the base passes the
+      // notification on to any child control.
       Invalidate();
-      return;
+      break;
     default: break;
   }
   TCustomControl::WndProc(message);

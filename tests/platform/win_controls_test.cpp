@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "tests/support/system_colors.h"
 
 namespace {
 
 class TPlainControl : public TCustomControl {
-public:
+ public:
   using TCustomControl::TCustomControl;
   std::vector<UINT> Seen;
   int Paints = 0;
@@ -17,7 +19,7 @@ public:
     TCustomControl::WndProc(message);
   }
 
-protected:
+ protected:
   std::string ClassName() const override { return "TPlainControl"; }
   void Paint() override {
     ++Paints;
@@ -91,6 +93,18 @@ TEST_F(Fixture, PaintDrawsThroughTheCanvasIntoTheWindow) {
   ReleaseDC(control->Handle(), dc);
 }
 
+TEST_F(Fixture, APaintMessageWithADeviceContextPaintsIntoThatContext) {
+  TBitmap bitmap;
+  bitmap.SetSize(20, 20);
+  bitmap.Canvas().Brush().SetColor(clWhite);
+  bitmap.Canvas().FillRect(RECT{0, 0, 20, 20});
+  const int paints = control->Paints;
+  control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()));
+  EXPECT_EQ(control->Paints, paints + 1);
+  EXPECT_EQ(GetPixel(bitmap.Canvas().Handle(), 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(bitmap.Canvas().Handle(), 15, 15), RGB(255, 255, 255));
+}
+
 TEST_F(Fixture, CanvasOutsidePaintUsesTheWindowDc) {
   control->Canvas().Brush().SetColor(0x00FF00);
   control->Canvas().FillRect(RECT{20, 20, 30, 30});
@@ -101,8 +115,7 @@ TEST_F(Fixture, CanvasOutsidePaintUsesTheWindowDc) {
 
 TEST(Form, ClosingTheMainFormEndsTheMessageLoop) {
   InitApplication();
-  TForm* form = Application->MainForm() ? nullptr : Application->CreateForm<TForm>();
-  ASSERT_NE(form, nullptr);
+  TCustomForm* form = Application->MainForm() ? Application->MainForm() : Application->CreateForm<TForm>();
   int closes = 0;
   form->OnClose = [&](TObject*, TCloseAction& action) {
     ++closes;
@@ -142,6 +155,151 @@ TEST(Font, StyleAndPitchReachTheGdiFont) {
   EXPECT_TRUE(lf.lfUnderline);
   EXPECT_FALSE(lf.lfItalic);
   EXPECT_EQ(lf.lfPitchAndFamily & 3, FIXED_PITCH);
+}
+
+// Ownership: whichever goes first, holder or owner, parent or child, each object is
+// freed once. A component notes its own end in a shared log.
+struct TLoggedComponent : TComponent {
+  TLoggedComponent(TComponent* owner, std::vector<std::string>& log, std::string name)
+      : TComponent(owner), Log(log), Tag(std::move(name)) {}
+  ~TLoggedComponent() override { Log.push_back(Tag); }
+  std::vector<std::string>& Log;
+  std::string Tag;
+};
+
+TEST(Ownership, AHeldComponentIsFreedOnceWhicheverGoesFirst) {
+  for (bool holderFirst : {true, false}) {
+    SCOPED_TRACE(holderFirst ? "holder first" : "owner first");
+    std::vector<std::string> log;
+    auto owner = std::make_unique<TLoggedComponent>(nullptr, log, "owner");
+    auto held = std::make_unique<TLoggedComponent>(owner.get(), log, "held");
+    TLoggedComponent* adopted = owner->Adopt(std::make_unique<TLoggedComponent>(owner.get(), log, "adopted"));
+    EXPECT_EQ(owner->ComponentCount(), 2);
+    EXPECT_EQ(adopted->Owner(), owner.get());
+    if (holderFirst) {
+      held.reset();
+      EXPECT_EQ(owner->ComponentCount(), 1) << "the freed component left its owner's list";
+      owner.reset();
+      EXPECT_EQ(log, (std::vector<std::string>{"held", "owner", "adopted"}));
+    } else {
+      owner.reset();
+      EXPECT_EQ(held->Owner(), nullptr) << "the owner let go of what it does not hold";
+      EXPECT_EQ(log, (std::vector<std::string>{"owner", "adopted"}));
+      held.reset();
+      EXPECT_EQ(log, (std::vector<std::string>{"owner", "adopted", "held"}));
+    }
+  }
+}
+
+TEST(Ownership, AdoptingMovesAComponentToItsNewOwner) {
+  std::vector<std::string> log;
+  TComponent first(nullptr), second(nullptr);
+  auto component = std::make_unique<TLoggedComponent>(&first, log, "moved");
+  second.Adopt(std::move(component));
+  EXPECT_EQ(first.ComponentCount(), 0);
+  EXPECT_EQ(second.ComponentCount(), 1);
+}
+
+struct TLoggedControl : TCustomControl {
+  TLoggedControl(TComponent* owner, std::vector<std::string>& log, std::string name)
+      : TCustomControl(owner), Log(log), Tag(std::move(name)) {}
+  ~TLoggedControl() override { Log.push_back(Tag); }
+  std::vector<std::string>& Log;
+  std::string Tag;
+};
+
+TEST(Ownership, AChildControlIsFreedOnceBeforeOrAfterItsParent) {
+  InitApplication();
+  for (bool childFirst : {true, false}) {
+    SCOPED_TRACE(childFirst ? "child first" : "parent first");
+    std::vector<std::string> log;
+    auto parent = std::make_unique<TForm>(nullptr);
+    parent->SetBounds(0, 0, 200, 100);
+    auto child = std::make_unique<TLoggedControl>(parent.get(), log, "child");
+    child->SetParent(parent.get());
+    child->SetBounds(0, 0, 50, 50);
+    HWND parentWindow = parent->Handle(), childWindow = child->Handle();
+    if (childFirst) {
+      child.reset();
+      EXPECT_EQ(parent->ControlCount(), 0);
+      EXPECT_FALSE(IsWindow(childWindow));
+      parent.reset();
+    } else {
+      parent.reset();
+      EXPECT_EQ(child->Parent(), nullptr);
+      EXPECT_EQ(child->Owner(), nullptr);
+      EXPECT_FALSE(IsWindow(childWindow)) << "the child's window went with its parent's";
+      EXPECT_FALSE(child->HandleAllocated());
+      child.reset();
+    }
+    EXPECT_FALSE(IsWindow(parentWindow));
+    EXPECT_EQ(log, std::vector<std::string>{"child"});
+  }
+}
+
+// A theme change: the system colours change and every top-level window hears
+// WM_SYSCOLORCHANGE. The form passes it on to all its controls; brushes and pens made from
+// system colours follow the new values.
+class TColorListener : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  int Notified = 0;
+  void WndProc(TMessage& message) override {
+    if (message.Msg == CM_SYSCOLORCHANGE) ++Notified;
+    TWinControl::WndProc(message);
+  }
+
+ protected:
+  std::string ClassName() const override { return "TColorListener"; }
+};
+
+TEST(SystemColors, TheFormPassesTheChangeOnToEveryControlItHolds) {
+  InitApplication();
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  TColorListener child(nullptr), grandchild(nullptr);
+  child.SetParent(&form);
+  child.SetBounds(0, 0, 100, 100);
+  grandchild.SetParent(&child);
+  grandchild.SetBounds(0, 0, 50, 50);
+  grandchild.HandleNeeded();
+  SendMessageA(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(child.Notified, 1);
+  EXPECT_EQ(grandchild.Notified, 1);
+  grandchild.SetParent(nullptr);
+  child.SetParent(nullptr);
+}
+
+TEST(SystemColors, BrushesAndPensOfSystemColoursFollowTheSystem) {
+  TBrush face, plain;
+  TPen facePen;
+  face.SetColor(clBtnFace);
+  plain.SetColor(0x123456);
+  facePen.SetColor(clBtnFace);
+  const HBRUSH plainBefore = plain.Handle();
+  face.Handle();
+  facePen.Handle();
+  const COLORREF changed = GetSysColor(COLOR_BTNFACE) ^ 0x00404040;
+  SystemColorChange change(COLOR_BTNFACE, changed);
+  ASSERT_EQ(GetSysColor(COLOR_BTNFACE), changed);
+  LOGBRUSH brush{};
+  ASSERT_TRUE(GetObjectA(face.Handle(), sizeof brush, &brush));
+  EXPECT_EQ(brush.lbColor, changed);
+  LOGPEN pen{};
+  ASSERT_TRUE(GetObjectA(facePen.Handle(), sizeof pen, &pen));
+  EXPECT_EQ(pen.lopnColor, changed);
+  EXPECT_EQ(plain.Handle(), plainBefore) << "a plain colour keeps its handle";
+
+  // And on a canvas that had the old brush selected: the new colour reaches the pixels.
+  TBitmap bitmap;
+  bitmap.SetSize(4, 4);
+  bitmap.Canvas().Brush().SetColor(clBtnFace);
+  bitmap.Canvas().FillRect(RECT{0, 0, 4, 4});
+  {
+    SystemColorChange again(COLOR_BTNFACE, changed ^ 0x00202020);
+    bitmap.Canvas().FillRect(RECT{0, 0, 4, 4});
+    EXPECT_EQ(GetPixel(bitmap.Canvas().Handle(), 1, 1), changed ^ 0x00202020);
+  }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(Schema, BuildsTheHiddenCentredTestVclFormWithTheEditorOfStr1AndFreesTheEdit
       using TComponent::TComponent;
       ~TWitness() override { FormElementAlive = ClassSimpleForm_2D047A0->SimpleForm != nullptr; }
     };
-    std::make_unique<TWitness>(memo).release();  // owned by the editor from here on
+    memo->Adopt(std::make_unique<TWitness>(memo));  // freed by the editor from here on
     HWND editor = memo->Handle();
     schema.reset();
     Check(FormElementAlive, "the editor is freed before the form element");

@@ -31,6 +31,7 @@ class TNestingMemo : public TMemoEx {
         Complete();
       case 602: PostCommand(600); return;  // leaves 600 for later
       case 603: throw std::runtime_error("failed");
+      case 605: Replace(state, "XY"); return;  // the selection replaced
       case 604: PlayMacro(LastMacro); Complete();
       default: TMemoEx::PerformCommand(command, state);
     }
@@ -112,6 +113,17 @@ TEST_F(ExecuteTest, ErrorLeavesTheFrameAndGroupsAndTheEditorGoesOn) {
   memo->ExecuteCommand(600);
   EXPECT_EQ(memo->CaretX, 2);
   EXPECT_EQ(memo->Lines().Get(0), "abc");
+}
+
+TEST_F(ExecuteTest, ReplaceLeavesTheCaretWhereTheReplacementPutIt) {
+  memo->SetText("abcdef");
+  memo->PlaceCaret(1, 0);
+  memo->SelectTo(1, 0);
+  memo->SelectTo(4, 0);
+  memo->ExecuteCommand(605);
+  EXPECT_EQ(memo->Lines().Get(0), "aXYef");
+  memo->UndoBuffer().Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "abcdef") << "one step";
 }
 
 TEST_F(ExecuteTest, UnlistedNumbersLeaveTheCaretAndTheText) {

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/system_colors.h"
 
 namespace {
 
@@ -211,6 +212,47 @@ TEST_F(ScrollPaintTest, OneLineScrollWhilePaintsArePendingShowsTheRightLines) {
   DestroyWindow(other);
 }
 
+// What a host sees of a scroll: a hook on WindowProc sees the paint message and
+// OnPaintGutter fires as the paint cycle makes them, whether the pixels are moved with
+// the strip painted at once (nothing pending), moved with a pending paint, or the whole
+// window is repainted: once before the repaint when the view moved by pixels, and once
+// from the paint handler.
+TEST_F(ScrollPaintTest, AScrollShowsAHostThePaintMessageAndTheGutterEventsOfThePaintCycle) {
+  int paintMessages = 0, gutterEvents = 0;
+  TWndMethod saved = memo->WindowProc;
+  memo->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_PAINT) ++paintMessages;
+    saved(m);
+  };
+  memo->OnPaintGutter = [&](TObject*, TCanvas&, const RECT&) { ++gutterEvents; };
+  struct Case {
+    const char* name;
+    int by;
+    bool pending;
+    int gutterEvents;
+  };
+  const Case cases[] = {
+      {"one line, nothing pending", 1, false, 2},
+      {"one line, a paint pending", 1, true, 2},
+      {"a whole window", memo->VisibleLineCount, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pump();
+    if (c.pending) {
+      RECT row = memo->CellRect(0, 5);
+      InvalidateRect(memo->Handle(), &row, FALSE);
+    }
+    paintMessages = gutterEvents = 0;
+    memo->ScrollTo(0, memo->TopLine + c.by);
+    EXPECT_EQ(paintMessages, 1);
+    EXPECT_EQ(gutterEvents, c.gutterEvents);
+    Pump();
+    ExpectRowsShowLines();
+  }
+  memo->WindowProc = saved;
+}
+
 TEST_F(ScrollPaintTest, ScrollOfAWindowOrMoreRepaintsEverything) {
   for (int by : {memo->VisibleLineCount, memo->VisibleLineCount + 5}) {
     painted.clear();
@@ -235,6 +277,50 @@ TEST_F(PaintTest, NothingIsPaintedWhileUpdating) {
   memo->EndUpdate();
   Repaint();
   EXPECT_EQ(Background(4, 0), GetSysColor(COLOR_WINDOW));
+}
+
+// A theme change reaches the editor through its form: it repaints everything, and the
+// system colours it paints with (the text's default background and its own Color
+// clWindow after the end of each line) take the new value together.
+TEST_F(PaintTest, AThemeChangeRepaintsInTheNewSystemColoursThroughout) {
+  ASSERT_EQ(memo->Color(), clWindow);
+  Show("abc\r\nde");
+  const COLORREF changed = GetSysColor(COLOR_WINDOW) ^ 0x00303030;
+  SystemColorChange change(COLOR_WINDOW, changed);  // the system tells the form
+  Repaint();
+  EXPECT_EQ(Background(0, 0), changed) << "behind the text";
+  EXPECT_EQ(Background(5, 0), changed) << "after the end of the line";
+  EXPECT_EQ(Background(0, 4), changed) << "below the last line";
+  EXPECT_EQ(Pixel(memo->GutterWidth() + 2, 3), changed) << "the one-pixel column at TextLeft";
+}
+
+// A handler that shrinks or empties the attribute array: the painter still reads one
+// entry per position, and the removed ones are painted with the default attribute.
+TEST_F(PaintTest, AHandlerThatShrinksTheAttributesLeavesTheRestInTheDefaults) {
+  struct Case {
+    const char* name;
+    size_t keep;  // entries the handler leaves (after colouring all of them red)
+  };
+  const Case cases[] = {{"emptied", 0}, {"shrunk to two", 2}};
+  const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->OnGetLineAttr = [keep = c.keep](TObject*, const std::string&, int, const TSelAttrs&,
+                                          TLineAttrs& attrs) {
+      for (TCharAttr& attr : attrs) attr.BackColor = 0x0000FF;
+      attrs.resize(keep);
+      if (keep == 0) TLineAttrs().swap(attrs);  // its storage goes as well
+    };
+    Show("abcdefgh\r\nxyz");
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const bool kept = static_cast<size_t>(col) < c.keep;
+        EXPECT_EQ(Background(col, row), kept ? Rgb(0x0000FF) : window) << col << "," << row;
+        EXPECT_TRUE(CellHas(col, row, text)) << col << "," << row;
+      }
+    EXPECT_EQ(Background(7, 0), window);
+  }
+  memo->OnGetLineAttr = nullptr;
 }
 
 }  // namespace

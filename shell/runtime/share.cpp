@@ -1,4 +1,4 @@
-#include "shell/share.h"
+#include "shell/runtime/share.h"
 
 #include <windows.h>
 

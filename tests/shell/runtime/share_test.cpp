@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/share.h"
+#include "shell/runtime/share.h"
 
 namespace {
 

@@ -1,0 +1,217 @@
+// Copy, cut and paste through the system clipboard, in both code pages, and the clipboard
+// window messages run as posted commands.
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "editor/edit/clipboard.h"
+#include "editor/edit/undo_buffer.h"
+#include "platform/clipboard.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+// Puts a string under a format as another program would.
+void PutRaw(UINT format, const std::string& bytes) {
+  TGlobalMemory memory(GMEM_MOVEABLE, bytes.size() + 1);
+  {
+    TGlobalLock lock(memory.Handle());
+    ASSERT_NE(lock.Data(), nullptr);
+    std::memcpy(lock.Data(), bytes.c_str(), bytes.size() + 1);
+  }
+  TClipboardSession clipboard(nullptr);
+  ASSERT_TRUE(clipboard.IsOpen());
+  EmptyClipboard();
+  if (SetClipboardData(format, memory.Handle())) memory.Release();
+}
+
+// The string under a format (up to its NUL), or none when the format is not offered.
+std::optional<std::string> GetRaw(UINT format) {
+  if (!IsClipboardFormatAvailable(format)) return std::nullopt;
+  TClipboardSession clipboard(nullptr);
+  if (!clipboard.IsOpen()) return std::nullopt;
+  return TGlobalLock(GetClipboardData(format)).Text();
+}
+
+// Whether the marker format is offered, and with which data handle.
+bool MarkerOffered(HANDLE* data) {
+  if (!IsClipboardFormatAvailable(MemoExClipboardFormat())) return false;
+  TClipboardSession clipboard(nullptr);
+  *data = GetClipboardData(MemoExClipboardFormat());
+  return true;
+}
+
+const std::string Cyrillic = "\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0";  // "Привет мир" in cp1251
+
+class ClipboardTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    PutRaw(CF_TEXT, "sentinel");
+  }
+  void Select(int begX, int begY, int endX, int endY) {
+    memo->HasSelection = true;
+    memo->SelBegX = begX, memo->SelBegY = begY, memo->SelEndX = endX, memo->SelEndY = endY;
+    memo->PlaceCaret(endX, endY);
+  }
+  // A window message as another program sends it; the posted command runs in the loop.
+  void Send(UINT message) {
+    SendMessageA(memo->Handle(), message, 0, 0);
+    Pump();
+  }
+  static std::string Oem(std::string text) {
+    CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
+    return text;
+  }
+};
+
+TEST_F(ClipboardTest, CopyPutsTheSelectionAsAnsiTextWithTheEmptyMarker) {
+  memo->SetText("first " + Cyrillic + "\r\nsecond line");
+  Select(6, 0, 6, 1);
+  memo->ClipboardCopy();
+  EXPECT_EQ(GetRaw(CF_TEXT), Cyrillic + "\r\nsecond");
+  HANDLE marker = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(MarkerOffered(&marker)) << "\"CF_MEMOEX\" beside the text";
+  EXPECT_EQ(marker, nullptr) << "the marker carries no data";
+  EXPECT_EQ(memo->Lines().Text(), "first " + Cyrillic + "\r\nsecond line\r\n") << "copy changes nothing";
+}
+
+TEST_F(ClipboardTest, WithAnOemFontCopyWritesOemTextAndPasteConvertsAnsiText) {
+  memo->Font().SetCharset(OEM_CHARSET);
+  const std::string oem = Oem(Cyrillic);
+  memo->SetText(oem);
+  Select(0, 0, static_cast<int>(oem.size()), 0);
+  memo->ClipboardCopy();
+  EXPECT_EQ(GetRaw(CF_OEMTEXT), oem);
+  EXPECT_EQ(GetRaw(CF_TEXT), Cyrillic) << "the system offers it as ANSI text too";
+
+  PutRaw(CF_TEXT, Cyrillic);
+  memo->SetText("");
+  memo->ClipboardPaste();
+  EXPECT_EQ(memo->Lines().Text(), oem + "\r\n");
+}
+
+TEST_F(ClipboardTest, PasteReadsOemTextWhenNoAnsiTextIsPut) {
+  PutRaw(CF_OEMTEXT, Oem(Cyrillic));
+  memo->SetText("");
+  memo->ClipboardPaste();
+  EXPECT_EQ(memo->Lines().Text(), Cyrillic + "\r\n");
+}
+
+TEST_F(ClipboardTest, PastedTextIsNormalised) {
+  struct Case {
+    std::string put;
+    std::string text;
+  };
+  for (const Case& c : {Case{"a\tb", "<a b>\r\n"}, Case{"one\ntwo", "<one\r\ntwo>\r\n"},
+                        Case{"x\x01\x1fy\r\n", "<x  y\r\n>\r\n"}, Case{"", "<>\r\n"}}) {
+    memo->SetText("<>");
+    memo->PlaceCaret(1, 0);
+    PutRaw(CF_TEXT, c.put);
+    memo->ClipboardPaste();
+    EXPECT_EQ(memo->Lines().Text(), c.text) << c.put;
+  }
+}
+
+TEST(GlobalBlockText, EndsAtTheNulOrAtTheBlocksEnd) {
+  // The system may hand a block whose text has no NUL: it is read up to the block's end.
+  for (const std::string& bytes : {std::string("no end"), std::string("ends\0here", 9)}) {
+    TGlobalMemory memory(GMEM_MOVEABLE, bytes.size());
+    TGlobalLock lock(memory.Handle());
+    ASSERT_NE(lock.Data(), nullptr);
+    ASSERT_EQ(lock.Size(), bytes.size());
+    std::memcpy(lock.Data(), bytes.data(), bytes.size());
+    EXPECT_EQ(lock.Text(), bytes.substr(0, bytes.find('\0')));
+  }
+  EXPECT_EQ(TGlobalLock(nullptr).Text(), "") << "a missing block";
+}
+
+TEST_F(ClipboardTest, APasteOfSeveralMegabytesArrivesWhole) {
+  std::string big;
+  for (int i = 0; big.size() < 3000000; ++i) big += "paragraph number " + std::to_string(i) + "\r\n";
+  PutRaw(CF_TEXT, big);
+  memo->SetText("head\r\ntail");
+  memo->PlaceCaret(0, 1);
+  memo->ClipboardPaste();
+  EXPECT_EQ(memo->Lines().Text(), "head\r\n" + big + "tail\r\n");
+}
+
+TEST_F(ClipboardTest, CopyWithNothingSelectedLeavesTheClipboard) {
+  memo->SetText("text");
+  memo->ClipboardCopy();
+  Select(2, 0, 2, 0);
+  memo->ClipboardCopy();
+  EXPECT_EQ(GetRaw(CF_TEXT), "sentinel");
+}
+
+TEST_F(ClipboardTest, CutCopiesThenDeletesAndPasteReplacesTheSelection) {
+  memo->SetText("one two three");
+  Select(4, 0, 8, 0);
+  memo->ClipboardCut();
+  EXPECT_EQ(GetRaw(CF_TEXT), "two ");
+  EXPECT_EQ(memo->Lines().Get(0), "one three");
+  Select(0, 0, 3, 0);
+  memo->ClipboardPaste();
+  EXPECT_EQ(memo->Lines().Get(0), "two  three");
+  EXPECT_EQ(memo->CaretX, 4);
+}
+
+TEST_F(ClipboardTest, AClipboardHeldElsewhereTakesNothingAndGivesNothing) {
+  memo->SetText("one two three");
+  HWND other = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(OpenClipboard(other));
+  Select(4, 0, 7, 0);
+  memo->ClipboardCopy();
+  memo->ClipboardCut();
+  const std::string afterCut = memo->Lines().Get(0);
+  Select(0, 0, 3, 0);
+  memo->ClipboardPaste();
+  const std::string afterPaste = memo->Lines().Get(0);
+  CloseClipboard();
+  DestroyWindow(other);
+  EXPECT_EQ(afterCut, "one  three") << "cut still deletes the selection";
+  EXPECT_EQ(afterPaste, "  three") << "paste inserts nothing, the selection is deleted";
+  EXPECT_EQ(GetRaw(CF_TEXT), "sentinel");
+  // The deleted text is still in the undo buffer.
+  memo->UndoBuffer().Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "one two three");
+}
+
+TEST_F(ClipboardTest, ClipboardMessagesRunAsPostedCommands) {
+  memo->SetText("alpha beta");
+  Select(0, 0, 5, 0);
+  Send(WM_COPY);
+  EXPECT_EQ(GetRaw(CF_TEXT), "alpha");
+  Select(6, 0, 10, 0);
+  Send(WM_CUT);
+  EXPECT_EQ(GetRaw(CF_TEXT), "beta");
+  EXPECT_EQ(memo->Lines().Get(0), "alpha ");
+  EXPECT_EQ(memo->CaretX, 6);
+  Send(WM_PASTE);
+  Send(WM_PASTE);
+  EXPECT_EQ(memo->Lines().Get(0), "alpha betabeta");
+  EXPECT_EQ(memo->CaretX, 14);
+
+  memo->SetReadOnly(true);
+  Select(0, 0, 5, 0);
+  Send(WM_CUT);
+  Send(WM_PASTE);
+  EXPECT_EQ(memo->Lines().Get(0), "alpha betabeta") << "read-only: no cut, no paste";
+  Send(WM_COPY);
+  EXPECT_EQ(GetRaw(CF_TEXT), "alpha") << "copy works read-only";
+}
+
+TEST_F(ClipboardTest, ClipboardStateTellsWhetherTextCanBePasted) {
+  std::optional<bool> canPaste;
+  memo->OnChangeClipboardState = [&](TObject*, bool value) { canPaste = value; };
+  Send(WM_DRAWCLIPBOARD);
+  EXPECT_EQ(canPaste, true);
+  {
+    TClipboardSession clipboard(nullptr);
+    EmptyClipboard();
+  }
+  Send(WM_DRAWCLIPBOARD);
+  EXPECT_EQ(canPaste, false);
+}
+
+}  // namespace
