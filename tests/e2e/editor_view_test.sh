@@ -20,30 +20,14 @@ read -r cell_w cell_h <<<"$("$E2E_ROOT/scripts/wine-run" "$reference_exe" "$(e2e
 [ -s "$E2E_TMP/about.ppm" ] || e2e_fail "the reference renderer drew nothing"
 about_w=$((7 * cell_w))
 
-# Differing pixels between a crop of a screenshot and an image (0: identical).
-differing() {  # shot geometry image
-  convert "$1" -crop "$2" +repage "$E2E_TMP/crop.png"
-  compare -metric AE "$E2E_TMP/crop.png" "$3" null: 2>&1 | cut -d' ' -f1
-}
-# Polls until the check succeeds (the caret blinks; painting takes a moment).
-eventually() {  # seconds command...
-  local seconds="$1"
-  shift
-  for _ in $(seq 1 $((seconds * 4))); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  return 1
-}
-
 e2e_start
 win="$(e2e_find_window "Test VCL")" || e2e_fail "no window 'Test VCL'"
 
 first_line_shows_about() {
   e2e_screenshot "$win" "$E2E_TMP/start.png"
-  [ "$(differing "$E2E_TMP/start.png" "${about_w}x${cell_h}+${text_x}+${text_y}" "$E2E_TMP/about.ppm")" = 0 ]
+  [ "$(e2e_differing "$E2E_TMP/start.png" "${about_w}x${cell_h}+${text_x}+${text_y}" "$E2E_TMP/about.ppm")" = 0 ]
 }
-eventually 15 first_line_shows_about || e2e_fail "the first line does not show [About] (see the crop)"
+e2e_eventually 15 first_line_shows_about || e2e_fail "the first line does not show [About] (see the crop)"
 
 # The down arrow of the vertical scroll bar: the bottom cell of the bar, above the
 # horizontal bar.
@@ -57,10 +41,10 @@ band="$((400 - text_x))x$((rows * cell_h))"
 convert "$E2E_TMP/start.png" -crop "${band}+$((text_x + 2))+$((text_y + cell_h))" +repage "$E2E_TMP/below_first.png"
 scrolled_one_line() {
   e2e_screenshot "$win" "$E2E_TMP/scrolled.png"
-  [ "$(differing "$E2E_TMP/scrolled.png" "${band}+$((text_x + 2))+${text_y}" "$E2E_TMP/below_first.png")" = 0 ]
+  [ "$(e2e_differing "$E2E_TMP/scrolled.png" "${band}+$((text_x + 2))+${text_y}" "$E2E_TMP/below_first.png")" = 0 ]
 }
-eventually 10 scrolled_one_line || e2e_fail "the click on the down arrow did not scroll the text up by one line"
-[ "$(differing "$E2E_TMP/scrolled.png" "${about_w}x${cell_h}+${text_x}+${text_y}" "$E2E_TMP/about.ppm")" != 0 ] ||
+e2e_eventually 10 scrolled_one_line || e2e_fail "the click on the down arrow did not scroll the text up by one line"
+[ "$(e2e_differing "$E2E_TMP/scrolled.png" "${about_w}x${cell_h}+${text_x}+${text_y}" "$E2E_TMP/about.ppm")" != 0 ] ||
   e2e_fail "[About] still shows on the first row"
 
 # Wider and taller: the editor follows on all four sides. The window goes to the corner
@@ -77,7 +61,7 @@ margin_line_full_height() {
     grep -c -i '#C0C0C0')"
   [ "$silver" = "$text_h" ]
 }
-eventually 15 margin_line_full_height || e2e_fail "no silver margin line at column 80 from top to bottom"
+e2e_eventually 15 margin_line_full_height || e2e_fail "no silver margin line at column 80 from top to bottom"
 for x in $((margin_x - 1)) $((margin_x + 1)); do
   pixel="$(convert "$E2E_TMP/wide.png" -crop "1x1+${x}+$((text_y + 5 * cell_h))" +repage -format '%[hex:p{0,0}]' info:-)"
   [ "${pixel^^}" != C0C0C0 ] || e2e_fail "the margin line is wider than one pixel (at x $x)"

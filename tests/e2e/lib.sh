@@ -14,11 +14,17 @@
 #                                 window: a sizable frame adds 4 px a side, a caption 19)
 #   e2e_screen_size               print "WIDTH HEIGHT" of the display
 #   e2e_key WIN KEYS...           send keys (xdotool names: Return, alt+F4, ctrl+a)
+#   e2e_keys WIN XDOTOOL-ARGS...  focus the window, the pointer inside it, and send keys as
+#                                 a user's (XTEST), so that modifiers count:
+#                                 e2e_keys W keydown ctrl key k key t keyup ctrl
 #   e2e_close WIN                 Alt+F4
 #   e2e_screenshot WIN FILE       save a PNG of the window
 #   e2e_wait_exit [SEC]           wait for the program to end; APP_RC is its exit code
 #   e2e_stderr                    print the path of the file with the program's stderr
 #                                 (Wine traces asked for with WINEDEBUG land there)
+#   e2e_differing SHOT GEOMETRY IMAGE  print how many pixels of a crop of SHOT differ
+#                                 from IMAGE (0: identical)
+#   e2e_eventually SEC COMMAND... succeed as soon as COMMAND does, polling for SEC seconds
 #   e2e_expect_eq WHAT ACTUAL EXPECTED
 #   e2e_fail MESSAGE / e2e_pass
 set -u
@@ -116,6 +122,15 @@ e2e_key() {
   xdotool key --window "$win" "$@" 2>/dev/null
 }
 
+e2e_keys() {
+  local win="$1"
+  shift
+  read -r x y w h <<<"$(e2e_geometry "$win")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) windowfocus "$win" 2>/dev/null
+  sleep 0.2
+  xdotool "$@" 2>/dev/null
+}
+
 e2e_close() { e2e_key "$1" alt+F4; }
 
 e2e_screenshot() { import -window "$1" "$2"; }
@@ -135,6 +150,22 @@ e2e_wait_exit() {
 }
 
 e2e_stderr() { echo "$E2E_TMP/stderr"; }
+
+e2e_differing() {
+  convert "$1" -crop "$2" +repage "$E2E_TMP/crop.png"
+  compare -metric AE "$E2E_TMP/crop.png" "$3" null: 2>&1 | cut -d' ' -f1
+}
+
+# Polls (the caret blinks; painting takes a moment).
+e2e_eventually() {
+  local seconds="$1"
+  shift
+  for _ in $(seq 1 $((seconds * 4))); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
 
 e2e_expect_eq() {
   if [ "$2" != "$3" ]; then
