@@ -388,6 +388,20 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== edit/tabs.cpp: tabs and indentation
 
+  // The smallest multiple of the tab width greater than Col (Col itself for width 0). The
+  // width is the first number of TabStops; 8 when that is no number or negative.
+  int NextTabStop(int Col) const;
+  // The column a tab (Mode 0) or an auto-indent (Mode 1) from (X, Y) goes to. Forward:
+  // Mode 0 with SmartTab, the next column where a word of the lines above starts after
+  // blanks or just after such a line's end; Mode 1 with AutoIndent, the first column at or
+  // after X that the paragraph before line Y's has no blank in; else the next tab stop.
+  // Backward (back tab): the nearest such smart-tab column left of X, else the tab stop
+  // before X.
+  int SmartTabColumn(int X, int Y, bool Forward, int Mode);
+  // Where a backspace at (X > 0, Y) deletes back to: X - 1, or, inside leading blanks with
+  // no blank under the caret, the indentation of the nearest line above indented less.
+  int UnindentColumn(int X, int Y);
+
   // ======== edit/macro_commands.cpp: undo, bookmark, macro and host-event commands
 
   // ======== completion/completion.cpp: the completion object
@@ -449,6 +463,36 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int ParagraphAtOffset(int Offset) const;
   // The characters of the whole text from offset From up to To.
   std::string TextRange(int From, int To) const;
+  // ---- edit/tabs.cpp
+  // Tab and back tab: with a selection the block command is posted; otherwise blanks up to
+  // the next column (Tab in insert mode), or the caret moves there.
+  void TabCommand(bool Forward, TCommandState& State);
+  // Indents or unindents a selection of whole lines by one tab width, as one undo step.
+  void IndentBlock(bool Indent, TCommandState& State);
+  int TabWidth() const;
+  // The per-column buffer of the column computations.
+  void ClearColumnFlags();
+  void MarkColumn(int Col);
+  bool ColumnMarked(int Col) const;
+  // ---- edit/editing.cpp
+  void BreakLine(TCommandState& State);
+  void Backspace(TCommandState& State);
+  void DeleteAtCaret(TCommandState& State);
+  void DeleteLine(TCommandState& State);
+  // mcDeleteWord (Forward) and mcDeleteWordLeft.
+  void DeleteWord(bool Forward, TCommandState& State);
+  // Paragraph First and the next one joined (OnConcatLine may change the next one's text),
+  // as one undo step; returns the length of First's text, where the two now meet.
+  int JoinParagraphs(int First, TCommandState& State);
+  // The commands between begin-compound, begin-update and their ends, Before first: one
+  // undo step, one repaint; the group is closed also when a command fails.
+  void RunGrouped(std::initializer_list<TEditCommand> Commands, const std::function<void()>& Before = {});
+  // Runs Change with UpdateCount raised directly: the line store stays quiet, and the
+  // command repaints and notifies itself.
+  void HoldUpdates(const std::function<void()>& Change);
+  // ---- edit/macro_commands.cpp
+  // mcInsertMacro + MacroID: OnInsertMacro's text inserted as a block.
+  void InsertMacroCommand(int MacroID);
   // ---- edit/key_down.cpp
   // Completion first, then Tab and the focus, then a chord's second key or the key map;
   // a bound key's command runs here and its character message is dropped.

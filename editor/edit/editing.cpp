@@ -1,4 +1,308 @@
-// Editing commands: Enter, Backspace, Delete, word and line deletion, block case, clipboard.
-#include "editor/memo_ex.h"
+// Editing commands: Enter, Backspace, Delete, the insert/overwrite switch, word and line
+// deletion, and case conversion of the selection.
+#include <algorithm>
 
-bool TCustomMemoEx::PerformEditingCommand(TEditCommand, TCommandState&) { return false; }
+#include "editor/edit/commands.h"
+#include "editor/edit/edit_undo.h"
+#include "editor/edit/tabs.h"
+#include "editor/memo_ex.h"
+#include "platform/scope_guard.h"
+
+namespace {
+const std::string CRLF = "\r\n";
+
+bool AllWhite(const std::string& Text) { return std::all_of(Text.begin(), Text.end(), IsWhiteSpace); }
+
+int LeadingWhite(const std::string& Text) {
+  return static_cast<int>(std::find_if_not(Text.begin(), Text.end(), IsWhiteSpace) - Text.begin());
+}
+}  // namespace
+
+bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& State) {
+  switch (Command) {
+    case mcToggleInsert:
+      // The field, not the property: the status notification follows here.
+      FInsertMode = !FInsertMode;
+      StatusChanged();
+      return true;
+    case mcBreakLine:
+    case mcBackspace:
+    case mcDelete:
+    case mcDeleteSelection:
+    case mcDeleteLine:
+    case mcDeleteWord:
+    case mcDeleteWordLeft: break;
+    default: return false;
+  }
+  if (FReadOnly) return true;
+  switch (Command) {
+    case mcBreakLine: BreakLine(State); break;
+    case mcBackspace: Backspace(State); break;
+    case mcDelete: DeleteAtCaret(State); break;
+    case mcDeleteSelection:
+      if (HasSelection) Run(State, [this] { DeleteSelection(); });
+      break;
+    case mcDeleteLine: DeleteLine(State); break;
+    case mcDeleteWord: DeleteWord(true, State); break;
+    case mcDeleteWordLeft: DeleteWord(false, State); break;
+    default: break;
+  }
+  return true;
+}
+
+void TCustomMemoEx::RunGrouped(std::initializer_list<TEditCommand> Commands,
+                               const std::function<void()>& Before) {
+  ExecuteCommand(mcBeginCompound);
+  ExecuteCommand(mcBeginUpdate);
+  // Closed also when a command fails, so the editor is not left locked.
+  auto close = Finally([this] {
+    ExecuteCommand(mcEndUpdate);
+    ExecuteCommand(mcEndCompound);
+  });
+  if (Before) Before();
+  for (TEditCommand command : Commands) ExecuteCommand(command);
+}
+
+void TCustomMemoEx::HoldUpdates(const std::function<void()>& Change) {
+  // The counter directly, without the work of EndUpdate: the command repaints and notifies.
+  ++UpdateCount;
+  auto release = Finally([this] { --UpdateCount; });
+  Change();
+}
+
+// ---- Enter
+
+void TCustomMemoEx::BreakLine(TCommandState& State) {
+  // Over a selection, the deletion and the break are one undo step.
+  const bool replacing = HasSelection;
+  if (replacing) BeginCompound();
+  auto group = Finally([this, replacing] {
+    if (replacing) EndCompound();
+  });
+  DeleteSelection();
+  State.X = CaretX;
+  State.Y = CaretY;
+  ExtendToCaret();
+  TEditorStrings& lines = *FLines;
+  const TParagraphPos pos = lines.CaretToParagraphPos(State.X, State.Y);
+  const int paragraph = pos.Paragraph;
+  const std::string text = lines.Get(paragraph);
+  const size_t cut = std::min(static_cast<size_t>(std::max(pos.X, 0)), text.size());
+  const std::string head = text.substr(0, cut);
+  std::string tail = text.substr(cut);
+  const std::string oldTail = tail;
+  if (OnBreakLine) OnBreakLine(this, text, tail);
+  State.UseCaretUndo = false;
+  if (tail == oldTail) {
+    BeginCompound();
+    auto inner = Finally([this] { EndCompound(); });
+    AddUndo<TInsertUndo>(this, CRLF, CaretX, CaretY);
+    const int lead = AutoIndent ? LeadingWhite(tail) : 0;
+    HoldUpdates([&] { lines.Insert(paragraph + 1, tail); });
+    lines.PutQuiet(paragraph, head);
+    // The new paragraph's first line: the line after the caret's, or the caret's own when
+    // the caret stood at the start of a continuation line.
+    State.Y = lines.GetParagraph(paragraph + 1).FirstLine;
+    const std::string cutLine =
+        lines.GetLineText(lines.ParagraphPosToCaret(paragraph, static_cast<int>(cut)).Y);
+    State.X = 0;
+    if (AutoIndent && !AllWhite(cutLine)) {
+      State.X = SmartTabColumn(0, State.Y, true, 1);
+      if (State.X > lead) {
+        const std::string blanks(static_cast<size_t>(State.X - lead), ' ');
+        AddUndo<TInsertUndo>(this, blanks, 0, State.Y);
+        lines.PutQuiet(paragraph + 1, blanks + tail);
+      }
+      if (State.X <= static_cast<int>(lines.Get(paragraph + 1).size())) {
+        const TCaretPos caret = lines.ParagraphPosToCaret(paragraph + 1, State.X);
+        State.X = caret.X;
+        State.Y = caret.Y;
+      }
+    } else if (AutoIndent && tail.empty()) {
+      // A line of blanks only carries its width to the new, empty line.
+      State.X = static_cast<int>(cutLine.size());
+    }
+  } else {
+    // The handler changed the tail: the paragraph is replaced by the head and the new tail.
+    const std::string newText = head + CRLF + tail + CRLF;
+    const int start = lines.ParagraphStartOffset(paragraph);
+    const TCaretPos first = lines.ParagraphPosToCaret(paragraph, 0);
+    {
+      BeginCompound();
+      auto inner = Finally([this] { EndCompound(); });
+      AddUndo<TCaretUndo>(this, State.X, State.Y);
+      AddUndo<TDeleteUndo>(this, text + CRLF, 0, first.Y);
+      AddUndo<TInsertUndo>(this, newText, 0, first.Y);
+    }
+    ReplaceTextQuiet(start, static_cast<int>(text.size()) + 2, newText);
+    State.X = 0;
+    State.Y = lines.ParagraphPosToCaret(paragraph + 1, 0).Y;
+  }
+  FullRepaintTail(CaretY);
+}
+
+// ---- Backspace and Delete
+
+void TCustomMemoEx::Backspace(TCommandState& State) {
+  if (HasSelection) {
+    Run(State, [this] { DeleteSelection(); });
+    TextChanged();
+    return;
+  }
+  ExtendToCaret();
+  TEditorStrings& lines = *FLines;
+  TParagraphPos pos = lines.CaretToParagraphPos(State.X, State.Y);
+  if (State.X > 0) {
+    State.X = BackSpaceUnindents ? UnindentColumn(CaretX, CaretY) : CaretX - 1;
+    std::string line = lines.GetLineText(State.Y);
+    const std::string deleted =
+        line.substr(static_cast<size_t>(State.X), static_cast<size_t>(CaretX - State.X));
+    pos.X -= static_cast<int>(deleted.size());
+    const int pieces = lines.GetParagraph(pos.Paragraph).PieceCount;
+    line.erase(static_cast<size_t>(State.X), deleted.size());
+    lines.PutLineTextQuiet(State.Y, line);
+    const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
+    State.X = caret.X;
+    State.Y = caret.Y;
+    AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
+    State.UseCaretUndo = false;
+    ShortRepaintTail(State.Y, pos.Paragraph, pieces);
+    return;
+  }
+  if (State.Y == 0) return;
+  if (pos.X > 0) {
+    // The start of a continuation line: the last character of the piece before goes.
+    std::string text = lines.Get(pos.Paragraph);
+    const std::string deleted = text.substr(static_cast<size_t>(pos.X - 1), 1);
+    text.erase(static_cast<size_t>(pos.X - 1), 1);
+    lines.PutQuiet(pos.Paragraph, text);
+    const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X - 1);
+    State.X = caret.X;
+    State.Y = caret.Y;
+    AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
+    State.UseCaretUndo = false;
+    FullRepaintTail(State.Y);
+    return;
+  }
+  if (pos.Paragraph == 0) Complete();
+  const int length = JoinParagraphs(pos.Paragraph - 1, State);
+  const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph - 1, length);
+  State.X = caret.X;
+  State.Y = caret.Y;
+  FullRepaintTail(State.Y);
+}
+
+int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
+  TEditorStrings& lines = *FLines;
+  int length = 0;
+  HoldUpdates([&] {
+    const std::string stored = lines.Get(First);
+    const std::string storedNext = lines.Get(First + 1);
+    const std::string original = stored;
+    std::string next = storedNext;
+    if (OnConcatLine) OnConcatLine(this, original, next);
+    State.UseCaretUndo = false;
+    const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
+    {
+      BeginCompound();
+      auto group = Finally([this] { EndCompound(); });
+      AddUndo<TCaretUndo>(this, State.X, State.Y);
+      AddUndo<TDeleteUndo>(this, stored + CRLF + storedNext + CRLF, 0, first.Y);
+      AddUndo<TInsertUndo>(this, original + next + CRLF, 0, first.Y);
+    }
+    lines.PutQuiet(First, original + next);
+    lines.Delete(First + 1);
+    length = static_cast<int>(original.size());
+  });
+  return length;
+}
+
+void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
+  TEditorStrings& lines = *FLines;
+  if (lines.VisualLineCount() == 0) lines.Add(std::string());
+  if (HasSelection) {
+    Run(State, [this] { DeleteSelection(); });
+    TextChanged();
+    return;
+  }
+  ExtendToCaret();
+  const TParagraphPos pos = lines.CaretToParagraphPos(State.X, State.Y);
+  std::string line = lines.GetLineText(State.Y);
+  if (static_cast<int>(line.size()) > State.X) {
+    AddUndo<TDeleteUndo>(this, line.substr(static_cast<size_t>(State.X), 1), CaretX, CaretY);
+    State.UseCaretUndo = false;
+    const int pieces = lines.GetParagraph(pos.Paragraph).PieceCount;
+    line.erase(static_cast<size_t>(State.X), 1);
+    lines.PutLineTextQuiet(State.Y, line);
+    const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
+    State.X = caret.X;
+    State.Y = caret.Y;
+    ShortRepaintTail(State.Y, pos.Paragraph, pieces);
+    return;
+  }
+  if (State.Y < 0 || State.Y > lines.VisualLineCount() - 2) return;
+  std::string text = lines.Get(pos.Paragraph);
+  if (static_cast<int>(text.size()) > pos.X) {
+    // The end of a wrapped piece: the first character of the next piece goes.
+    AddUndo<TDeleteUndo>(this, text.substr(static_cast<size_t>(pos.X), 1), CaretX, CaretY);
+    State.UseCaretUndo = false;
+    text.erase(static_cast<size_t>(pos.X), 1);
+    lines.PutQuiet(pos.Paragraph, text);
+    const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
+    State.X = caret.X;
+    State.Y = caret.Y;
+  } else {
+    const int length = JoinParagraphs(pos.Paragraph, State);
+    const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, length);
+    State.X = caret.X;
+    State.Y = caret.Y;
+  }
+  FullRepaintTail(CaretY);
+}
+
+// ---- word and line deletion
+
+void TCustomMemoEx::DeleteWord(bool Forward, TCommandState& State) {
+  const TEditCommand select = Forward ? mcSelWordRight : mcSelWordLeft;
+  const TEditCommand single = Forward ? mcDelete : mcBackspace;
+  const std::string line = IsLineValid(State.Y) ? FLines->GetLineText(State.Y) : std::string();
+  // At a line end (forward) or a line start (backward) the word moves would only pass to
+  // the next or previous line: the line break goes instead, as on an empty line.
+  const bool atEnd = Forward ? State.X >= static_cast<int>(line.size()) : State.X == 0;
+  if (line.empty() || !atEnd) {
+    if (line.empty()) {
+      // The next paragraph comes up; the caret ends where the deletion left it.
+      ExecuteCommand(single);
+      if (Forward) return;
+      Complete();
+    }
+    RunGrouped({select, mcDeleteSelection});
+    Complete();
+  }
+  // Inside a wrapped paragraph the next or previous line goes on the same text: the word
+  // there is deleted, from the same text position on that line.
+  const TLineLocation at = FLines->LocateLine(State.Y);
+  const bool wrappedOn =
+      Forward ? at.Piece >= 0 && at.Piece < FLines->GetParagraph(at.Paragraph).PieceCount - 1 : at.Piece > 0;
+  if (!wrappedOn) {
+    ExecuteCommand(single);
+    if (Forward) return;
+    Complete();
+  }
+  const int y = Forward ? State.Y + 1 : State.Y - 1;
+  const int x = Forward ? 0 : static_cast<int>(FLines->GetLineText(y).size());
+  RunGrouped({select, mcDeleteSelection}, [this, x, y] { MoveCaret(x, y); });
+  Complete();
+}
+
+void TCustomMemoEx::DeleteLine(TCommandState& State) {
+  if (State.Y < 0 || State.Y > FLines->VisualLineCount() - 1) return;
+  const TLineLocation at = FLines->LocateLine(State.Y);
+  const bool last =
+      !FWordWrap || at.Paragraph < 0 || at.Piece == FLines->GetParagraph(at.Paragraph).PieceCount - 1;
+  if (last)
+    RunGrouped({mcLineStart, mcSelLineEnd, mcDeleteSelection, mcDelete});
+  else
+    RunGrouped({mcLineStart, mcSelLineEnd, mcDeleteSelection});
+  Complete();
+}

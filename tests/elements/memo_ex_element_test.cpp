@@ -1,9 +1,12 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "elements/memo_ex_element.h"
 #include "elements/simple_form.h"
 #include "own_process.h"
+#include "platform/forms.h"
+#include "tests/support/key_input.h"
 
 namespace {
 
@@ -103,6 +106,36 @@ TEST(MemoExElement, DestructorFreesTheEditorAndLeavesTheForm) {
     CheckEq(form->ComponentCount(), 0, "the form owns nothing any more");
     CheckEq(form->ControlCount(), 0, "the form holds no control");
     Check(IsWindow(form->Handle()) != 0, "the form stays");
+  });
+}
+
+// An error raised while a key is handled (here by a host's handler of the editor's key
+// point) reaches the user as a message; the program goes on with its text intact.
+TEST(MemoExElement, AnErrorRaisedByAKeyPressIsShownAndTheEditorGoesOn) {
+  IN_OWN_PROCESS([] {
+    TPlaced placed = PlaceEditor("one\r\ntwo");
+    TMemoEx* memo = placed.memo->Memo.get();
+    std::vector<std::string> shown;
+    Application->OnException = [&](TObject*, const std::exception& e) { shown.push_back(e.what()); };
+    int keys = 0;
+    placed.memo->onKeyDown.Handler = [&](TData&, uint16_t) {
+      if (++keys == 1) throw EMemoExError(SRedoNotImplemented);
+    };
+    EnableDispatch();
+    placed.form->Form->Show();
+    memo->SetFocus();
+    Application->ProcessMessages();
+    KeyInput().Tap(VK_F2).Send();
+    Application->ProcessMessages();
+    CheckEq(shown.size(), size_t{1}, "messages shown");
+    if (!shown.empty()) CheckEq(shown[0], std::string("Redo not yet implemented"), "message");
+    Check(IsWindow(memo->Handle()) != 0, "the editor window stays");
+    CheckEq(memo->Text(), std::string("one\r\ntwo\r\n"), "text");
+    KeyInput().Tap(VK_F2).Send();
+    Application->ProcessMessages();
+    CheckEq(keys, 2, "key presses seen");
+    CheckEq(shown.size(), size_t{1}, "messages shown after the second key");
+    DisableDispatch();
   });
 }
 

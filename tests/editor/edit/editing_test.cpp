@@ -1,0 +1,334 @@
+// Editing commands with real key input: Enter with auto-indent and OnBreakLine, Backspace
+// with its unindent and joins, Delete, the insert switch, word and line deletion, and the
+// undo step each of them leaves.
+#include <string>
+#include <vector>
+
+#include "editor/edit/edit_undo.h"
+#include "tests/editor/edit/command_fixture.h"
+
+namespace {
+
+class EditingTest : public CommandFixture {
+ protected:
+  void Undo() { Keys('Z', 1, true); }
+  void ExpectCaret(int x, int y, const std::string& what) {
+    EXPECT_EQ(memo->CaretX, x) << what;
+    EXPECT_EQ(memo->CaretY, y) << what;
+  }
+};
+
+struct BreakCase {
+  const char* name;
+  int margin;  // 0: no word wrap
+  const char* text;
+  int x, y;
+  std::vector<std::string> paragraphs;
+  int caretX, caretY;
+};
+
+TEST_F(EditingTest, EnterBreaksTheParagraphWithAutoIndentAndOneUndoRestoresIt) {
+  const BreakCase cases[] = {
+      {"end of an indented line", 0, "    foo", 7, 0, {"    foo", "    "}, 4, 1},
+      {"middle of an indented line", 0, "    foo bar", 8, 0, {"    foo ", "    bar"}, 4, 1},
+      {"tail already indented deeper", 0, "  foo    bar", 5, 0, {"  foo", "    bar"}, 2, 1},
+      {"line of blanks only", 0, "   ", 3, 0, {"   ", ""}, 3, 1},
+      {"start of a line", 0, "    foo", 0, 0, {"", "    foo"}, 0, 1},
+      {"under a line", 0, "a\r\n  b c", 4, 1, {"a", "  b ", "  c"}, 2, 2},
+      {"end of a wrapped paragraph", 10, "aaaa bbbb cccc dddd", 9, 1, {"aaaa bbbb cccc dddd", ""}, 0, 2},
+      {"middle of a wrapped paragraph", 10, "aaaa bbbb cccc dddd", 5, 1, {"aaaa bbbb cccc ", "dddd"}, 0, 2},
+      {"start of a continuation line", 10, "aaaa bbbb cccc dddd", 0, 1, {"aaaa bbbb ", "cccc dddd"}, 0, 1},
+  };
+  for (const BreakCase& c : cases) {
+    memo->SetRightMargin(c.margin == 0 ? 80 : c.margin);
+    memo->SetText(c.text);
+    const std::string before = memo->Text();
+    Caret(c.x, c.y);
+    const int changesBefore = changes;
+    Keys(VK_RETURN);
+    EXPECT_EQ(Paragraphs(), c.paragraphs) << c.name;
+    ExpectCaret(c.caretX, c.caretY, c.name);
+    EXPECT_GE(changes, changesBefore + 1) << c.name;
+    Undo();
+    EXPECT_EQ(memo->Text(), before) << c.name;
+    ExpectCaret(c.x, c.y, std::string(c.name) + ", undone");
+  }
+}
+
+TEST_F(EditingTest, EnterWithoutAutoIndentAndOverASelection) {
+  memo->AutoIndent = false;
+  memo->SetText("    foo bar");
+  Caret(8, 0);
+  Keys(VK_RETURN);
+  EXPECT_EQ(Paragraphs(), (Lines{"    foo ", "bar"}));
+  ExpectCaret(0, 1, "no indent");
+
+  // Over a selection: the selection goes and the paragraph breaks, one undo step for both.
+  memo->AutoIndent = true;
+  memo->SetText("one two three");
+  Select(4, 0, 8, 0);
+  Keys(VK_RETURN);
+  EXPECT_EQ(Paragraphs(), (Lines{"one ", "three"}));
+  Undo();
+  EXPECT_EQ(memo->Text(), "one two three\r\n");
+  EXPECT_TRUE(memo->HasSelection);
+  EXPECT_EQ(memo->SelBegX, 4);
+  EXPECT_EQ(memo->SelEndX, 8);
+}
+
+TEST_F(EditingTest, OnBreakLineChangingTheTailReplacesTheParagraphAsOneUndoStep) {
+  std::string original, offered;
+  memo->OnBreakLine = [&](TObject* sender, const std::string& Original, std::string& _New) {
+    EXPECT_EQ(sender, memo.get());
+    original = Original;
+    offered = _New;
+    _New = "x";
+  };
+  memo->SetText("first\r\nabcdef\r\nlast");
+  Caret(3, 1);
+  Keys(VK_RETURN);
+  EXPECT_EQ(original, "abcdef");
+  EXPECT_EQ(offered, "def");
+  EXPECT_EQ(Paragraphs(), (Lines{"first", "abc", "x", "last"}));
+  ExpectCaret(0, 2, "start of the new paragraph");
+  Undo();
+  EXPECT_EQ(Paragraphs(), (Lines{"first", "abcdef", "last"}));
+  ExpectCaret(3, 1, "undone");
+
+  // A handler that leaves the tail as it is: the usual break.
+  memo->OnBreakLine = [](TObject*, const std::string&, std::string&) {};
+  Caret(3, 1);
+  Keys(VK_RETURN);
+  EXPECT_EQ(Paragraphs(), (Lines{"first", "abc", "def", "last"}));
+}
+
+TEST_F(EditingTest, BackspaceUnindentsDeletesAndJoins) {
+  memo->SetText("foo\r\n  bar\r\n      baz");
+  Caret(6, 2);
+  Keys(VK_BACK);
+  EXPECT_EQ(memo->Lines().Get(2), "  baz");
+  ExpectCaret(2, 2, "back to the indentation above");
+  Keys(VK_BACK);
+  EXPECT_EQ(memo->Lines().Get(2), "baz");
+  ExpectCaret(0, 2, "then to the one above that");
+  Undo();
+  EXPECT_EQ(memo->Lines().Get(2), "      baz");
+  ExpectCaret(6, 2, "one undo for the run of backspaces");
+
+  memo->BackSpaceUnindents = false;
+  Keys(VK_BACK);
+  EXPECT_EQ(memo->Lines().Get(2), "     baz") << "one column without the unindent rule";
+  memo->BackSpaceUnindents = true;
+
+  memo->SetText("ab");
+  Caret(2, 0);
+  Keys(VK_BACK);
+  EXPECT_EQ(memo->Lines().Get(0), "a") << "after text only one character";
+
+  // Nothing before the start of the text.
+  Caret(0, 0);
+  Keys(VK_BACK);
+  EXPECT_EQ(memo->Text(), "a\r\n");
+  // With the caret beyond the line end the gap is filled first and one blank goes.
+  memo->SetText("ab");
+  Caret(5, 0);
+  Keys(VK_BACK);
+  EXPECT_EQ(memo->Lines().Get(0), "ab  ");
+  ExpectCaret(4, 0, "beyond the end");
+}
+
+TEST_F(EditingTest, BackspaceAtAContinuationLineDeletesTheLastCharacterOfThePieceBefore) {
+  memo->SetRightMargin(10);
+  memo->SetText("aaaa bbbbb cccc");
+  ASSERT_EQ(VisualLines(), (Lines{"aaaa bbbbb ", "cccc"}));
+  Caret(0, 1);
+  Keys(VK_BACK);
+  EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbbbcccc");
+  const TCaretPos seam = memo->Lines().ParagraphPosToCaret(0, 10);
+  ExpectCaret(seam.X, seam.Y, "where the character was");
+  Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbbb cccc");
+  // The end of the first piece: the same text position as the start of the second.
+  EXPECT_EQ(memo->CaretToOffset(memo->CaretX, memo->CaretY), 11) << "undone";
+}
+
+TEST_F(EditingTest, BackspaceAtAParagraphStartJoinsThroughOnConcatLine) {
+  std::vector<std::string> seen;
+  memo->OnConcatLine = [&](TObject*, const std::string& Original, std::string& _New) {
+    seen = {Original, _New};
+  };
+  memo->SetText("one\r\ntwo\r\nthree");
+  Caret(0, 1);
+  Keys(VK_BACK);
+  EXPECT_EQ(seen, (Lines{"one", "two"}));
+  EXPECT_EQ(Paragraphs(), (Lines{"one"
+                                 "two",
+                                 "three"}));
+  ExpectCaret(3, 0, "at the seam");
+  Undo();
+  EXPECT_EQ(Paragraphs(), (Lines{"one", "two", "three"}));
+  ExpectCaret(0, 1, "undone");
+
+  // The handler may change the joined text; undo brings the stored texts back.
+  memo->OnConcatLine = [](TObject*, const std::string&, std::string& _New) { _New = "-" + _New; };
+  Keys(VK_BACK);
+  EXPECT_EQ(Paragraphs(), (Lines{"one-two", "three"}));
+  ExpectCaret(3, 0, "at the seam");
+  Undo();
+  EXPECT_EQ(Paragraphs(), (Lines{"one", "two", "three"}));
+
+  // Joining paragraphs of a wrapped text.
+  memo->OnConcatLine = nullptr;
+  memo->SetRightMargin(10);
+  memo->SetText("aaaa bbbb cccc\r\ndd");
+  Caret(0, 2);
+  Keys(VK_BACK);
+  EXPECT_EQ(Paragraphs(), (Lines{"aaaa bbbb ccccdd"}));
+  const TCaretPos seam = memo->Lines().ParagraphPosToCaret(0, 14);
+  ExpectCaret(seam.X, seam.Y, "seam of a wrapped paragraph");
+}
+
+TEST_F(EditingTest, DeleteRemovesAtTheCaretAndJoinsAtAParagraphEnd) {
+  std::vector<std::string> seen;
+  memo->OnConcatLine = [&](TObject*, const std::string& Original, std::string& _New) {
+    seen = {Original, _New};
+  };
+  memo->SetText("abc\r\ndef");
+  Caret(1, 0);
+  Keys(VK_DELETE, 2);
+  EXPECT_EQ(memo->Lines().Get(0), "a");
+  ExpectCaret(1, 0, "the caret stays");
+  Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "abc");
+  ExpectCaret(1, 0, "restored in order, caret before them");
+
+  Caret(3, 0);
+  Keys(VK_DELETE);
+  EXPECT_EQ(seen, (Lines{"abc", "def"}));
+  EXPECT_EQ(Paragraphs(), (Lines{"abcdef"}));
+  ExpectCaret(3, 0, "at the seam");
+  Undo();
+  EXPECT_EQ(Paragraphs(), (Lines{"abc", "def"}));
+  ExpectCaret(3, 0, "undone");
+
+  // Nothing after the end of the text.
+  Caret(3, 1);
+  Keys(VK_DELETE);
+  EXPECT_EQ(memo->Text(), "abc\r\ndef\r\n");
+
+  // At the end of a wrapped piece the first character of the next piece goes.
+  memo->SetRightMargin(10);
+  memo->SetText("aaaa bbbb cccc dddd\r\nz");
+  ASSERT_EQ(VisualLines(), (Lines{"aaaa bbbb ", "cccc dddd", "z"}));
+  Caret(10, 0);
+  Keys(VK_DELETE);
+  EXPECT_EQ(Paragraphs(), (Lines{"aaaa bbbb ccc dddd", "z"}));
+  Undo();
+  EXPECT_EQ(Paragraphs(), (Lines{"aaaa bbbb cccc dddd", "z"}));
+  ExpectCaret(10, 0, "undone at the end of a piece");
+
+  // Beyond the end of a line the next paragraph comes up to the caret column.
+  memo->SetText("ab\r\ncd");
+  Caret(4, 0);
+  Keys(VK_DELETE);
+  EXPECT_EQ(Paragraphs(), (Lines{"ab  cd"}));
+}
+
+TEST_F(EditingTest, InsertKeyTogglesTheModeWithAStatusNotificationAlsoReadOnly) {
+  int status = 0;
+  memo->OnChangeStatus = [&](TObject*) { ++status; };
+  ASSERT_TRUE(memo->InsertMode());
+  Keys(VK_INSERT);
+  EXPECT_FALSE(memo->InsertMode());
+  EXPECT_GE(status, 1);
+  memo->SetReadOnly(true);
+  status = 0;
+  Keys(VK_INSERT);
+  EXPECT_TRUE(memo->InsertMode());
+  EXPECT_GE(status, 1);
+}
+
+TEST_F(EditingTest, DeleteWordAndDeleteWordLeft) {
+  memo->SetText("foo bar baz\r\nnext line");
+  Caret(4, 0);
+  Keys('T', 1, true);
+  EXPECT_EQ(memo->Lines().Get(0), "foo baz");
+  ExpectCaret(4, 0, "delete word");
+  Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "foo bar baz");
+  ExpectCaret(4, 0, "undone");
+
+  // At a line end the line break goes, as on an empty line.
+  Caret(11, 0);
+  Keys('T', 1, true);
+  EXPECT_EQ(Paragraphs(), (Lines{"foo bar baznext line"}));
+  ExpectCaret(11, 0, "at the line end");
+  Undo();
+  EXPECT_EQ(Paragraphs(), (Lines{"foo bar baz", "next line"}));
+
+  memo->SetText("\r\nnext");
+  Caret(0, 0);
+  Keys('T', 1, true);
+  EXPECT_EQ(Paragraphs(), (Lines{"next"})) << "an empty line joins the next";
+
+  memo->SetText("foo bar baz\r\nnext line");
+  Caret(8, 0);
+  Keys(VK_BACK, 1, true);
+  EXPECT_EQ(memo->Lines().Get(0), "foo baz");
+  ExpectCaret(4, 0, "delete word left");
+  Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "foo bar baz");
+  ExpectCaret(8, 0, "undone");
+  Caret(0, 1);
+  Keys(VK_BACK, 1, true);
+  EXPECT_EQ(Paragraphs(), (Lines{"foo bar baznext line"})) << "at a line start the line break goes";
+
+  // Inside a wrapped paragraph the word on the next line goes.
+  memo->SetRightMargin(10);
+  memo->SetText("aaaa bbbb cccc dddd");
+  ASSERT_EQ(VisualLines(), (Lines{"aaaa bbbb ", "cccc dddd"}));
+  Caret(10, 0);
+  Keys('T', 1, true);
+  EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbb dddd");
+  Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbb cccc dddd");
+  ExpectCaret(10, 0, "undone in a wrapped paragraph");
+}
+
+TEST_F(EditingTest, DeleteLineRemovesTheVisualLine) {
+  memo->SetText("one\r\ntwo\r\nthree");
+  Caret(1, 1);
+  Keys('Y', 1, true);
+  EXPECT_EQ(Paragraphs(), (Lines{"one", "three"}));
+  ExpectCaret(0, 1, "line start");
+  Undo();
+  EXPECT_EQ(Paragraphs(), (Lines{"one", "two", "three"}));
+  ExpectCaret(1, 1, "undone");
+  Caret(2, 2);
+  Keys('Y', 1, true);
+  EXPECT_EQ(Paragraphs(), (Lines{"one", "two", ""})) << "the last line is emptied";
+
+  // One visual line of a wrapped paragraph loses only its text.
+  memo->SetRightMargin(10);
+  memo->SetText("aaaa bbbb cccc dddd\r\nz");
+  Caret(0, 0);
+  Keys('Y', 1, true);
+  EXPECT_EQ(Paragraphs(), (Lines{"cccc dddd", "z"}));
+}
+
+TEST_F(EditingTest, ReadOnlyTextCommandsChangeNothing) {
+  memo->SetText("  one\r\ntwo");
+  memo->SetReadOnly(true);
+  const int records = memo->UndoBuffer().Count();
+  Caret(2, 0);
+  for (WORD key : {VK_RETURN, VK_BACK, VK_DELETE}) Keys(key);
+  Keys('T', 1, true);
+  Keys('Y', 1, true);
+  Keys(VK_BACK, 1, true);
+  Select(0, 0, 3, 0);
+  Command(mcDeleteSelection);
+  EXPECT_EQ(memo->Text(), "  one\r\ntwo\r\n");
+  EXPECT_EQ(memo->UndoBuffer().Count(), records);
+}
+
+}  // namespace
