@@ -303,6 +303,34 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
 
+  // ---- mouse state
+  bool MouseButtonDown = false;     // a button other than the right one is down
+  bool MouseDragged = false;        // moved with the left button down since it went down
+  bool SkipNextMouseDown = false;   // set by a double click: its button-down is dropped
+  int LastMouseY = 0;               // of the last move; outside the window while captured
+  int MouseCol = 0, MouseLine = 0;  // caret position under the mouse
+  TWordUnderCursor WordUnderCursor;
+
+  // The cell under a pixel, counted from LeftCol and TopLine; the column rounds to the
+  // nearest cell boundary (halves to the even one).
+  POINT PixelToCell(int X, int Y) const;
+  // The caret position under a pixel, inside the visible columns and the text (line -1 for
+  // an empty text).
+  TCaretPos PixelToCaret(int X, int Y) const;
+  // Invisible characters passed when walking the visible columns From..To (paragraph
+  // positions); 0 unless ReadOnly and StripInvisible.
+  int CountHiddenChars(int From, int To, const TLineAttrs& Attrs) const;
+  // The run of characters of WordStyle Style around paragraph position Pos (included);
+  // Start gets its first position. No word for style 0.
+  std::string GetStyledWord(int Pos, int Style, const TLineAttrs& Attrs, const std::string& ParagraphText,
+                            int& Start) const;
+  // Fills WordUnderCursor for the pixel (X, Y); nothing when no line is there.
+  void UpdateWordUnderCursor(int X, int Y, TShiftState Shift);
+  // Scrolls the view by the system's lines per wheel notch; the caret stays.
+  void WheelScroll(int WheelDelta);
+  // ScrollTimer's tick while dragging outside the window: one line, or a window when far.
+  void DragScrollTick();
+
   // ======== edit/execute.cpp: the command frame, compound groups, undo entry points
 
   virtual void ExecuteCommand(TEditCommand Command);
@@ -503,6 +531,14 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Tells the completion object of a character the key map's command typed or deleted.
   void CompletionKeyPressed(char Ch);
 
+  // ---- view/mouse.cpp
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DblClick() override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
+  void DoContextPopup(POINT MousePos, bool& Handled) override;
+
   // ---- edit/execute.cpp: steps the command groups share
   // Ends the command early (EComplete): it placed the caret itself or ran other commands.
   [[noreturn]] static void Complete();
@@ -567,6 +603,16 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int FCaretHideDepth = 0;
 
   // ======== private members of the editing groups (each under its file's name)
+
+  // ---- view/mouse.cpp
+  // Ends a drag: scroll timer off, button state cleared, the mouse released if captured.
+  void CancelMouseMode();
+  // Attributes of visual line Line into Attrs; its paragraph, paragraph text and start.
+  TParagraphOfLine AttributeLine(int Line, TLineAttrs& Attrs);
+  // Paragraph position of the character before the caret column Col of visual line Line
+  // (hidden characters skipped), or -1 when Col lies outside the line's characters.
+  int CharBeforeColumn(int Col, int LineStart, int LineLength, const TLineAttrs& Attrs, int& Hidden) const;
+  bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
 
   // ---- edit/execute.cpp
   int FExecuteDepth = 0;            // ExecuteCommand calls in progress

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/forms.h"
+#include "platform/menus.h"
 #include "platform/scope_guard.h"
 #include "platform/sysutils.h"
 #include "platform/window_class.h"
@@ -479,7 +480,18 @@ bool TWinControl::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos
   return handled;
 }
 
-void TWinControl::DoContextPopup(POINT, bool&) {}
+// Shows the control's popup menu at the mouse, or at the control's centre when the request
+// came from the keyboard (the point is (-1, -1)).
+void TWinControl::DoContextPopup(POINT mousePos, bool& handled) {
+  if (!FPopupMenu || !FPopupMenu->AutoPopup || !FHandle) return;
+  if (mousePos.x == -1 && mousePos.y == -1) {
+    mousePos = POINT{ClientWidth() / 2, ClientHeight() / 2};
+    ClientToScreen(FHandle, &mousePos);
+  }
+  FPopupMenu->PopupComponent = this;
+  FPopupMenu->Popup(mousePos.x, mousePos.y);
+  handled = true;
+}
 
 void TWinControl::DoEnter() {
   if (OnEnter) OnEnter(this);

@@ -121,6 +121,7 @@ enum : uint32_t {
 
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
 
 // Size limits of a control; 0 means no limit.
 struct TSizeConstraints {
@@ -190,6 +191,9 @@ class TControl : public TComponent {
   void SetParentBiDiMode(bool value) { FParentBiDiMode = value; }
   uint32_t ControlStyle() const { return FControlStyle; }
   void SetControlStyle(uint32_t value) { FControlStyle = value; }
+  // The menu shown on a context-menu request; not owned (it must outlive its use here).
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* value) { FPopupMenu = value; }
 
   // The replaceable message handler; bound to WndProc at construction.
   TWndMethod WindowProc;
@@ -236,6 +240,7 @@ class TControl : public TComponent {
   bool FAutoSize = false, FParentBiDiMode = true;
   std::string FHelpKeyword;
   TCursor FCursor = crDefault;
+  TPopupMenu* FPopupMenu = nullptr;
   uint32_t FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
   std::unique_ptr<TFont> FFont;
   // Where the control stood in its parent's client area when the anchors were fixed.

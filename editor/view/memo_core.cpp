@@ -83,6 +83,7 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   ScrollTimer = std::make_unique<TTimer>(this);
   ScrollTimer->SetEnabled(false);
   ScrollTimer->SetInterval(100);
+  ScrollTimer->OnTimer = [this](TObject*) { DragScrollTick(); };
 
   SetColumnCapacity(512);
   Keyboard->LoadDefaultKeys();

@@ -1,6 +1,9 @@
 // The editor's window: its styles, creation, and the table of window messages.
+#include <windowsx.h>
+
 #include <algorithm>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/commands.h"
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
@@ -78,6 +81,10 @@ void TCustomMemoEx::DoFocus(TMessage& message) {
 }
 
 void TCustomMemoEx::DoKillFocus(TMessage& message) {
+  // A drag does not outlive the focus: no more scrolling, the mouse is let go. The
+  // selection stays as it is and stays shown.
+  CancelMouseMode();
+  if (FCompletion->ListShown()) FCompletion->CloseList(false);
   if (FCaretCreated) {
     DestroyCaret();
     FCaretCreated = false;
@@ -96,6 +103,27 @@ void TCustomMemoEx::WndProc(TMessage& message) {
       break;
     case WM_SETFOCUS: DoFocus(message); return;
     case WM_KILLFOCUS: DoKillFocus(message); return;
+    case WM_CANCELMODE:
+      // The system takes the mouse away (a menu or a dialog opens): the drag ends.
+      CancelMouseMode();
+      break;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse during a drag: without its moves the drag can only end.
+      if (reinterpret_cast<HWND>(message.LParam) != FHandle) {
+        ScrollTimer->SetEnabled(false);
+        MouseButtonDown = false;
+      }
+      break;
+    case WM_CONTEXTMENU: {
+      // (-1, -1) is a request from the keyboard; a mouse request names the word under it.
+      POINT at{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+      if (at.x != -1 || at.y != -1) {
+        ScreenToClient(FHandle, &at);
+        const RECT client = ClientRect();
+        if (PtInRect(&client, at)) UpdateWordUnderCursor(at.x, at.y, 0);
+      }
+      break;
+    }
     case WM_ERASEBKGND:
       // The painter covers every pixel; erasing first would only flicker.
       message.Result = 0;

@@ -1,0 +1,495 @@
+// The mouse with real input: clicks, shift-clicks, drags and their scrolling, double
+// clicks, the wheel, the word under the mouse and the context menu.
+#include <string>
+#include <vector>
+
+#include "editor/completion/completion.h"
+#include "editor/view/editor_client.h"
+#include "platform/menus.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/support/key_input.h"
+
+// Caret positions compared and printed in the expectations.
+bool operator==(const TCaretPos& a, const TCaretPos& b) { return a.X == b.X && a.Y == b.Y; }
+std::ostream& operator<<(std::ostream& out, const TCaretPos& p) { return out << p.X << "," << p.Y; }
+
+namespace {
+
+struct Sel {
+  int begX, begY, endX, endY;
+  bool operator==(const Sel&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Sel& s) {
+  return out << "(" << s.begX << "," << s.begY << ")-(" << s.endX << "," << s.endY << ")";
+}
+
+class MouseTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    memo->SetWordWrap(false);
+    memo->SetFocus();
+    Pump();
+  }
+  void TearDown() override {
+    // No button stays down for the next test; the editor (and its handlers, which may
+    // refer to the test's locals) is gone before the release arrives.
+    EditorFixture::TearDown();
+    Button(MOUSEEVENTF_LEFTUP);
+  }
+  // Client pixels: in the left half of the character at column col (the boundary before
+  // it is the nearest), in its right half (the boundary after it), and mid-row of a line.
+  int LeftHalf(int col) { return memo->Client->TextLeft() + (col - memo->LeftCol) * memo->CellWidth + 1; }
+  int RightHalf(int col) { return LeftHalf(col) + memo->CellWidth - 2; }
+  int RowY(int line) { return (line - memo->TopLine) * memo->CellHeight + memo->CellHeight / 2; }
+
+  // The pointer to a client pixel of the editor; the system sends the move.
+  void MoveTo(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(memo->Handle(), &p);
+    SetCursorPos(p.x, p.y);
+    Pump();
+  }
+  static void Button(DWORD flags, DWORD data = 0) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    input.mi.mouseData = data;
+    SendInput(1, &input, sizeof input);
+  }
+  void Down(int x, int y) {
+    MoveTo(x, y);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Pump();
+  }
+  void Up() {
+    Button(MOUSEEVENTF_LEFTUP);
+    Pump();
+  }
+  // Clicks at distinct places, so that no two make a double click.
+  void Click(int x, int y, bool shift = false) {
+    if (shift) KeyInput().Down(VK_SHIFT).Send();
+    Down(x, y);
+    Up();
+    if (shift) KeyInput().Up(VK_SHIFT).Send();
+    Pump();
+  }
+  void DoubleClick(int x, int y) {
+    MoveTo(x, y);
+    for (int i = 0; i < 2; ++i) Button(MOUSEEVENTF_LEFTDOWN), Button(MOUSEEVENTF_LEFTUP);
+    Pump();
+  }
+  void Tick() { memo->ScrollTimer->OnTimer(memo->ScrollTimer.get()); }
+
+  Sel Selection() const { return {memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}; }
+  TCaretPos Caret() const { return {memo->CaretX, memo->CaretY}; }
+  static std::string Lines(int count, int width) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text.append(std::string(static_cast<size_t>(width), 'a' + i % 26)).append("\r\n");
+    return text;
+  }
+};
+
+TEST_F(MouseTest, PixelToCellRoundsToTheNearestBoundaryWithHalvesToTheEvenOne) {
+  memo->CellWidth = 8;
+  memo->CellHeight = 10;
+  const int left = memo->Client->TextLeft();
+  struct Case {
+    int x, y, col, row;
+  };
+  const Case cases[] = {
+      {left + 3, 0, 0, 0},       // left half of column 0
+      {left + 4, 0, 0, 0},       // exactly half: 0 is even
+      {left + 5, 9, 1, 0},       // right half: the column after it
+      {left + 12, 10, 2, 1},     // 1.5: to 2
+      {left + 20, 19, 2, 1},     // 2.5: to 2
+      {left - 4, -5, 0, 0},      // -0.5 to 0; the row truncates toward zero
+      {left - 12, -15, -2, -1},  // -1.5 to -2
+  };
+  for (const Case& c : cases) {
+    const POINT cell = memo->PixelToCell(c.x, c.y);
+    EXPECT_EQ(cell.x, c.col) << c.x;
+    EXPECT_EQ(cell.y, c.row) << c.y;
+  }
+}
+
+TEST_F(MouseTest, PixelToCaretStaysInsideTheVisibleColumnsAndTheText) {
+  memo->SetText(Lines(3, 10));
+  EXPECT_EQ(memo->PixelToCaret(-50, -50), (TCaretPos{0, 0}));
+  EXPECT_EQ(memo->PixelToCaret(10000, 10000), (TCaretPos{memo->LastVisibleCol, 2}));
+  memo->SetText("");
+  EXPECT_EQ(memo->PixelToCaret(LeftHalf(1), RowY(0)).Y, -1) << "no line in an empty text";
+}
+
+TEST_F(MouseTest, ClickPlacesTheCaretAndRemovesTheSelection) {
+  memo->SetText("short\r\na longer line here\r\nlast");
+  struct Case {
+    bool beyondEOL;
+    int x, y;
+    TCaretPos want;
+    const char* what;
+  };
+  const Case cases[] = {
+      {true, LeftHalf(3), RowY(1), {3, 1}, "left half of a character: before it"},
+      {true, RightHalf(5), RowY(1), {6, 1}, "right half: after it"},
+      {true, LeftHalf(12), RowY(0), {12, 0}, "right of the line's end, beyond EOL allowed"},
+      {false, LeftHalf(14), RowY(0), {5, 0}, "right of the line's end: at its end"},
+      {true, LeftHalf(2), RowY(9), {2, 2}, "below the last line: on the last line"},
+  };
+  for (const Case& c : cases) {
+    memo->CursorBeyondEOL = c.beyondEOL;
+    memo->SelectTo(0, 0);
+    memo->SelectTo(3, 2);
+    Click(c.x, c.y);
+    EXPECT_EQ(Caret(), c.want) << c.what;
+    EXPECT_FALSE(memo->HasSelection) << c.what;
+    EXPECT_FALSE(memo->MouseButtonDown);
+  }
+}
+
+TEST_F(MouseTest, ClickInTheGutterPlacesTheCaretAtTheFirstVisibleColumn) {
+  memo->SetText(Lines(5, 200));
+  memo->SetGutterWidth(30);
+  memo->ScrollTo(7, 0);
+  ASSERT_EQ(memo->LeftCol, 7);
+  Click(10, RowY(3));
+  EXPECT_EQ(Caret(), (TCaretPos{7, 3}));
+  EXPECT_EQ(memo->Cursor(), crArrow) << "the arrow over the gutter";
+  MoveTo(LeftHalf(10), RowY(3));
+  EXPECT_EQ(memo->Cursor(), crIBeam) << "and the I-beam again over the text";
+}
+
+TEST_F(MouseTest, ShiftClickExtendsFromTheOldCaretAndKeepsTheAnchor) {
+  memo->SetText("first line\r\nsecond line\r\nthird line");
+  Click(LeftHalf(2), RowY(0));
+  Click(LeftHalf(6), RowY(1), true);
+  EXPECT_EQ(Selection(), (Sel{2, 0, 6, 1}));
+  EXPECT_EQ(Caret(), (TCaretPos{6, 1}));
+  Click(LeftHalf(1), RowY(0), true);
+  EXPECT_EQ(Selection(), (Sel{1, 0, 2, 0})) << "the anchor stays at the first caret";
+  EXPECT_EQ(Caret(), (TCaretPos{1, 0}));
+  Click(LeftHalf(4), RowY(2));
+  EXPECT_FALSE(memo->HasSelection) << "a plain click removes it";
+}
+
+TEST_F(MouseTest, DragFromRightToLeftSwapsTheEndsOverTheAnchor) {
+  memo->SetText("first line\r\nsecond line\r\nthird line");
+  std::vector<std::string> clicks;
+  memo->OnWordClick = [&](TObject*, const TWordUnderCursor& w) { clicks.push_back(w.Text); };
+  memo->OnGetLineAttr = [](TObject*, const std::string&, int, const TSelAttrs&, TLineAttrs& attrs) {
+    for (TCharAttr& a : attrs) a.WordStyle = 1;
+  };
+  Down(LeftHalf(8), RowY(1));
+  MoveTo(LeftHalf(3), RowY(1));
+  EXPECT_EQ(Selection(), (Sel{3, 1, 8, 1})) << "begin: the mouse, end: the anchor";
+  EXPECT_EQ(Caret(), (TCaretPos{3, 1}));
+  MoveTo(LeftHalf(5), RowY(2));
+  EXPECT_EQ(Selection(), (Sel{8, 1, 5, 2})) << "past the anchor: swapped";
+  MoveTo(LeftHalf(2), RowY(0));
+  EXPECT_EQ(Selection(), (Sel{2, 0, 8, 1}));
+  EXPECT_TRUE(memo->MouseDragged);
+  EXPECT_FALSE(memo->ScrollTimer->Enabled());
+  Up();
+  EXPECT_FALSE(memo->MouseButtonDown);
+  EXPECT_EQ(Selection(), (Sel{2, 0, 8, 1}));
+  EXPECT_TRUE(clicks.empty()) << "a drag is no word click";
+}
+
+TEST_F(MouseTest, DragSelectsFromWhereTheButtonWentDown) {
+  memo->SetText("first line\r\nsecond line");
+  Down(LeftHalf(2), RowY(0));
+  MoveTo(LeftHalf(7), RowY(1));  // the first move is already far away
+  EXPECT_EQ(Selection(), (Sel{2, 0, 7, 1}));
+  Up();
+}
+
+TEST_F(MouseTest, DragOutsideScrollsALinePerTickOrAWindowWhenFar) {
+  memo->SetText(Lines(200, 20));
+  const int height = memo->ClientHeight(), page = memo->VisibleLineCount;
+  Down(LeftHalf(4), RowY(2));
+  MoveTo(LeftHalf(4), RowY(3));
+  memo->ScrollTo(0, 60);
+  struct Step {
+    int y;        // pointer position, client pixels
+    int perTick;  // lines per tick (0: the timer is off)
+  };
+  const Step steps[] = {{height + 5, 1}, {height + 25, page}, {-5, -1}, {-25, -page}, {height / 2, 0}};
+  for (const Step& s : steps) {
+    MoveTo(LeftHalf(4), s.y);
+    EXPECT_EQ(memo->ScrollTimer->Enabled(), s.perTick != 0) << s.y;
+    if (!s.perTick) continue;
+    for (int tick = 0; tick < 2; ++tick) {
+      const int before = memo->MouseLine;
+      Tick();
+      EXPECT_EQ(memo->MouseLine, before + s.perTick) << "y " << s.y << " tick " << tick;
+      EXPECT_EQ(memo->CaretY, memo->MouseLine) << "the caret follows";
+      EXPECT_EQ(memo->SelEndY, memo->CaretY) << "and so does the selection's free end";
+      EXPECT_TRUE(memo->CaretY >= memo->TopLine && memo->CaretY <= memo->LastVisibleLine)
+          << "the view follows the caret";
+    }
+  }
+  EXPECT_EQ(memo->SelAnchorY, 2) << "the anchor never moved";
+  Up();
+  EXPECT_FALSE(memo->ScrollTimer->Enabled());
+}
+
+TEST_F(MouseTest, DragScrollTimerTicksOnTheMessageLoopAndStopsAtTheTextEnd) {
+  memo->SetText(Lines(40, 20));
+  Down(LeftHalf(3), RowY(1));
+  MoveTo(LeftHalf(3), memo->ClientHeight() + 40);
+  ASSERT_TRUE(memo->ScrollTimer->Enabled());
+  // The real timer: wait for its ticks to carry the caret to the last line.
+  for (int i = 0; i < 100 && memo->CaretY < 39; ++i) {
+    Sleep(30);
+    Pump();
+  }
+  EXPECT_EQ(memo->CaretY, 39);
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(Selection(), (Sel{3, 1, 3, 39})) << "the free end stays on the last line";
+  Up();
+}
+
+TEST_F(MouseTest, LosingTheFocusEndsTheDragAndKeepsTheSelection) {
+  memo->SetText(Lines(100, 20));
+  Down(LeftHalf(3), RowY(1));
+  MoveTo(LeftHalf(3), RowY(4));
+  MoveTo(LeftHalf(3), memo->ClientHeight() + 5);
+  ASSERT_TRUE(memo->ScrollTimer->Enabled());
+  ASSERT_EQ(GetCapture(), memo->Handle());
+  const Sel selection = Selection();
+  SetFocus(form->Handle());
+  Pump();
+  EXPECT_FALSE(memo->ScrollTimer->Enabled());
+  EXPECT_FALSE(memo->MouseButtonDown);
+  EXPECT_NE(GetCapture(), memo->Handle());
+  EXPECT_TRUE(memo->HasSelection);
+  EXPECT_EQ(Selection(), selection);
+}
+
+TEST_F(MouseTest, ClickOrLeavingTheEditorClosesTheCompletionList) {
+  memo->SetText("al\r\nsecond line");
+  memo->PlaceCaret(2, 0);
+  memo->Completion().Identifers().Add("alpha");
+  memo->Completion().Identifers().Add("alpine");
+  memo->Completion().ShowList(cmIdentifiers, true);
+  ASSERT_TRUE(memo->Completion().ListShown());
+  Click(LeftHalf(20), RowY(0));  // the list drops down below the caret's line
+  EXPECT_FALSE(memo->Completion().ListShown());
+  EXPECT_EQ(memo->Text(), "al\r\nsecond line\r\n") << "closed without completing";
+
+  memo->PlaceCaret(2, 0);
+  memo->Completion().ShowList(cmIdentifiers, true);
+  ASSERT_TRUE(memo->Completion().ListShown());
+  SetFocus(form->Handle());
+  Pump();
+  EXPECT_FALSE(memo->Completion().ListShown());
+}
+
+TEST_F(MouseTest, DoubleClickSelectsTheWordAndDropsItsButtonDown) {
+  memo->SetText("say hello world\r\nlast word");
+  std::vector<std::string> events;
+  memo->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("down"); };
+  memo->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("up"); };
+  memo->OnDblClick = [&](TObject*) { events.push_back("dblclick"); };
+  DoubleClick(LeftHalf(6), RowY(0));  // inside "hello"
+  EXPECT_EQ(Selection(), (Sel{4, 0, 9, 0}));
+  EXPECT_EQ(Caret(), (TCaretPos{9, 0})) << "after the word";
+  EXPECT_EQ(events, (std::vector<std::string>{"down", "up", "dblclick", "up"}));
+  EXPECT_FALSE(memo->SkipNextMouseDown);
+
+  // The last character of the last line: the blank added for the lookup ends the word.
+  for (int x : {LeftHalf(8), RightHalf(8)}) {
+    Click(LeftHalf(1), RowY(0));
+    DoubleClick(x, RowY(1));
+    EXPECT_EQ(Selection(), (Sel{5, 1, 9, 1})) << x;
+    EXPECT_EQ(Caret(), (TCaretPos{9, 1})) << x;
+  }
+}
+
+TEST_F(MouseTest, DoubleClickLineSelectsTheWholeLine) {
+  memo->SetText("one\r\ntwo two\r\nlast line");
+  memo->DoubleClickLine = true;
+  DoubleClick(LeftHalf(2), RowY(1));
+  EXPECT_EQ(Selection(), (Sel{0, 1, 0, 2})) << "with its line end";
+  EXPECT_EQ(Caret(), (TCaretPos{0, 2}));
+  DoubleClick(LeftHalf(4), RowY(2));
+  EXPECT_EQ(Selection(), (Sel{0, 2, 9, 2})) << "the last line has no line end";
+  EXPECT_EQ(Caret(), (TCaretPos{9, 2}));
+}
+
+TEST_F(MouseTest, WheelScrollsBySystemLinesPerNotchWithoutMovingTheCaret) {
+  memo->SetText(Lines(100, 10));
+  UINT saved = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &saved, 0);
+  std::vector<std::string> events;
+  memo->OnMouseWheelDown = [&](TObject*) { events.push_back("down"); };
+  memo->OnMouseWheelUp = [&](TObject*) { events.push_back("up"); };
+  memo->PlaceCaret(2, 1);
+  MoveTo(LeftHalf(5), RowY(5));
+  for (UINT lines : {3u, 5u}) {
+    SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0);
+    memo->ScrollTo(0, 0);
+    Button(MOUSEEVENTF_WHEEL, static_cast<DWORD>(-WHEEL_DELTA));
+    Pump();
+    EXPECT_EQ(memo->TopLine, static_cast<int>(lines));
+    Button(MOUSEEVENTF_WHEEL, static_cast<DWORD>(-WHEEL_DELTA));
+    Pump();
+    EXPECT_EQ(memo->TopLine, 2 * static_cast<int>(lines));
+    Button(MOUSEEVENTF_WHEEL, WHEEL_DELTA);
+    Pump();
+    EXPECT_EQ(memo->TopLine, static_cast<int>(lines));
+    EXPECT_EQ(Caret(), (TCaretPos{2, 1})) << "the caret stays, even out of view";
+  }
+  memo->ScrollTo(0, 0);
+  Button(MOUSEEVENTF_WHEEL, WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(memo->TopLine, 0) << "the scroll bar keeps the position in its range";
+  SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
+  EXPECT_EQ(events.front(), "down");
+  EXPECT_EQ(events.size(), 7u);
+}
+
+// A host marking the word "link" in every paragraph with word style 7.
+class WordMouseTest : public MouseTest {
+ protected:
+  void SetUp() override {
+    MouseTest::SetUp();
+    memo->OnGetLineAttr = [](TObject*, const std::string& line, int, const TSelAttrs&, TLineAttrs& attrs) {
+      for (size_t at = line.find("link"); at != std::string::npos; at = line.find("link", at + 1))
+        for (size_t i = at; i < at + 4; ++i) attrs[i].WordStyle = 7;
+    };
+    memo->OnWordClick = [this](TObject*, const TWordUnderCursor& w) { clicked.push_back(w); };
+  }
+  std::vector<TWordUnderCursor> clicked;
+};
+
+TEST_F(WordMouseTest, WordClickReportsTheStyledWordUnderTheMouse) {
+  memo->SetText("first\r\nsee link here");
+  const int paragraphOffset = 7;  // "first" and its CR LF
+  struct Case {
+    int x, y;
+    std::string text;  // empty: no word click
+  };
+  const Case cases[] = {
+      {LeftHalf(6), RowY(1), "link"},   // inside
+      {RightHalf(7), RowY(1), "link"},  // right half of its last character
+      {LeftHalf(4), RowY(1), ""},       // left half of its first character: the blank's style
+      {LeftHalf(13), RowY(1), ""},      // right of the line's end
+  };
+  for (const Case& c : cases) {
+    clicked.clear();
+    Click(c.x, c.y);
+    if (c.text.empty()) {
+      EXPECT_TRUE(clicked.empty()) << c.x;
+      continue;
+    }
+    ASSERT_EQ(clicked.size(), 1u) << c.x;
+    const TWordUnderCursor& w = clicked[0];
+    EXPECT_EQ(w.Text, c.text);
+    EXPECT_EQ(w.WordStyle, 7);
+    EXPECT_EQ(w.Y, 1);
+    EXPECT_EQ(w.Paragraph, 1);
+    EXPECT_EQ(w.LineStart, 0);
+    EXPECT_EQ(w.Offset, paragraphOffset + 4 + 1) << "1-based offset of the word's first character";
+  }
+  // The shift state of the click comes with it.
+  clicked.clear();
+  Click(LeftHalf(6), RowY(1), true);
+  ASSERT_EQ(clicked.size(), 1u);
+  EXPECT_TRUE(clicked[0].Shift & ssShift);
+}
+
+TEST_F(WordMouseTest, WordClickDoesNotReachIntoTheNextPieceOfAWrappedParagraph) {
+  memo->SetWordWrap(true);
+  memo->SetRightMargin(20);
+  memo->SetText("aaaa bbbb cccc dddd link eeee");
+  ASSERT_GE(memo->Lines().VisualLineCount(), 2);
+  const int firstLength = static_cast<int>(memo->Lines().GetLineText(0).size());
+  ASSERT_EQ(memo->Lines().GetLineText(1).substr(0, 4), "link");
+  Click(LeftHalf(firstLength + 2), RowY(0));
+  EXPECT_TRUE(clicked.empty()) << "empty space right of the first piece";
+  Click(LeftHalf(2), RowY(1));
+  ASSERT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked[0].Text, "link");
+  EXPECT_EQ(clicked[0].LineStart, firstLength);
+}
+
+TEST_F(WordMouseTest, MouseOverAsksTheHostForTheCursorOfTheStyleLeftOfTheBoundary) {
+  memo->SetText("link and more");
+  std::vector<int> styles;
+  memo->OnMouseOver = [&](TObject*, uint16_t style, TCursor& cursor) {
+    styles.push_back(style);
+    if (style == 7) cursor = crArrow;
+  };
+  MoveTo(LeftHalf(2), RowY(0));
+  EXPECT_EQ(styles, std::vector<int>{7});
+  EXPECT_EQ(memo->Cursor(), crArrow);
+  MoveTo(LeftHalf(7), RowY(0));
+  EXPECT_EQ(styles, (std::vector<int>{7, 0}));
+  EXPECT_EQ(memo->Cursor(), crIBeam);
+  memo->SetCursor(crArrow);
+  MoveTo(LeftHalf(0), RowY(0));
+  EXPECT_EQ(styles.size(), 2u) << "left of the first character: no character, no handler";
+  EXPECT_EQ(memo->Cursor(), crIBeam);
+}
+
+TEST_F(WordMouseTest, HiddenCharactersAreSkippedWhenReadOnlyAndStripInvisible) {
+  // "xx" is drawn invisible (its colour on its own background) and takes no columns.
+  memo->SetText("xxsee link");
+  memo->OnGetLineAttr = [](TObject*, const std::string& line, int, const TSelAttrs&, TLineAttrs& attrs) {
+    attrs[0].ForeColor = attrs[0].BackColor;
+    attrs[1].ForeColor = attrs[1].BackColor;
+    for (size_t i = line.find("link"); i < line.size(); ++i) attrs[i].WordStyle = 7;
+  };
+  TLineAttrs attrs;
+  memo->GetLineAttrs(0, 0, 0, 10, 0, 10, memo->Lines().Strings(0), attrs);
+  EXPECT_EQ(memo->CountHiddenChars(0, 5, attrs), 0) << "only when ReadOnly and StripInvisible";
+  memo->SetReadOnly(true);
+  memo->SetStripInvisible(true);
+  EXPECT_EQ(memo->CountHiddenChars(0, 5, attrs), 2);
+  EXPECT_EQ(memo->CountHiddenChars(2, 5, attrs), 0);
+  Click(LeftHalf(5), RowY(0));  // visible column 5: the "i" of "link"
+  ASSERT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked[0].Text, "link");
+  EXPECT_EQ(clicked[0].Offset, 6 + 1 - 2) << "counted without the hidden characters";
+}
+
+// Records where the menu was asked to pop up.
+class TRecordingMenu : public TPopupMenu {
+ public:
+  using TPopupMenu::TPopupMenu;
+  std::vector<POINT> Shown;
+  void Popup(int X, int Y) override { Shown.push_back(POINT{X, Y}); }
+};
+
+TEST_F(WordMouseTest, ContextMenuOpensAtTheCaretFromTheKeyboardAndAtTheMouseOtherwise) {
+  memo->SetText("one\r\nsee link");
+  TRecordingMenu menu(nullptr);
+  memo->SetPopupMenu(&menu);
+  memo->PlaceCaret(5, 1);
+  SendMessageA(memo->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(memo->Handle()), MAKELPARAM(-1, -1));
+  ASSERT_EQ(menu.Shown.size(), 1u);
+  POINT cell{memo->CellRect(5, 1).left, memo->CellRect(5, 1).top};
+  ClientToScreen(memo->Handle(), &cell);
+  EXPECT_EQ(menu.Shown[0].x, cell.x);
+  EXPECT_EQ(menu.Shown[0].y, cell.y);
+  EXPECT_EQ(menu.PopupComponent, memo.get());
+
+  // From the mouse: the word under it is taken first, the menu opens at the mouse.
+  POINT at{LeftHalf(6), RowY(1)};
+  ClientToScreen(memo->Handle(), &at);
+  SendMessageA(memo->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(memo->Handle()),
+               MAKELPARAM(at.x, at.y));
+  ASSERT_EQ(menu.Shown.size(), 2u);
+  EXPECT_EQ(menu.Shown[1].x, at.x);
+  EXPECT_EQ(memo->WordUnderCursor.Text, "link");
+  EXPECT_EQ(memo->WordUnderCursor.Shift, 0);
+
+  menu.AutoPopup = false;
+  SendMessageA(memo->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(memo->Handle()), MAKELPARAM(-1, -1));
+  EXPECT_EQ(menu.Shown.size(), 2u) << "no automatic popup";
+  memo->SetPopupMenu(nullptr);
+}
+
+}  // namespace
