@@ -263,23 +263,35 @@ int TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
 int TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
 
 namespace {
+struct TFontNames {
+  std::set<std::string> Names;
+  std::exception_ptr Failure;  // carried past the system's frames, raised after them
+};
+
 int CALLBACK CollectFont(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) {
-  auto* names = reinterpret_cast<std::set<std::string>*>(data);
-  if (font->lfFaceName[0] != '@') names->insert(font->lfFaceName);
-  return 1;
+  auto* collected = reinterpret_cast<TFontNames*>(data);
+  try {
+    if (font->lfFaceName[0] != '@') collected->Names.insert(font->lfFaceName);
+    return 1;
+  } catch (...) {
+    collected->Failure = std::current_exception();
+    return 0;
+  }
 }
 }  // namespace
 
 TStrings& TScreen::Fonts() {
   if (!FFonts) {
-    FFonts = std::make_unique<TStringList>();
-    std::set<std::string> names;
+    TFontNames collected;
     LOGFONTA query{};
     query.lfCharSet = DEFAULT_CHARSET;
     HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExA(dc, &query, CollectFont, reinterpret_cast<LPARAM>(&names), 0);
+    EnumFontFamiliesExA(dc, &query, CollectFont, reinterpret_cast<LPARAM>(&collected), 0);
     ReleaseDC(nullptr, dc);
-    for (const std::string& name : names) FFonts->Add(name);
+    if (collected.Failure) std::rethrow_exception(collected.Failure);
+    auto fonts = std::make_unique<TStringList>();
+    for (const std::string& name : collected.Names) fonts->Add(name);
+    FFonts = std::move(fonts);
   }
   return *FFonts;
 }

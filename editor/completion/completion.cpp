@@ -1,7 +1,10 @@
 // The completion engine: identifier, template and auto-change lists.
 #include "editor/completion/completion.h"
 
+#include <algorithm>
+
 #include "editor/completion/completion_list.h"
+#include "editor/edit/edit_undo.h"
 #include "editor/edit/words.h"
 #include "editor/memo_ex.h"
 #include "platform/scope_guard.h"
@@ -202,6 +205,7 @@ void TCompletion::CompleteWith(const std::string& Text) {
   // A delimiter just before the caret ends no word: nothing is replaced then.
   const bool afterDelimiter =
       position >= 1 && position <= static_cast<int>(text.size()) && IsWordDelimiter(text[position - 1]);
+  if (afterDelimiter) word = TrimBlanks(text.substr(static_cast<size_t>(position - 1), 1));
   if (word.empty() || afterDelimiter) {
     start = position + 1;
     end = position;
@@ -213,12 +217,11 @@ void TCompletion::CompleteWith(const std::string& Text) {
   TExpandedTemplate inserted{body, static_cast<int>(body.size())};
   if (FMode == cmTemplates) inserted = ExpandTemplate(body, CRLF, CaretChar, column - 1);
 
+  const int count = std::max(end - start, 0);
   const std::string oldText =
-      end > start ? text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start))
-                  : std::string();
-  if (end > start) text.erase(static_cast<size_t>(start - 1), static_cast<size_t>(end - start));
-  text.insert(std::min(static_cast<size_t>(start - 1), text.size()), inserted.Text);
-  Editor->Lines().SetTextQuiet(text);
+      count > 0 ? text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)) : std::string();
+  AddUndo<TReplaceUndo>(Editor, Editor->CaretX, Editor->CaretY, start, end, oldText, inserted.Text);
+  Editor->ReplaceTextQuiet(start - 1, count, inserted.Text);
   const TCaretPos caret = Editor->OffsetToCaret(start - 1 + inserted.CaretOffset);
   Editor->PlaceCaret(caret.X, caret.Y);
   Editor->LinesChanged();

@@ -158,14 +158,17 @@ TEST(Font, StyleAndPitchReachTheGdiFont) {
 }
 
 // Ownership: whichever goes first, holder or owner, parent or child, each object is
-// freed once. A component notes its own end in a shared log.
-struct TLoggedComponent : TComponent {
-  TLoggedComponent(TComponent* owner, std::vector<std::string>& log, std::string name)
-      : TComponent(owner), Log(log), Tag(std::move(name)) {}
-  ~TLoggedComponent() override { Log.push_back(Tag); }
+// freed once. A component or control notes its own end in a shared log.
+template <class Base>
+struct TLogged : Base {
+  TLogged(TComponent* owner, std::vector<std::string>& log, std::string name)
+      : Base(owner), Log(log), Tag(std::move(name)) {}
+  ~TLogged() override { Log.push_back(Tag); }
   std::vector<std::string>& Log;
   std::string Tag;
 };
+using TLoggedComponent = TLogged<TComponent>;
+using TLoggedControl = TLogged<TCustomControl>;
 
 TEST(Ownership, AHeldComponentIsFreedOnceWhicheverGoesFirst) {
   for (bool holderFirst : {true, false}) {
@@ -199,14 +202,6 @@ TEST(Ownership, AdoptingMovesAComponentToItsNewOwner) {
   EXPECT_EQ(first.ComponentCount(), 0);
   EXPECT_EQ(second.ComponentCount(), 1);
 }
-
-struct TLoggedControl : TCustomControl {
-  TLoggedControl(TComponent* owner, std::vector<std::string>& log, std::string name)
-      : TCustomControl(owner), Log(log), Tag(std::move(name)) {}
-  ~TLoggedControl() override { Log.push_back(Tag); }
-  std::vector<std::string>& Log;
-  std::string Tag;
-};
 
 TEST(Ownership, AChildControlIsFreedOnceBeforeOrAfterItsParent) {
   InitApplication();

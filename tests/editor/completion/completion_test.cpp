@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/completion/completion_list.h"
+#include "editor/edit/undo_buffer.h"
 #include "platform/controls.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/key_input.h"
 
 namespace {
 class CompletionTest : public EditorFixture {
@@ -87,4 +89,359 @@ TEST_F(CompletionTest, ClosingAHiddenListChangesNothing) {
   completion().CloseList(true);  // nothing chosen: nothing completed
   EXPECT_FALSE(completion().ListShown());
   EXPECT_EQ(memo->Text(), "alp\r\n");
+}
+
+namespace {
+// An editor holding a few identifier and template lines, focused, its caret placed by
+// the text: a '#' in it marks the caret and is removed.
+class CompletionFlowTest : public CompletionTest {
+ protected:
+  void SetUp() override {
+    CompletionTest::SetUp();
+    memo->SetFocus();
+    Pump();
+    TStringList ids;
+    ids.Add("alpha=Alpha first");
+    ids.Add("alphabet=Alphabet second");
+    ids.Add("beta=Beta third");
+    ids.Add("gamma");
+    completion().SetIdentifers(ids);
+    TStringList templates;
+    templates.Add("begin=block=begin/n  |/nend");
+    templates.Add("if=condition=if | then");
+    templates.Add("ifelse=two ways=if | then/nelse");
+    templates.Add("while=loop=while | do");
+    completion().SetTemplates(templates);
+  }
+  void SetTextAndCaret(const std::string& text) {
+    std::string plain;
+    int x = 0, y = 0;
+    for (size_t i = 0, line = 0, column = 0; i < text.size(); ++i) {
+      if (text[i] == '#') {
+        x = static_cast<int>(column);
+        y = static_cast<int>(line);
+        continue;
+      }
+      plain += text[i];
+      if (text[i] == '\n') {
+        ++line;
+        column = 0;
+      } else if (text[i] != '\r') {
+        ++column;
+      }
+    }
+    memo->SetText(plain);
+    memo->PlaceCaret(x, y);
+  }
+  void Keys(KeyInput& keys) {
+    keys.Send();
+    Pump();
+  }
+  void Key(WORD key) {
+    KeyInput keys;
+    keys.Tap(key);
+    Keys(keys);
+  }
+  TMemoExCompletionList& list() { return completion().List(); }
+};
+}  // namespace
+
+TEST_F(CompletionFlowTest, IdentifierListStartsAtTheFirstLineThatFits) {
+  struct Case {
+    const char* text;
+    int selected;
+  } cases[] = {
+      {"x := alp#", 0}, {"x := alphab#", 1}, {"x := ALPHA#", 0},   {"x := b#", 2},     {"x := alpx#", -1},
+      {"x := #", -1},   {"#", -1},           {"x := alp# + 1", 0}, {"x := al#pha", 0},  // a word running on
+                                                                                        // past the caret
+      {"g#", 3},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(cmIdentifiers);
+    EXPECT_TRUE(completion().ListShown()) << c.text;  // always shown when asked for
+    EXPECT_EQ(completion().Candidates().Count(), 4) << c.text;
+    EXPECT_EQ(completion().CurrentIndex(), c.selected) << c.text;
+    EXPECT_EQ(list().ItemIndex(), c.selected) << c.text;
+    EXPECT_TRUE(list().Showing()) << c.text;
+    EXPECT_EQ(GetFocus(), memo->Handle()) << c.text << ": the list never takes the focus";
+    completion().CloseList(false);
+    EXPECT_FALSE(list().Showing()) << c.text;
+  }
+}
+
+TEST_F(CompletionFlowTest, EnterAcceptsWithoutBreakingTheLine) {
+  SetTextAndCaret("x := alp#\r\nnext");
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_TRUE(completion().ListShown());
+  Key(VK_RETURN);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_FALSE(list().Showing());
+  EXPECT_EQ(memo->Text(), "x := alpha\r\nnext\r\n");
+  EXPECT_EQ(memo->CaretX, 10);
+  EXPECT_EQ(memo->CaretY, 0);
+}
+
+TEST_F(CompletionFlowTest, EscapeCancels) {
+  SetTextAndCaret("x := alp#");
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_TRUE(completion().ListShown());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "x := alp\r\n");
+  EXPECT_EQ(memo->CaretX, 8);
+}
+
+TEST_F(CompletionFlowTest, UpAndDownMoveInTheListNotTheCaret) {
+  SetTextAndCaret("first\r\nx := alp#\r\nlast");
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_EQ(completion().CurrentIndex(), 0);
+  struct Step {
+    WORD key;
+    int index;
+  } steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2}, {VK_UP, 1}, {VK_NEXT, 3}, {VK_PRIOR, 0}, {VK_DOWN, 1}};
+  for (const Step& step : steps) {
+    Key(step.key);
+    EXPECT_EQ(completion().CurrentIndex(), step.index) << "after key " << step.key;
+    EXPECT_EQ(memo->CaretX, 8);
+    EXPECT_EQ(memo->CaretY, 1);
+  }
+  Key(VK_RETURN);
+  EXPECT_EQ(memo->Text(), "first\r\nx := alphabet\r\nlast\r\n");
+  EXPECT_EQ(memo->CaretX, 13);
+  EXPECT_EQ(memo->CaretY, 1);
+}
+
+TEST_F(CompletionFlowTest, OtherKeysGoOnToTheEditorWhileTheListIsShown) {
+  SetTextAndCaret("x := alp#");
+  completion().DoCompletion(cmIdentifiers);
+  EXPECT_FALSE(completion().ListKeyDown(VK_LEFT));
+  EXPECT_FALSE(completion().ListKeyDown('A'));
+  EXPECT_TRUE(completion().ListShown());
+  EXPECT_TRUE(completion().ListKeyDown(VK_DOWN));
+  EXPECT_TRUE(completion().ListKeyDown(VK_ESCAPE));
+  EXPECT_FALSE(completion().ListShown());
+}
+
+TEST_F(CompletionFlowTest, TypedCharactersFilterOrAccept) {
+  SetTextAndCaret("x := a#");
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_EQ(completion().CurrentIndex(), 0);
+  // An identifier character after it was typed: the selection follows the word.
+  SetTextAndCaret("x := b#");
+  completion().KeyPressed('b');
+  EXPECT_TRUE(completion().ListShown());
+  EXPECT_EQ(completion().CurrentIndex(), 2);
+  SetTextAndCaret("x := alphab#");
+  completion().KeyPressed('b');
+  EXPECT_EQ(completion().CurrentIndex(), 1);
+  SetTextAndCaret("x := alpq#");
+  completion().KeyPressed('q');
+  EXPECT_EQ(completion().CurrentIndex(), -1);
+  EXPECT_TRUE(completion().ListShown());
+  // Backspace filters again.
+  SetTextAndCaret("x := alp#");
+  completion().KeyPressed('\b');
+  EXPECT_EQ(completion().CurrentIndex(), 0);
+  // Another character, before it is typed, accepts the chosen line.
+  completion().KeyPressed(' ');
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "x := alpha\r\n");
+  EXPECT_EQ(memo->CaretX, 10);
+}
+
+TEST_F(CompletionFlowTest, AcceptingWithNothingChosenCompletesNothing) {
+  SetTextAndCaret("x := zz#");
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_EQ(completion().CurrentIndex(), -1);
+  Key(VK_RETURN);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "x := zz\r\n");
+}
+
+TEST_F(CompletionFlowTest, NoWordBeforeTheCaretInsertsAtTheCaret) {
+  const char* cases[] = {"#rest", "x := #rest", "x := alp #", "foo(#)"};
+  const char* expected[] = {"alpharest\r\n", "x := alpharest\r\n", "x := alp alpha\r\n", "foo(alpha)\r\n"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SetTextAndCaret(cases[i]);
+    completion().DoCompletion(cmIdentifiers);
+    completion().SetCurrentIndex(0);
+    completion().CloseList(true);
+    EXPECT_EQ(memo->Text(), expected[i]) << cases[i];
+  }
+}
+
+TEST_F(CompletionFlowTest, TheCompletionIsUndoneInOneStep) {
+  SetTextAndCaret("x := alp# + 1");
+  completion().DoCompletion(cmIdentifiers);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  ASSERT_EQ(memo->Text(), "x := alphabet + 1\r\n");
+  memo->UndoBuffer().Undo();
+  EXPECT_EQ(memo->Text(), "x := alp + 1\r\n");
+  EXPECT_EQ(memo->CaretX, 8);
+  EXPECT_EQ(memo->CaretY, 0);
+}
+
+TEST_F(CompletionFlowTest, TemplateOverSeveralLinesIndentedLikeItsLine) {
+  // The word starts at column 4: the body's lines are indented by four blanks.
+  SetTextAndCaret("    begin#\r\nafter");
+  completion().DoCompletion(cmTemplates);
+  EXPECT_FALSE(completion().ListShown());  // an exact name completes at once
+  EXPECT_EQ(memo->Text(), "    begin\r\n      \r\n    end\r\nafter\r\n");
+  EXPECT_EQ(memo->CaretX, 6);
+  EXPECT_EQ(memo->CaretY, 1);
+  memo->UndoBuffer().Undo();
+  EXPECT_EQ(memo->Text(), "    begin\r\nafter\r\n");
+  EXPECT_EQ(memo->CaretX, 9);
+  EXPECT_EQ(memo->CaretY, 0);
+}
+
+TEST_F(CompletionFlowTest, TemplateListOffersTheFittingTemplates) {
+  struct Case {
+    const char* text;
+    int candidates;
+    int selected;
+  } cases[] = {
+      {"x#", 4, -1},   // nothing fits: all of them, nothing chosen
+      {"i#", 2, 0},    // if and ifelse
+      {"whi#", 1, 0},  // while
+      {"#", 4, -1},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(cmTemplates);
+    EXPECT_TRUE(completion().ListShown()) << c.text;
+    EXPECT_EQ(completion().Mode(), cmTemplates);
+    EXPECT_EQ(completion().Candidates().Count(), c.candidates) << c.text;
+    EXPECT_EQ(completion().CurrentIndex(), c.selected) << c.text;
+    completion().CloseList(false);
+  }
+  SetTextAndCaret("  i#");
+  completion().DoCompletion(cmTemplates);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(memo->Text(), "  if  then\r\n  else\r\n");
+  EXPECT_EQ(memo->CaretX, 5);
+  EXPECT_EQ(memo->CaretY, 0);
+}
+
+TEST_F(CompletionFlowTest, HandlersCancelOrRewrite) {
+  int asked = 0;
+  bool cancel = true;
+  memo->OnCompletionIdentifer = [&](TObject* sender, bool& Cancel) {
+    EXPECT_EQ(sender, memo.get());
+    ++asked;
+    Cancel = cancel;
+  };
+  SetTextAndCaret("alp#");
+  completion().DoCompletion(cmIdentifiers);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(completion().ListShown());
+  cancel = false;
+  completion().DoCompletion(cmIdentifiers);
+  EXPECT_TRUE(completion().ListShown());
+  // A handler that cancels while the list is shown closes it on the next typed character.
+  cancel = true;
+  completion().KeyPressed('a');
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "alp\r\n");
+
+  cancel = false;
+  std::string id, text;
+  memo->OnPreprocessCompletion = [&](TObject*, const std::string& ID, const std::string& Text) {
+    id = ID;
+    text = Text;
+    return Text + "()";
+  };
+  completion().DoCompletion(cmIdentifiers);
+  Key(VK_RETURN);
+  EXPECT_EQ(id, "alp");
+  EXPECT_EQ(text, "alpha");
+  EXPECT_EQ(memo->Text(), "alpha()\r\n");
+  EXPECT_EQ(memo->CaretX, 7);
+}
+
+TEST_F(CompletionFlowTest, NothingInAReadOnlyEditorOrFromEmptyLists) {
+  SetTextAndCaret("alp#");
+  memo->SetReadOnly(true);
+  completion().DoCompletion(cmIdentifiers);
+  completion().DoCompletion(cmTemplates);
+  EXPECT_FALSE(completion().ListShown());
+  memo->SetReadOnly(false);
+  completion().Identifers().Clear();
+  completion().Templates().Clear();
+  completion().DoCompletion(cmIdentifiers);
+  completion().DoCompletion(cmTemplates);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "alp\r\n");
+}
+
+TEST_F(CompletionFlowTest, InvalidModeRaisesAndLeavesEverything) {
+  SetTextAndCaret("alp#");
+  completion().SetMode(static_cast<TCompletionMode>(7));
+  const int updateCount = memo->UpdateCount;
+  const int records = memo->UndoBuffer().Count();
+  try {
+    completion().CompleteWith("alpha");
+    FAIL() << "no error";
+  } catch (const EMemoExError& e) {
+    EXPECT_STREQ(e.what(), "Invalid MemoEx Completion Mode");
+  }
+  EXPECT_EQ(memo->Text(), "alp\r\n");
+  EXPECT_EQ(memo->UpdateCount, updateCount);
+  EXPECT_EQ(memo->UndoBuffer().Count(), records);
+}
+
+TEST_F(CompletionFlowTest, TimerOpensTheIdentifierListAfterTyping) {
+  completion().SetInterval(30);
+  auto waitForList = [&] {
+    for (int i = 0; i < 100 && !completion().ListShown(); ++i) {
+      Sleep(10);
+      Pump();
+    }
+  };
+  // Disabled: a typed character never arms it.
+  SetTextAndCaret("alp#");
+  completion().KeyPressed('p');
+  EXPECT_FALSE(completion().ShowTimer().Enabled());
+  waitForList();
+  EXPECT_FALSE(completion().ListShown());
+
+  completion().Enabled = true;
+  // The template mode of the last completion does not carry over: the timer lists
+  // identifiers.
+  SetTextAndCaret("whi#");
+  completion().DoCompletion(cmTemplates);
+  completion().CloseList(false);
+  SetTextAndCaret("alp#");
+  completion().KeyPressed('p');
+  EXPECT_TRUE(completion().ShowTimer().Enabled());
+  waitForList();
+  EXPECT_TRUE(completion().ListShown());
+  EXPECT_EQ(completion().Mode(), cmIdentifiers);
+  EXPECT_EQ(completion().CurrentIndex(), 0);
+  EXPECT_FALSE(completion().ShowTimer().Enabled());  // one attempt per arming
+  completion().CloseList(false);
+
+  // Unasked, the list opens only for a word that fits a line without matching it.
+  for (const char* text : {"alpha#", "zzz#", "x #"}) {
+    SetTextAndCaret(text);
+    completion().KeyPressed('a');
+    for (int i = 0; i < 20; ++i) {
+      Sleep(10);
+      Pump();
+    }
+    EXPECT_FALSE(completion().ListShown()) << text;
+    EXPECT_FALSE(completion().ShowTimer().Enabled()) << text;
+  }
+}
+
+TEST_F(CompletionFlowTest, AKeyDownStopsTheDelay) {
+  completion().Enabled = true;
+  SetTextAndCaret("alp#");
+  completion().KeyPressed('p');
+  ASSERT_TRUE(completion().ShowTimer().Enabled());
+  Key(VK_LEFT);
+  EXPECT_FALSE(completion().ShowTimer().Enabled());
 }
