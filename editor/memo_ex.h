@@ -412,6 +412,15 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== edit/typing.cpp: typed characters, case conversion, auto-change
 
+  // Types one character at the caret (the character commands 0..255 when not read-only):
+  // the caret position made to exist first, control characters then dropped; a selection
+  // is replaced; inserts or overwrites by InsertMode, applying auto-change.
+  void InsertChar(char Ch);
+  // Conversion 0 upper case, 1 lower case (the ANSI rules), others ToggleCase; the
+  // OnCaseConversion handler decides instead when it is set.
+  std::string ConvertCase(const std::string& Text, uint8_t Conversion);
+  // Every letter swaps case; the length never changes.
+  static std::string ToggleCase(const std::string& Text);
   // ======== edit/editing.cpp: Enter, Backspace, Delete, block and case commands
 
   // ======== edit/tabs.cpp: tabs and indentation
@@ -575,6 +584,24 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void KeepInsideLine(TCommandState& State) const;
   // The vertical scroll bar's position moved by Delta (clamped), and the view with it.
   void ScrollViewBy(int Delta);
+
+  // ---- edit/typing.cpp
+  // The character handler: drops the character of a key the key map took, and in a
+  // read-only editor; otherwise fires OnKeyPress and executes the character command.
+  void KeyPress(char& Key) override;
+  // An accepted auto-change: Replacement goes in for the WordLength characters of the
+  // paragraph from column Start (the typed character included in Replacement).
+  struct TAutoChange {
+    bool Accepted = false;
+    int Start = 0;
+    int WordLength = 0;
+    std::string Replacement;
+  };
+  TAutoChange FindAutoChange(const std::string& Text, int PX, char Ch);
+  // InsertChar once the selection is gone: the character, or its auto-change, at the caret.
+  void TypeAtCaret(char Ch);
+  // The replacement of Word in the auto-change pairs (case by ConvertCase 1), or none.
+  const std::string* LookupAutoChange(const std::string& Word);
 
  private:
   // ======== view/window.cpp

@@ -1,6 +1,7 @@
 // The editor control against the system's multi-line edit control, in one process on one
-// window: assigning a large text and its first paint, a full repaint per visual line, and a
-// one-line scroll against a full repaint. Prints "name: ours=... baseline=... ratio=...".
+// window: assigning a large text and its first paint, a full repaint per visual line, a
+// one-line scroll against a full repaint, and single keystrokes against the same in a small
+// text. Prints "name: ours=... baseline=... ratio=...".
 #include <windows.h>
 
 #include <algorithm>
@@ -118,6 +119,63 @@ class TBench {
   HWND edit = nullptr;
 };
 
+// ---- Keystrokes: one key with its repaint, in the middle of the text
+
+enum class TKeystroke { Insert, Overwrite, Down };
+
+// The median time of one keystroke (its message handled and every paint it leads to
+// done): typed characters at the starts of paragraphs around the middle of the text, or
+// the caret moved down from the last visible line so that the view follows each time.
+double KeystrokeTime(TMemoEx& memo, TKeystroke kind) {
+  memo.SetInsertMode(kind != TKeystroke::Overwrite);
+  HWND window = memo.Handle();
+  const int middle = memo.Lines().Count() / 2;
+  std::vector<double> times;
+  for (int batch = 0; batch < 12; ++batch) {
+    const TCaretPos start = memo.Lines().ParagraphPosToCaret(middle + batch * 7, 0);
+    memo.JumpTo(start.X, start.Y);
+    if (kind == TKeystroke::Down) memo.PlaceCaret(0, memo.LastVisibleLine);
+    FullRepaint(window);
+    Pump();
+    for (int i = 0; i < 25; ++i) {
+      times.push_back(Seconds([&] {
+        if (kind == TKeystroke::Down) {
+          SendMessageA(window, WM_KEYDOWN, VK_DOWN, 0);
+          SendMessageA(window, WM_KEYUP, VK_DOWN, 0);
+        } else {
+          SendMessageA(window, WM_CHAR, 'a' + i % 26, 0);
+        }
+        UpdateWindow(window);
+      }));
+    }
+    Pump();
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The same for the system edit control: a character typed in the middle of its text.
+double EditKeystrokeTime(HWND edit) {
+  const LRESULT length = SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
+  std::vector<double> times;
+  for (int batch = 0; batch < 12; ++batch) {
+    const LRESULT at = length / 2 + batch * 997;
+    SendMessageA(edit, EM_SETSEL, at, at);
+    SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+    FullRepaint(edit);
+    Pump();
+    for (int i = 0; i < 25; ++i) {
+      times.push_back(Seconds([&] {
+        SendMessageA(edit, WM_CHAR, 'a' + i % 26, 0);
+        UpdateWindow(edit);
+      }));
+    }
+    Pump();
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,5 +252,26 @@ int main(int argc, char** argv) {
   const double withBar = scrollBy([&](int line) { bench.memo->ScrollTo(0, line); });
   Report("editor.scroll.one_line_with_bar_vs_repaint.time", withBar / repeats * 1e6, repaint / repeats * 1e6,
          "us");
+
+  // (4) Keystrokes at 1,000,000 paragraphs (word wrap on) against the same at 1,000: the
+  // ratio is how the cost of one key grows with the text.
+  if (bench.memo->Lines().Count() < 1000000) bench.memo->SetText(MakeText(1000000));
+  bench.memo->SetFocus();
+  Pump();
+  const TKeystroke kinds[] = {TKeystroke::Insert, TKeystroke::Overwrite, TKeystroke::Down};
+  double large[3];
+  for (int k = 0; k < 3; ++k) large[k] = KeystrokeTime(*bench.memo, kinds[k]);
+  const double editKey = EditKeystrokeTime(bench.edit);
+  bench.memo->SetText(MakeText(1000));
+  Pump();
+  const char* names[] = {"editor.key.insert.1M_vs_1k", "editor.key.overwrite.1M_vs_1k",
+                         "editor.key.down.1M_vs_1k"};
+  for (int k = 0; k < 3; ++k)
+    Report(names[k], large[k] * 1e6, KeystrokeTime(*bench.memo, kinds[k]) * 1e6, "us");
+  // (5) Our typed character at 1,000,000 paragraphs against the edit control's on the
+  // largest text it took in (1).
+  std::fprintf(stderr, "bench_editor: edit control keystroke on %.1f MB\n",
+               SendMessageA(bench.edit, WM_GETTEXTLENGTH, 0, 0) / 1e6);
+  Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
   return 0;
 }

@@ -1,4 +1,197 @@
 // Typed characters in insert and overwrite mode, case conversion, automatic word replacement.
-#include "editor/memo_ex.h"
+#include <algorithm>
+#include <array>
 
-void TCustomMemoEx::PerformCharCommand(TEditCommand, TCommandState&) {}
+#include "editor/completion/completion.h"
+#include "editor/completion/completion_lists.h"
+#include "editor/edit/edit_undo.h"
+#include "editor/edit/undo_buffer.h"
+#include "editor/memo_ex.h"
+#include "platform/scope_guard.h"
+
+namespace {
+constexpr std::array<bool, 256> MakeAutoChangeDelimiters() {
+  std::array<bool, 256> set{};
+  for (int c = 32; c <= 47; ++c) set[c] = true;
+  for (int c = 58; c <= 64; ++c) set[c] = true;
+  for (int c : {91, 93, 94, 95, 96, 123, 125, 126}) set[c] = true;
+  return set;
+}
+// The characters that end a word for auto-change: blank and most punctuation, not the
+// backslash, the vertical bar, digits, letters or the characters from 128 up.
+constexpr std::array<bool, 256> AutoChangeDelimiters = MakeAutoChangeDelimiters();
+
+bool IsAutoChangeDelimiter(char c) { return AutoChangeDelimiters[static_cast<unsigned char>(c)]; }
+}  // namespace
+
+// ---- the character handler and the character commands
+
+void TCustomMemoEx::KeyPress(char& Key) {
+  // The key map took the key that led to this character.
+  if (KeyHandled) {
+    KeyHandled = false;
+    return;
+  }
+  if (FReadOnly) return;
+  UpdateCaret(false);
+  auto showCaret = Finally([this] { UpdateCaret(true); });
+  TCustomControl::KeyPress(Key);  // OnKeyPress may change the character
+  ExecuteCommand(static_cast<unsigned char>(Key));
+}
+
+void TCustomMemoEx::PerformCharCommand(TEditCommand Command, TCommandState&) {
+  if (FReadOnly) return;
+  InsertChar(static_cast<char>(Command));
+  Complete();  // InsertChar placed the caret
+}
+
+void TCustomMemoEx::InsertChar(char Ch) {
+  ExtendToCaret();
+  if (static_cast<unsigned char>(Ch) < 32) return;
+  // A shown list is completed before a character that ends the word is typed after it.
+  if (!IsIdentifierChar(Ch)) CompletionKeyPressed(Ch);
+  // The selection and the character that replaces it are one undo step.
+  const bool replacing = HasSelection && (SelBegX != SelEndX || SelBegY != SelEndY);
+  if (replacing) BeginCompound();
+  {
+    auto close = Finally([this, replacing] {
+      if (replacing) EndCompound();
+    });
+    DeleteSelection();
+    TypeAtCaret(Ch);
+  }
+  // A shown list is filtered by a character of the word once it stands in the text.
+  if (IsIdentifierChar(Ch)) CompletionKeyPressed(Ch);
+}
+
+void TCustomMemoEx::TypeAtCaret(char Ch) {
+  const TParagraphPos pos = FLines->CaretToParagraphPos(CaretX, CaretY);
+  const int paragraph = pos.Paragraph;
+  std::string text = FLines->Get(paragraph);
+  int px = pos.X;
+  int oldPieces = 0;
+
+  const TAutoChange change = FindAutoChange(text, px, Ch);
+  if (change.Accepted) {
+    // The word (and in overwrite mode the character at the caret) gives way to the
+    // replacement, as one undo step.
+    const int n = change.WordLength + (FInsertMode ? 0 : 1);
+    const int removed = std::min(n, static_cast<int>(text.size()) - change.Start);
+    BeginCompound();
+    {
+      auto close = Finally([this] { EndCompound(); });
+      AddUndo<TCaretUndo>(this, CaretX, CaretY);
+      const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
+      if (n > 0 && !text.empty())
+        AddUndo<TDeleteUndo>(
+            this, text.substr(static_cast<size_t>(change.Start), static_cast<size_t>(removed)), at.X, at.Y);
+      if (!change.Replacement.empty()) AddUndo<TInsertUndo>(this, change.Replacement, at.X, at.Y);
+    }
+    oldPieces = FLines->GetParagraph(paragraph).PieceCount;
+    text.replace(static_cast<size_t>(change.Start), static_cast<size_t>(removed), change.Replacement);
+    FLines->PutQuiet(paragraph, text);
+    px = change.Start + static_cast<int>(change.Replacement.size());
+  } else {
+    std::string line = FLines->GetLineText(CaretY);
+    const size_t column = static_cast<size_t>(CaretX);
+    if (FInsertMode) {
+      AddUndo<TInsertUndo>(this, std::string(1, Ch), CaretX, CaretY);
+      line.insert(column, 1, Ch);
+    } else {
+      std::string old;
+      if (column < line.size()) {
+        old = line.substr(column, 1);
+        line[column] = Ch;
+      } else {
+        line += Ch;
+      }
+      AddUndo<TOverwriteUndo>(this, CaretX, CaretY, old, std::string(1, Ch));
+    }
+    oldPieces = FLines->GetParagraph(paragraph).PieceCount;
+    FLines->PutLineTextQuiet(CaretY, line);
+    ++px;
+  }
+
+  RepaintParagraph(CaretY, paragraph, oldPieces);
+  // The caret follows the text, onto the next visual line when the paragraph rewrapped.
+  const TCaretPos caret = FLines->ParagraphPosToCaret(paragraph, px);
+  PlaceCaret(caret.X, caret.Y);
+  TextChanged();
+}
+
+// ---- auto-change
+
+const std::string* TCustomMemoEx::LookupAutoChange(const std::string& Word) {
+  const std::string converted = ConvertCase(Word, 1);
+  for (const TAutoChangeWord& entry : Completion().AutoChangeWords()) {
+    if (entry.From.size() > converted.size()) break;  // sorted by length: nothing longer fits
+    if (entry.From == converted) return &entry.To;
+  }
+  return nullptr;
+}
+
+TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const std::string& Text, int PX, char Ch) {
+  TAutoChange change;
+  const auto& words = Completion().AutoChangeWords();
+  if (!IsAutoChangeDelimiter(Ch) || words.empty()) return change;
+  const int minLength = static_cast<int>(words.front().From.size());
+  const int maxLength = static_cast<int>(words.back().From.size());
+  const std::string typed(1, Ch);
+  // The shortest word before the caret that is a whole word (at the paragraph start or
+  // after a delimiter) and matches, alone or with the typed character.
+  for (int b = PX - 1; b >= 0 && PX - b <= maxLength; --b) {
+    const std::string word = Text.substr(static_cast<size_t>(b), static_cast<size_t>(PX - b));
+    if (static_cast<int>(word.size()) < minLength) continue;
+    bool withTyped = false;
+    const std::string* to = LookupAutoChange(word);
+    if (!to) {
+      to = LookupAutoChange(word + typed);
+      withTyped = to != nullptr;
+    }
+    if (!to || (b > 0 && !IsAutoChangeDelimiter(Text[static_cast<size_t>(b - 1)]))) continue;
+    change.Accepted = true;
+    change.Start = b;
+    change.WordLength = PX - b;
+    change.Replacement = *to;
+    if (!withTyped) {
+      // The typed character still follows, itself replaced when it has an entry.
+      const std::string* typedTo = LookupAutoChange(typed);
+      change.Replacement += typedTo ? *typedTo : typed;
+    }
+    return change;
+  }
+  if (const std::string* typedTo = LookupAutoChange(typed)) {
+    change.Accepted = true;
+    change.Start = PX;
+    change.Replacement = *typedTo;
+  }
+  return change;
+}
+
+// ---- case conversion
+
+std::string TCustomMemoEx::ConvertCase(const std::string& Text, uint8_t Conversion) {
+  if (OnCaseConversion) return OnCaseConversion(this, Conversion, Text);
+  if (Conversion > 1) return ToggleCase(Text);
+  std::string result = Text;
+  if (!result.empty()) {
+    if (Conversion == 0)
+      CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
+    else
+      CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
+  }
+  return result;
+}
+
+std::string TCustomMemoEx::ToggleCase(const std::string& Text) {
+  // Letters of the ANSI code page swap case by its rules, as the upper and lower case
+  // conversions do; one byte stays one byte.
+  std::string result = Text;
+  for (char& c : result) {
+    if (IsCharLowerA(c))
+      CharUpperBuffA(&c, 1);
+    else if (IsCharUpperA(c))
+      CharLowerBuffA(&c, 1);
+  }
+  return result;
+}

@@ -103,13 +103,15 @@ TEST_F(KeyDownTest, BoundKeysRunOnceAndTheirCharactersAreDropped) {
       {"Alt+Backspace", [](KeyInput& k) { k.Press(VK_BACK, false, true); }, {mcUndo}},
       {"Ctrl+Space", [](KeyInput& k) { k.Press(VK_SPACE, true); }, {mcCompleteIdentifier}},
       {"Ctrl+X", [](KeyInput& k) { k.Press('X', true); }, {mcCut}},
-      {"Ctrl+Shift+X", [](KeyInput& k) { k.Press('X', true, false, true); }, {}},
+      // An unbound key's character goes on as a character command (which types nothing
+      // below 32).
+      {"Ctrl+Shift+X", [](KeyInput& k) { k.Press('X', true, false, true); }, {24}},
       {"Ctrl+Left", [](KeyInput& k) { k.Press(VK_LEFT, true); }, {mcWordLeft}},
       {"Ctrl+Shift+Left", [](KeyInput& k) { k.Press(VK_LEFT, true, false, true); }, {mcSelWordLeft}},
       {"Ctrl+Alt+Left", [](KeyInput& k) { k.Press(VK_LEFT, true, true); }, {}},
       {"Ctrl+Shift+3", [](KeyInput& k) { k.Press('3', true, false, true); }, {mcSetBookmark0 + 3}},
       {"Ctrl+Shift+R", [](KeyInput& k) { k.Press('R', true, false, true); }, {mcRecordMacro}},
-      {"Ctrl+R", [](KeyInput& k) { k.Press('R', true); }, {}},
+      {"Ctrl+R", [](KeyInput& k) { k.Press('R', true); }, {18}},
       {"Tab (WantTabs on)", [](KeyInput& k) { k.Tap(VK_TAB); }, {mcTab}},
       {"Shift+Tab (WantTabs on)", [](KeyInput& k) { k.Press(VK_TAB, false, false, true); }, {mcBackTab}},
   };
@@ -127,7 +129,8 @@ TEST_F(KeyDownTest, OnKeyDownCancelsSingleKeysButNeverSeesAChordsSecondKey) {
   KeyInput keys;
   keys.Tap(VK_RETURN).Press('T', true).Down(VK_CONTROL).Tap('K').Tap('T').Up(VK_CONTROL);
   Send(keys);
-  EXPECT_EQ(recording->Commands, (Commands{mcSelectWord}));
+  // A cancelled key is no bound key: its character (13, 20) goes on as a character command.
+  EXPECT_EQ(recording->Commands, (Commands{13, 20, mcSelectWord}));
   EXPECT_EQ(seen, (std::vector<uint16_t>{VK_RETURN, VK_CONTROL, 'T', VK_CONTROL, 'K'}));
 }
 

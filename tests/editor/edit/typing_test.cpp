@@ -1,0 +1,265 @@
+// Typing on a real editor window: insert and overwrite, padding, wrapping, auto-change,
+// case conversion, and characters from real key input.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "editor/completion/completion.h"
+#include "editor/edit/commands.h"
+#include "editor/edit/undo_buffer.h"
+#include "platform/scope_guard.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/support/key_input.h"
+
+namespace {
+
+class TypingTest : public EditorFixture {
+ protected:
+  void Type(const std::string& chars) {
+    for (char c : chars) memo->ExecuteCommand(static_cast<unsigned char>(c));
+  }
+  // Real keys to the focused editor: the characters come from TranslateMessage.
+  void Keys(KeyInput& keys) {
+    memo->SetFocus();
+    Pump();
+    keys.Send();
+    Pump();
+  }
+  void Undo() {
+    memo->BeginUpdate();  // as the undo command runs it
+    memo->UndoBuffer().Undo();
+    memo->EndUpdate();
+  }
+  std::vector<int> Caret() const { return {memo->CaretX, memo->CaretY}; }
+};
+
+struct TypeCase {
+  const char* name;
+  const char* text;
+  bool insertMode;
+  int x, y;
+  std::string typed;
+  const char* expected;
+  int expectX, expectY;
+};
+
+TEST_F(TypingTest, InsertAndOverwriteAtTheLineEndAndBeyondIt) {
+  const TypeCase cases[] = {
+      {"insert inside", "abc", true, 1, 0, "x", "axbc", 2, 0},
+      {"overwrite inside", "abc", false, 1, 0, "x", "axc", 2, 0},
+      {"overwrite at the end appends", "abc", false, 3, 0, "xy", "abcxy", 5, 0},
+      {"insert beyond the end pads with blanks", "ab", true, 5, 0, "x", "ab   x", 6, 0},
+      {"overwrite beyond the end pads with blanks", "ab", false, 5, 0, "x", "ab   x", 6, 0},
+      {"below the last line adds lines", "ab", true, 1, 2, "x", "ab\r\n\r\n x", 2, 2},
+      {"a control character only pads", "ab", true, 4, 0, "\r\t\x01", "ab  ", 4, 0},
+      {"the second line", "ab\r\ncd", true, 2, 1, "e", "ab\r\ncde", 3, 1},
+      {"blanks typed stay", "ab", true, 2, 0, "  ", "ab  ", 4, 0},
+  };
+  for (const TypeCase& c : cases) {
+    memo->SetText(c.text);
+    memo->SetInsertMode(c.insertMode);
+    memo->CursorBeyondEOF = true;
+    memo->PlaceCaret(c.x, c.y);
+    Type(c.typed);
+    EXPECT_EQ(memo->Text(), std::string(c.expected) + "\r\n") << c.name;
+    EXPECT_EQ(Caret(), (std::vector<int>{c.expectX, c.expectY})) << c.name;
+  }
+}
+
+TEST_F(TypingTest, TypingReplacesTheSelectionAndOneUndoRestoresIt) {
+  memo->SetText("abc");
+  memo->ExecuteCommand(mcSelectAll);
+  Type("x");
+  EXPECT_EQ(memo->Text(), "x\r\n");
+  EXPECT_FALSE(memo->HasSelection);
+  Undo();
+  EXPECT_EQ(memo->Text(), "abc\r\n");
+}
+
+TEST_F(TypingTest, TypedRunsAreOneUndoStepInBothModes) {
+  for (bool insert : {true, false}) {
+    memo->SetText("abcdef");
+    memo->SetInsertMode(insert);
+    memo->PlaceCaret(2, 0);
+    Type("XYZ");
+    EXPECT_EQ(memo->Text(), insert ? "abXYZcdef\r\n" : "abXYZf\r\n");
+    Undo();
+    EXPECT_EQ(memo->Text(), "abcdef\r\n") << "insert mode " << insert;
+    EXPECT_EQ(Caret(), (std::vector<int>{2, 0}));
+  }
+}
+
+TEST_F(TypingTest, CaretFollowsOntoTheNextVisualLineAtTheMargin) {
+  memo->SetRightMargin(10);
+  memo->SetText("aaaa bbbbb\r\nnext");
+  memo->PlaceCaret(10, 0);
+  int changes = 0;
+  memo->OnChange = [&](TObject*) { ++changes; };
+  Type("c");
+  EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbbbc");
+  ASSERT_EQ(memo->Lines().VisualLineCount(), 3);
+  EXPECT_EQ(memo->Lines().GetLineText(1), "bbbbbc");
+  EXPECT_EQ(memo->Lines().GetLineText(2), "next");
+  EXPECT_EQ(Caret(), (std::vector<int>{6, 1})) << "the caret went with the character";
+  EXPECT_EQ(changes, 1);
+}
+
+struct AutoChangeCase {
+  const char* name;
+  const char* text;
+  std::string typed;
+  const char* expected;
+};
+
+TEST_F(TypingTest, AutoChangeReplacesWholeTypedWords) {
+  memo->Completion().AutoChange().Add("teh=the");
+  memo->Completion().AutoChange().Add("(c)=\xA9");
+  memo->Completion().AutoChange().Add("--=\x97");
+  const AutoChangeCase cases[] = {
+      {"a word after a blank", "say teh", " ", "say the "},
+      {"a word that starts the line", "teh", ".", "the."},
+      {"a letter does not end the word", "say teh", "x", "say tehx"},
+      {"part of a longer word", "steh", " ", "steh "},
+      {"upper-case input", "TEH", " ", "the "},
+      {"the typed character completes the word", "(c", ")", "\xA9"},
+      {"shorter than every word: not looked up", "x(c", ")", "x(c)"},
+      {"a word of the typed character is not looked up alone", "a -", "-", "a --"},
+  };
+  for (const AutoChangeCase& c : cases) {
+    memo->SetText(c.text);
+    memo->ExecuteCommand(mcLineEnd);
+    Type(c.typed);
+    EXPECT_EQ(memo->Lines().Get(0), c.expected) << c.name;
+    EXPECT_EQ(memo->CaretX, static_cast<int>(std::string(c.expected).size())) << c.name;
+  }
+}
+
+TEST_F(TypingTest, AutoChangeOfTheTypedCharacterItself) {
+  memo->Completion().AutoChange().Add("~=-");
+  memo->Completion().AutoChange().Add("teh=the");
+  const AutoChangeCase cases[] = {
+      {"the typed character alone", "a", "~", "a-"},
+      {"after a replaced word", "teh", "~", "the-"},
+      {"with the typed character the word", "(c", ")", "(c)"},
+  };
+  for (const AutoChangeCase& c : cases) {
+    memo->SetText(c.text);
+    memo->ExecuteCommand(mcLineEnd);
+    Type(c.typed);
+    EXPECT_EQ(memo->Lines().Get(0), c.expected) << c.name;
+  }
+}
+
+TEST_F(TypingTest, AutoChangeIsOneUndoStepInBothModes) {
+  memo->Completion().AutoChange().Add("teh=the");
+  for (bool insert : {true, false}) {
+    memo->SetText("say teh!");
+    memo->SetInsertMode(insert);
+    memo->PlaceCaret(7, 0);
+    Type(" ");
+    EXPECT_EQ(memo->Lines().Get(0), insert ? "say the !" : "say the ") << insert;
+    EXPECT_EQ(memo->CaretX, 8);
+    Undo();
+    EXPECT_EQ(memo->Lines().Get(0), "say teh!") << insert;
+    EXPECT_EQ(memo->CaretX, 7);
+  }
+}
+
+TEST_F(TypingTest, CaseConversions) {
+  EXPECT_EQ(memo->ConvertCase("abc 12", 0), "ABC 12");
+  EXPECT_EQ(memo->ConvertCase("AbC 12", 1), "abc 12");
+  EXPECT_EQ(memo->ConvertCase("Hello, World 1", 2), "hELLO, wORLD 1");
+  EXPECT_EQ(TCustomMemoEx::ToggleCase("Hello, World 1\t\x01"), "hELLO, wORLD 1\t\x01");
+  // The code page's own letters swap too ("Привет" becomes "пРИВЕТ"); the length stays.
+  EXPECT_EQ(TCustomMemoEx::ToggleCase("\xCF\xF0\xE8\xE2\xE5\xF2"), "\xEF\xD0\xC8\xC2\xC5\xD2");
+  memo->OnCaseConversion = [](TObject*, uint8_t conversion, const std::string& text) {
+    return std::to_string(conversion) + text;
+  };
+  EXPECT_EQ(memo->ConvertCase("ab", 0), "0ab");
+}
+
+TEST_F(TypingTest, RealKeysTypeUnboundKeysOnly) {
+  memo->SetText("");
+  KeyInput keys;
+  keys.Tap('H').Press('I', false, false, true).Tap(VK_SPACE).Press('N', true).Tap('X');
+  Keys(keys);
+  // Ctrl+N is bound: its character (14) is not typed.
+  EXPECT_EQ(memo->Lines().Get(0).substr(0, 3), "hI ");
+  EXPECT_NE(memo->Text().find('x'), std::string::npos);
+  EXPECT_EQ(memo->Text().find('\x0E'), std::string::npos);
+}
+
+TEST_F(TypingTest, ReadOnlyDropsCharactersBeforeOnKeyPress) {
+  memo->SetText("abc");
+  memo->SetReadOnly(true);
+  int presses = 0;
+  memo->OnKeyPress = [&](TObject*, char&) { ++presses; };
+  KeyInput keys;
+  keys.Tap('X');
+  Keys(keys);
+  Type("y");
+  EXPECT_EQ(memo->Text(), "abc\r\n");
+  EXPECT_EQ(presses, 0);
+}
+
+TEST_F(TypingTest, KeyPressHandlerCanSwallowTheCharacterButThePaddingStays) {
+  memo->SetText("ab");
+  memo->PlaceCaret(4, 0);
+  memo->OnKeyPress = [](TObject*, char& key) { key = 0; };
+  KeyInput keys;
+  keys.Tap('X');
+  Keys(keys);
+  EXPECT_EQ(memo->Lines().Get(0), "ab  ");
+}
+
+TEST_F(TypingTest, ErrorWhileTypingReachesTheApplicationAndTheTextStays) {
+  memo->Completion().AutoChange().Add("teh=the");
+  memo->SetText("teh");
+  memo->ExecuteCommand(mcLineEnd);
+  memo->OnCaseConversion = [](TObject*, uint8_t, const std::string&) -> std::string {
+    throw std::runtime_error("conversion failed");
+  };
+  std::vector<std::string> errors;
+  Application->OnException = [&](TObject*, const std::exception& E) { errors.push_back(E.what()); };
+  auto restore = Finally([] { Application->OnException = nullptr; });
+  KeyInput keys;
+  keys.Tap(VK_SPACE);
+  Keys(keys);
+  EXPECT_EQ(errors, (std::vector<std::string>{"conversion failed"}));
+  EXPECT_EQ(memo->Text(), "teh\r\n");
+  memo->OnCaseConversion = nullptr;
+  Type("!");
+  EXPECT_EQ(memo->Lines().Get(0), "the!") << "the editor goes on";
+}
+
+// A macro recorded from real keys plays back to the same text and caret, also where a
+// command ran another one (a word move over a line end) or typing replaced a selection.
+TEST_F(TypingTest, RecordedKeysPlayBackToTheSameText) {
+  memo->Completion().AutoChange().Add("teh=the");
+  const char* original = "one two\r\n  three";
+  memo->SetText(original);
+  memo->PlaceCaret(2, 1);
+  memo->MacroRecording = true;  // as mcRecordMacro starts it
+  memo->MacroBuffer.clear();
+  KeyInput keys;
+  keys.Press(VK_LEFT, true);  // only blanks before the caret: on to the line above's end
+  keys.Tap('X').Press(VK_LEFT, true, false, true).Tap('Y').Tap(VK_HOME);
+  keys.Tap('T').Tap('E').Tap('H').Tap(VK_SPACE).Press(VK_RIGHT, false, false, true).Tap('Z');
+  Keys(keys);
+  memo->MacroRecording = false;
+  const std::string typed = memo->Text();
+  const std::vector<int> caret = Caret();
+  EXPECT_EQ(typed, "the zne y\r\n  three\r\n");
+
+  memo->SetText(original);
+  memo->PlaceCaret(2, 1);
+  memo->PlayMacro(memo->MacroBuffer);
+  EXPECT_EQ(memo->Text(), typed);
+  EXPECT_EQ(Caret(), caret);
+  memo->BeginUpdate();
+  memo->UndoBuffer().Undo();
+  memo->EndUpdate();
+  EXPECT_EQ(memo->Text(), std::string(original) + "\r\n") << "the playback is one undo step";
+}
+
+}  // namespace
