@@ -382,9 +382,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   static std::string NormalizeLineBreaks(const std::string& Text, UINT CodePage = CP_ACP);
   // The selection replaced by T as one undo step; T is left selected.
   void ReplaceSelection(const std::string& T);
-  // The whole text with Count characters at Offset replaced by Text, stored quietly: the
-  // result of SetTextQuiet on the edited whole text (line breaks inside Text cut as it
-  // cuts them, NUL bytes kept), made on the touched paragraphs only. The caret stays.
+  // The whole text with Count characters at Offset replaced by Text, stored quietly, made
+  // on the touched paragraphs only: the store then holds exactly the edited text (its
+  // paragraphs end at the CR LF pairs; a lone CR or LF and NUL bytes stay inside a
+  // paragraph). The caret stays; no notification.
   void ReplaceTextQuiet(int Offset, int Count, const std::string& Text);
 
   // ======== edit/clipboard.cpp: clipboard exchange

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/text/text_generator.h"
+#include "editor/edit/commands.h"
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/forms.h"
@@ -119,6 +120,77 @@ class TBench {
   HWND edit = nullptr;
 };
 
+// ---- Editing keys: the cost of one keystroke (and of its undo) in the middle of a large
+// text against the same in a small one, each with its repaint.
+
+struct TKeyCost {
+  double Key = 0;   // seconds
+  double Undo = 0;  // seconds
+};
+
+// Places the caret with Setup, then times Command with the paint it leaves, then its undo.
+template <class F>
+TKeyCost TimeKey(TMemoEx& memo, TEditCommand Command, F&& Setup) {
+  std::vector<double> keys, undos;
+  for (int i = 0; i < 15; ++i) {
+    Setup();
+    Pump();
+    keys.push_back(Seconds([&] {
+      memo.ExecuteCommand(Command);
+      Pump();  // a posted block command runs here
+      UpdateWindow(memo.Handle());
+    }));
+    undos.push_back(Seconds([&] {
+      memo.ExecuteCommand(mcUndo);
+      UpdateWindow(memo.Handle());
+    }));
+  }
+  std::sort(keys.begin(), keys.end());
+  std::sort(undos.begin(), undos.end());
+  return {keys[keys.size() / 2], undos[undos.size() / 2]};
+}
+
+// The four keys on a text of the given number of paragraphs, word wrap on.
+std::vector<TKeyCost> EditingKeyCosts(TMemoEx& memo, int paragraphs) {
+  memo.SetWordWrap(true);
+  memo.SetText(MakeText(paragraphs));
+  Pump();
+  TEditorStrings& lines = memo.Lines();
+  // A paragraph in the middle with some text, and its first line.
+  int middle = lines.Count() / 2;
+  while (middle + 1 < lines.Count() && lines.Get(middle).size() < 8) ++middle;
+  const int y = lines.GetParagraph(middle).FirstLine;
+  memo.JumpTo(0, y);
+  Pump();
+  std::vector<TKeyCost> costs;
+  costs.push_back(TimeKey(memo, mcBreakLine, [&] { memo.PlaceCaret(4, y); }));
+  costs.push_back(TimeKey(memo, mcBackspace, [&] { memo.PlaceCaret(0, y); }));
+  costs.push_back(TimeKey(memo, mcDelete, [&] { memo.PlaceCaret(2, y); }));
+  costs.push_back(TimeKey(memo, mcTab, [&] {
+    memo.PlaceCaret(0, y + 100);
+    memo.HasSelection = true;
+    memo.SelAnchorX = memo.SelBegX = 0, memo.SelAnchorY = memo.SelBegY = y;
+    memo.SelEndX = 0, memo.SelEndY = y + 100;
+  }));
+  memo.HasSelection = false;
+  return costs;
+}
+
+void BenchEditingKeys(TBench& bench) {
+  const std::vector<TKeyCost> small = EditingKeyCosts(*bench.memo, 1000);
+  const std::vector<TKeyCost> large = EditingKeyCosts(*bench.memo, 1000000);
+  const char* names[] = {"enter", "backspace_join", "delete", "tab_block100"};
+  char name[96];
+  for (size_t i = 0; i < small.size(); ++i) {
+    std::snprintf(name, sizeof name, "editor.key.%s.1M_vs_1k", names[i]);
+    Report(name, large[i].Key * 1e6, small[i].Key * 1e6, "us");
+  }
+  for (size_t i = 0; i < small.size(); ++i) {
+    std::snprintf(name, sizeof name, "editor.undo.%s.1M_vs_1k", names[i]);
+    Report(name, large[i].Undo * 1e6, small[i].Undo * 1e6, "us");
+  }
+}
+
 // ---- Keystrokes: one key with its repaint, in the middle of the text
 
 enum class TKeystroke { Insert, Overwrite, Down };
@@ -180,6 +252,11 @@ double EditKeystrokeTime(HWND edit) {
 
 int main(int argc, char** argv) {
   TBench bench;
+  // "keys" as the argument: only the editing keys.
+  if (argc > 1 && std::string(argv[1]) == "keys") {
+    BenchEditingKeys(bench);
+    return 0;
+  }
 
   // (1) The whole text and its first paint. The sizes grow towards the 50 MB text while the
   // edit control is predicted to take it within a minute; at least 5 MB is measured.
@@ -273,5 +350,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "bench_editor: edit control keystroke on %.1f MB\n",
                SendMessageA(bench.edit, WM_GETTEXTLENGTH, 0, 0) / 1e6);
   Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
+
+  BenchEditingKeys(bench);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Text operations: text offsets, selection ranges, block insert, delete and replace.
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -10,22 +11,31 @@
 
 namespace {
 
-// The lines of a text as the whole-text assignment cuts it: a line ends at CR, at LF or at
-// CR LF (LF CR is two breaks); a final break adds no empty line. NUL bytes are kept.
-std::vector<std::string> CutLines(std::string_view text) {
+// A text cut into paragraphs at its CR LF pairs; what follows the last pair is one more
+// paragraph unless it is empty. A lone CR or LF and NUL bytes stay inside their paragraph,
+// so that the paragraphs followed by CR LF give the text back byte for byte.
+std::vector<std::string> CutAtLineBreaks(std::string_view text) {
   std::vector<std::string> lines;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end) {
-    const char* start = p;
-    while (p != end && *p != '\r' && *p != '\n') ++p;
-    lines.emplace_back(start, static_cast<size_t>(p - start));
-    if (p != end) {
-      if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
-      ++p;
-    }
+  size_t start = 0;
+  for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", start)) {
+    lines.emplace_back(text.substr(start, at - start));
+    start = at + 2;
   }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
+}
+
+// True when the whole-text assignment would give Text back exactly: it ends with CR LF (or
+// is empty) and holds no NUL byte and no CR or LF outside a CR LF pair.
+bool AssignsExactly(std::string_view text) {
+  if (!text.empty() && !text.ends_with("\r\n")) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0' || (c == '\n' && (i == 0 || text[i - 1] != '\r')) ||
+        (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -163,34 +173,41 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
   const int from = std::clamp(Offset, 0, length);
   const int to = from + std::clamp(Count, 0, length - from);
   const int count = lines.Count();
-  // The paragraphs whose text or CR LF holds From and To: the text before the first and
-  // after the last is cut into the same lines whatever happens between them.
+  // The paragraphs whose text or CR LF holds From and To, with their CR LF: the edit stays
+  // inside them, and the text around them keeps its paragraphs.
   const int first = ParagraphAtOffset(from - 1);
-  const int last = std::min(ParagraphAtOffset(to - 1), count - 1);
+  int last = std::min(ParagraphAtOffset(to - 1), count - 1);
   const int start = lines.ParagraphStartOffset(first);
   std::string segment;
   for (int i = first; i <= last; ++i) segment += lines.Get(i) + "\r\n";
   segment.replace(static_cast<size_t>(from - start), static_cast<size_t>(to - from), Text);
-  std::vector<std::string> replacement = CutLines(segment);
+  if (!segment.ends_with("\r\n") && last + 1 < count) {
+    // Only part of the last CR LF was deleted: what is left runs on into the next paragraph.
+    ++last;
+    segment += lines.Get(last) + "\r\n";
+  }
+  std::vector<std::string> replacement = CutAtLineBreaks(segment);
 
   const int oldCount = std::max(last - first + 1, 0);
   const int newCount = static_cast<int>(replacement.size());
   const int common = std::min(oldCount, newCount);
-  const long long after = count - 1 - last;
-  const long long moves = static_cast<long long>(std::abs(newCount - oldCount)) * after;
   ++UpdateCount;
   auto release = Finally([this] { --UpdateCount; });
+  // Adding or removing many paragraphs ahead of a long tail moves the tail each time; one
+  // whole-text assignment is cheaper then, where it gives exactly the same paragraphs.
+  const long long moves = static_cast<long long>(std::abs(newCount - oldCount)) * (count - 1 - last);
   if (moves > 4LL * (count + newCount) + 65536) {
-    // Adding or removing that many paragraphs ahead of a long tail costs more than one
-    // assignment of the whole text. The caret is parked at (0, 0) meanwhile, so that the
-    // assignment's clearing neither moves it nor records a caret move.
     std::string text = lines.GetTextStr();
     text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), Text);
-    const int caretX = CaretX, caretY = CaretY;
-    CaretX = CaretY = 0;
-    auto restore = Finally([&] { CaretX = caretX, CaretY = caretY; });
-    lines.SetTextQuiet(text);
-    return;
+    if (AssignsExactly(text)) {
+      // The caret is parked at (0, 0) meanwhile, so that the assignment's clearing neither
+      // moves it nor records a caret move.
+      const int caretX = CaretX, caretY = CaretY;
+      CaretX = CaretY = 0;
+      auto restore = Finally([&] { CaretX = caretX, CaretY = caretY; });
+      lines.SetTextQuiet(text);
+      return;
+    }
   }
   for (int i = 0; i < common; ++i)
     if (lines.Get(first + i) != replacement[static_cast<size_t>(i)])
@@ -211,10 +228,21 @@ void TCustomMemoEx::InsertTextAtCaret(const std::string& T) {
   AddUndo<TInsertUndo>(this, T, CaretX, CaretY);
   const int position = CaretToOffset(CaretX, CaretY);
   if (T.find('\r') == std::string::npos) {
-    std::string line = FLines->GetLineText(CaretY);
-    if (static_cast<int>(line.size()) < CaretX) line.resize(static_cast<size_t>(CaretX), ' ');
-    line.insert(static_cast<size_t>(CaretX), T);
-    FLines->PutLineTextQuiet(CaretY, line);
+    int x = CaretX, y = CaretY;
+    std::string line = FLines->GetLineText(y);
+    if (static_cast<int>(line.size()) < x) {
+      // A wrapped line cut again after its filling: the caret's paragraph column stands
+      // further down the paragraph now. Padding here would add blanks no record knows.
+      const TParagraphPos column = FLines->CaretToParagraphPos(x, y);
+      if (column.X <= static_cast<int>(FLines->Get(column.Paragraph).size())) {
+        const TCaretPos at = FLines->ParagraphPosToCaret(column.Paragraph, column.X);
+        x = at.X, y = at.Y;
+        line = FLines->GetLineText(y);
+      }
+    }
+    if (static_cast<int>(line.size()) < x) line.resize(static_cast<size_t>(x), ' ');
+    line.insert(static_cast<size_t>(x), T);
+    FLines->PutLineTextQuiet(y, line);
   } else {
     ReplaceTextQuiet(position, 0, T);
   }

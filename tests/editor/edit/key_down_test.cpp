@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/commands.h"
 #include "platform/scope_guard.h"
 #include "tests/editor/editor_fixture.h"
@@ -240,6 +241,57 @@ TEST_F(KeyCommandTest, ChordsAndShiftedKeysDriveTheCommands) {
   EXPECT_EQ((std::vector<int>{memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}),
             (std::vector<int>{0, 0, 5, 1}));
   EXPECT_EQ(memo->Text(), "alpha beta\r\ngamma\r\n");
+}
+
+// A shown completion list takes Enter, Escape, Up, Down, Page Up and Page Down before the
+// key map: Down moves in the list, not the caret; Enter accepts without breaking the
+// line. Backspace is no list key: it deletes, and the list follows the shorter word.
+TEST_F(KeyCommandTest, AShownCompletionListTakesItsKeysFirst) {
+  TCompletion& completion = memo->Completion();
+  completion.Identifers().Add("alx");
+  completion.Identifers().Add("alpha");
+  completion.Identifers().Add("alpine");
+  memo->SetText("alp");
+  memo->PlaceCaret(3, 0);
+  completion.DoCompletion(cmIdentifiers);
+  ASSERT_TRUE(completion.ListShown());
+  EXPECT_EQ(completion.CurrentIndex(), 1);
+
+  KeyInput keys;
+  keys.Tap(VK_DOWN);
+  Send(keys);
+  EXPECT_TRUE(completion.ListShown());
+  EXPECT_EQ(completion.CurrentIndex(), 2);
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{3, 0}));
+
+  keys.Tap(VK_BACK);
+  Send(keys);
+  EXPECT_EQ(memo->Lines().Strings(0), "al");
+  EXPECT_TRUE(completion.ListShown());
+  EXPECT_EQ(completion.CurrentIndex(), 0);
+
+  keys.Tap(VK_RETURN);
+  Send(keys);
+  EXPECT_FALSE(completion.ListShown());
+  EXPECT_EQ(memo->Text(), "alx\r\n");
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{3, 0}));
+
+  // Escape closes the list without completing; then the keys go to the key map again.
+  completion.DoCompletion(cmIdentifiers);
+  ASSERT_TRUE(completion.ListShown());
+  keys.Tap(VK_ESCAPE);
+  Send(keys);
+  EXPECT_FALSE(completion.ListShown());
+  keys.Tap(VK_LEFT);
+  Send(keys);
+  EXPECT_EQ(memo->Text(), "alx\r\n");
+  EXPECT_EQ((std::vector<int>{memo->CaretX, memo->CaretY}), (std::vector<int>{2, 0}));
+
+  // With no list shown, every key-down stops the automatic list's delay.
+  completion.ShowTimer().SetEnabled(true);
+  keys.Down(VK_SHIFT).Up(VK_SHIFT);
+  Send(keys);
+  EXPECT_FALSE(completion.ShowTimer().Enabled());
 }
 
 }  // namespace

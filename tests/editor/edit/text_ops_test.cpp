@@ -290,38 +290,35 @@ TEST_F(TextOpsTest, ReplaceSelectionSelectsTheNewTextAndUndoesInOneStep) {
   EXPECT_EQ(memo->CaretX, 7);
 }
 
-TEST_F(TextOpsTest, ReplaceTextQuietEqualsTheWholeTextEdit) {
-  // Against the edit of the whole text, with the lines of the result cut the same way.
+TEST_F(TextOpsTest, ReplaceTextQuietLeavesExactlyTheEditedText) {
+  // Paragraphs end at the CR LF pairs; a CR or LF left alone stays inside its paragraph.
   struct Case {
     const char* text;
     int offset, count;
-    const char* insert;
+    std::string insert;
   };
   for (const Case& c : std::vector<Case>{{"ab\r\ncd\r\nef", 1, 0, "X\r\nY"},
                                          {"ab\r\ncd\r\nef", 2, 2, ""},
                                          {"ab\r\ncd\r\nef", 3, 1, ""},
+                                         {"ab\r\ncd\r\nef", 0, 3, ""},
                                          {"ab\r\ncd\r\nef", 2, 1, "\n"},
                                          {"ab\r\ncd\r\nef", 0, 12, ""},
-                                         {"ab\r\ncd\r\nef", 12, 0, "new\rline"},
+                                         {"ab\r\ncd\r\nef", 12, 0, "new\rline\r\n"},
                                          {"ab\r\ncd\r\nef", 4, 0, "\r\n"},
-                                         {"ab\r\ncd\r\nef", 5, 100, "z"},
+                                         {"ab\r\ncd\r\nef", 5, 100, "z\r\n"},
                                          {"ab\r\ncd\r\nef", -4, 1, "<"},
-                                         {"", 0, 0, "a\r\n\r\nb\n"},
-                                         {"x", 1, 1, "\r"}}) {
+                                         {"ab\r\ncd\r\nef", 1, 0, std::string("\0x\r\ny\0", 6)},
+                                         {"", 0, 0, "a\r\n\r\nb\n\r\n"}}) {
     memo->SetText(c.text);
     std::string expected = memo->Lines().Text();
     const size_t at = std::min<size_t>(std::max(c.offset, 0), expected.size());
     expected.replace(at, static_cast<size_t>(c.count), c.insert);
-    TStringList reference;
-    reference.SetTextStr(expected);
+    int breaks = 0;
+    for (size_t i = expected.find("\r\n"); i != std::string::npos; i = expected.find("\r\n", i + 2)) ++breaks;
     memo->ReplaceTextQuiet(c.offset, c.count, c.insert);
-    EXPECT_EQ(memo->Lines().Text(), reference.Text()) << c.text << " @" << c.offset << " -" << c.count;
-    EXPECT_EQ(memo->Lines().Count(), reference.Count());
+    EXPECT_EQ(memo->Lines().Text(), expected) << c.text << " @" << c.offset << " -" << c.count;
+    EXPECT_EQ(memo->Lines().Count(), breaks);
   }
-  memo->SetText("a\r\nb");
-  memo->ReplaceTextQuiet(1, 0, std::string("\0x\r\ny\0", 6));
-  EXPECT_EQ(memo->Lines().Get(0), std::string("a\0x", 3)) << "NUL bytes are kept";
-  EXPECT_EQ(memo->Lines().Get(1), std::string("y\0", 2));
 }
 
 }  // namespace

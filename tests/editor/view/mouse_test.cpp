@@ -7,6 +7,7 @@
 #include "editor/view/editor_client.h"
 #include "platform/menus.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/editor/view/selection_range.h"
 #include "tests/support/key_input.h"
 
 // Caret positions compared and printed in the expectations.
@@ -14,14 +15,6 @@ bool operator==(const TCaretPos& a, const TCaretPos& b) { return a.X == b.X && a
 std::ostream& operator<<(std::ostream& out, const TCaretPos& p) { return out << p.X << "," << p.Y; }
 
 namespace {
-
-struct Sel {
-  int begX, begY, endX, endY;
-  bool operator==(const Sel&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Sel& s) {
-  return out << "(" << s.begX << "," << s.begY << ")-(" << s.endX << "," << s.endY << ")";
-}
 
 class MouseTest : public EditorFixture {
  protected:
@@ -81,7 +74,7 @@ class MouseTest : public EditorFixture {
   }
   void Tick() { memo->ScrollTimer->OnTimer(memo->ScrollTimer.get()); }
 
-  Sel Selection() const { return {memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}; }
+  Sel Selection() const { return SelectionOf(*memo); }
   TCaretPos Caret() const { return {memo->CaretX, memo->CaretY}; }
   static std::string Lines(int count, int width) {
     std::string text;
@@ -345,9 +338,14 @@ TEST_F(MouseTest, WheelScrollsBySystemLinesPerNotchWithoutMovingTheCaret) {
   Button(MOUSEEVENTF_WHEEL, WHEEL_DELTA);
   Pump();
   EXPECT_EQ(memo->TopLine, 0) << "the scroll bar keeps the position in its range";
+  // "One screen at a time": a page of the view per notch.
+  SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, WHEEL_PAGESCROLL, nullptr, 0);
+  Button(MOUSEEVENTF_WHEEL, static_cast<DWORD>(-WHEEL_DELTA));
+  Pump();
+  EXPECT_EQ(memo->TopLine, memo->VisibleLineCount);
   SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
   EXPECT_EQ(events.front(), "down");
-  EXPECT_EQ(events.size(), 7u);
+  EXPECT_EQ(events.size(), 8u);
 }
 
 // A host marking the word "link" in every paragraph with word style 7.
@@ -486,9 +484,23 @@ TEST_F(WordMouseTest, ContextMenuOpensAtTheCaretFromTheKeyboardAndAtTheMouseOthe
   EXPECT_EQ(memo->WordUnderCursor.Text, "link");
   EXPECT_EQ(memo->WordUnderCursor.Shift, 0);
 
+  // A real right click: the system asks for the menu when the button comes up.
+  memo->WordUnderCursor = TWordUnderCursor{};
+  MoveTo(LeftHalf(7), RowY(1));
+  Button(MOUSEEVENTF_RIGHTDOWN);
+  Button(MOUSEEVENTF_RIGHTUP);
+  Pump();
+  ASSERT_EQ(menu.Shown.size(), 3u);
+  POINT mouse{LeftHalf(7), RowY(1)};
+  ClientToScreen(memo->Handle(), &mouse);
+  EXPECT_EQ(menu.Shown[2].x, mouse.x);
+  EXPECT_EQ(menu.Shown[2].y, mouse.y);
+  EXPECT_EQ(memo->WordUnderCursor.Text, "link");
+  EXPECT_EQ(Caret(), (TCaretPos{5, 1})) << "the right button leaves the caret";
+
   menu.AutoPopup = false;
   SendMessageA(memo->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(memo->Handle()), MAKELPARAM(-1, -1));
-  EXPECT_EQ(menu.Shown.size(), 2u) << "no automatic popup";
+  EXPECT_EQ(menu.Shown.size(), 3u) << "no automatic popup";
   memo->SetPopupMenu(nullptr);
 }
 

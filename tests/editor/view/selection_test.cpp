@@ -4,16 +4,9 @@
 
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/editor/view/selection_range.h"
 
 namespace {
-
-struct Sel {
-  int begX, begY, endX, endY;
-  bool operator==(const Sel&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Sel& s) {
-  return out << "(" << s.begX << "," << s.begY << ")-(" << s.endX << "," << s.endY << ")";
-}
 
 // Records the visual lines the painter attributes, i.e. the lines it repaints.
 class TPaintRecordingMemo : public TMemoEx {
@@ -40,7 +33,7 @@ class SelectionTest : public EditorFixture {
     painted().clear();
   }
   std::vector<int>& painted() { return static_cast<TPaintRecordingMemo&>(*memo).Painted; }
-  Sel Selection() const { return {memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}; }
+  Sel Selection() const { return SelectionOf(*memo); }
   int selectionChanges = 0;
 };
 

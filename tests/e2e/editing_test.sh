@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Editing keys in the running program, as a user types them: Tab under a line (smart tab),
+# Enter under the indented line (auto-indent), Tab twice and Shift+Tab on a selected block,
+# Backspace at a line start (the lines join). The text is read back from the clipboard
+# after Ctrl+A, Ctrl+C; then the undo key, pressed until nothing is left to undo, must give
+# the original text back byte for byte.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+
+e2e_start
+win="$(e2e_find_window "Test VCL")" || e2e_fail "no window 'Test VCL'"
+sleep 1
+read -r wx wy _ _ <<<"$(e2e_geometry "$win")"
+# A click on the text gives the editor the focus.
+xdotool mousemove $((wx + 60)) $((wy + 60)) click 1 2>/dev/null
+sleep 0.5
+
+SENTINEL="e2e-editing-sentinel"
+XCLIP_PID=""
+put_sentinel() {
+  [ -n "$XCLIP_PID" ] && kill "$XCLIP_PID" 2>/dev/null
+  printf '%s' "$SENTINEL" | xclip -i -selection clipboard &
+  XCLIP_PID=$!
+  e2e_eventually 5 sentinel_served || e2e_fail "xclip does not serve the sentinel"
+}
+sentinel_served() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$SENTINEL" ]; }
+copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$SENTINEL" ]; }
+# The editor's whole text through select-all and copy, into the file $1.
+copy_text() {
+  put_sentinel
+  sleep 0.5
+  e2e_keys "$win" key ctrl+a key ctrl+c
+  e2e_eventually 10 copied || e2e_fail "Ctrl+A, Ctrl+C copied nothing"
+  xclip -o -selection clipboard >"$1" 2>/dev/null
+  kill "$XCLIP_PID" 2>/dev/null
+  XCLIP_PID=""
+  # Back to the start with no selection.
+  e2e_keys "$win" key ctrl+Home
+  sleep 0.3
+}
+
+copy_text "$E2E_TMP/original.txt"
+head -n 1 "$E2E_TMP/original.txt" | grep -qx '\[About\]' || e2e_fail "the text does not start with [About]"
+
+# Line 2 indented by Tab under "[About]" (just after its end: 7 blanks); Enter at its end
+# gives a new line with the same indentation.
+e2e_keys "$win" key Down key Home key Tab key End key Return
+sleep 0.3
+# Lines 1 to 3 selected from column 0 to column 0: indented twice, unindented once.
+e2e_keys "$win" key ctrl+Home key shift+Down key shift+Down key shift+Down
+sleep 0.3
+e2e_keys "$win" key Tab
+sleep 0.5
+e2e_keys "$win" key Tab
+sleep 0.5
+e2e_keys "$win" key shift+Tab
+sleep 0.5
+# Backspace at the start of line 4 joins it to the indented empty line above.
+e2e_keys "$win" key Home key BackSpace
+sleep 0.3
+
+copy_text "$E2E_TMP/edited.txt"
+blanks7="       "
+blanks8="        "
+{
+  printf '%s\n' "${blanks8}[About]"
+  printf '%s\n' "${blanks8}${blanks7}$(sed -n 2p "$E2E_TMP/original.txt")"
+  printf '%s\n' "${blanks8}${blanks7}$(sed -n 3p "$E2E_TMP/original.txt")"
+  sed -n '4,$p' "$E2E_TMP/original.txt"
+} >"$E2E_TMP/expected.txt"
+if ! cmp -s "$E2E_TMP/edited.txt" "$E2E_TMP/expected.txt"; then
+  diff "$E2E_TMP/expected.txt" "$E2E_TMP/edited.txt" | head -20 >&2
+  e2e_fail "the edited text is not what the keys should give"
+fi
+
+# Undo everything, one key press at a time.
+for _ in $(seq 1 40); do
+  e2e_keys "$win" key ctrl+z
+done
+sleep 0.5
+copy_text "$E2E_TMP/undone.txt"
+if ! cmp -s "$E2E_TMP/undone.txt" "$E2E_TMP/original.txt"; then
+  diff "$E2E_TMP/original.txt" "$E2E_TMP/undone.txt" | head -20 >&2
+  e2e_fail "undoing every step did not give the original text back"
+fi
+
+e2e_close "$win"
+e2e_wait_exit 30
+e2e_expect_eq "exit code" "$APP_RC" 0
+e2e_pass

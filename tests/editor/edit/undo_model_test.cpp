@@ -1,0 +1,338 @@
+// A randomized test of undo: long random sequences of edits, selections and caret moves on
+// a real editor (word wrap on and off, changing margins between rounds), then undo step by
+// step back to the start. Before every call that may add undo records the editor's state is
+// captured under the undo buffer's position; after every undo step the text, the caret and
+// the selection must equal the state captured at the position the step went back to, and
+// at the end the text is byte-identical to the original (NUL bytes included).
+// UNDO_MODEL_ROUNDS and UNDO_MODEL_STEPS make a run longer.
+//
+// Adding an operation: a line in Operations() whose body calls Edit(...) around each editor
+// call that records undo (and Fills() when that call first makes the caret position exist).
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "editor/edit/edit_undo.h"
+#include "editor/edit/undo_buffer.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+int EnvOr(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::atoi(value) : fallback;
+}
+
+// What an undo step must bring back.
+struct TState {
+  std::string Text;
+  int CaretX = 0, CaretY = 0;
+  // The selected range as it shows (ends clamped to their lines); none when nothing is.
+  bool Selected = false;
+  int BegX = 0, BegY = 0, EndX = 0, EndY = 0;
+
+  std::string Describe() const {
+    std::string s = "caret (" + std::to_string(CaretX) + "," + std::to_string(CaretY) + ")";
+    if (Selected)
+      s += " selection (" + std::to_string(BegX) + "," + std::to_string(BegY) + ")-(" + std::to_string(EndX) +
+           "," + std::to_string(EndY) + ")";
+    return s + " text [" + Text + "]";
+  }
+};
+
+// A deliberately broken record, to show that the checker catches it.
+enum class TSabotage { None, ShiftInsertOffset, LoseDeletedText, MoveSelectionOffset };
+
+class UndoModel {
+ public:
+  UndoModel(TMemoEx& memo, unsigned seed) : memo(memo), rng(seed) {}
+
+  TSabotage Sabotage = TSabotage::None;
+  bool Sabotaged = false;
+
+  // One round: Steps random operations, then undo back to the start. Gives the first
+  // mismatch found (empty when all steps matched) and the operations that led to it.
+  std::string Round(int steps) {
+    captures.clear();
+    log.clear();
+    const std::string original = memo.Lines().Text();
+    for (int i = 0; i < steps; ++i) {
+      const auto& operations = Operations();
+      int pick = Random(0, totalWeight - 1);
+      size_t k = 0;
+      while (pick >= operations[k].Weight) pick -= operations[k++].Weight;
+      log += std::string(operations[k].Name) + "; ";
+      operations[k].Run(*this);
+    }
+    TUndoBuffer& buffer = memo.UndoBuffer();
+    while (buffer.Position >= 0) {
+      const int before = buffer.Position;
+      memo.BeginUpdate();
+      buffer.Undo();
+      memo.EndUpdate();
+      if (buffer.Position >= before) return "undo made no progress at " + std::to_string(before);
+      auto it = captures.find(buffer.Position);
+      if (it == captures.end()) return "a step ended inside an edit, at " + std::to_string(buffer.Position);
+      const TState now = Capture();
+      if (!Equal(now, it->second))
+        return "after the undo back to " + std::to_string(buffer.Position) + ":\n  expected " +
+               it->second.Describe() + "\n  got      " + now.Describe() + "\n  operations: " + log +
+               "\n  records: " + Records(buffer.Position + 1, before);
+    }
+    if (memo.Lines().Text() != original) return "not the original text after the last undo";
+    memo.ClearUndo();
+    return std::string();
+  }
+
+ private:
+  struct TOperation {
+    const char* Name;
+    int Weight;
+    std::function<void(UndoModel&)> Run;
+  };
+
+  // The operations and their weights.
+  static const std::vector<TOperation>& Operations() {
+    static const std::vector<TOperation> operations = {
+        {"move caret", 12, [](UndoModel& m) { m.Edit([&] { m.memo.MoveCaret(m.AnyX(), m.AnyY()); }); }},
+        {"place caret", 4, [](UndoModel& m) { m.memo.PlaceCaret(m.AnyX(), m.AnyY()); }},
+        {"select", 10,
+         [](UndoModel& m) {
+           // As the selecting commands do: anchor at the caret, extend, move the caret.
+           const int x = m.AnyX(), y = m.LineY();
+           m.Edit([&] {
+             m.memo.SelectTo(m.memo.CaretX, m.memo.CaretY);
+             m.memo.SelectTo(x, y);
+           });
+           m.memo.PlaceCaret(x, y);
+         }},
+        {"clear selection", 3, [](UndoModel& m) { m.Edit([&] { m.memo.ClearSelection(); }); }},
+        {"insert at caret", 14,
+         [](UndoModel& m) {
+           const std::string text = m.AnyText();
+           m.Edit([&] { m.memo.InsertTextAtCaret(text); }, !text.empty());
+         }},
+        {"delete selection", 8, [](UndoModel& m) { m.DeleteSelection(); }},
+        {"insert block", 8,
+         [](UndoModel& m) {
+           const std::string text = m.AnyText();
+           m.DeleteSelection();  // the first half of InsertTextBlock
+           m.Edit([&] { m.memo.InsertTextBlock(text); }, !text.empty());
+         }},
+        {"replace selection", 6,
+         [](UndoModel& m) {
+           if (m.memo.SelectedText().empty()) return;  // its callers check for a selection
+           const std::string text = m.AnyText();
+           m.Edit([&] { m.memo.ReplaceSelection(text); });
+         }},
+        {"cut", 4,
+         [](UndoModel& m) {
+           m.DropEmptySelection();
+           m.Edit([&] { m.memo.ClipboardCut(); });
+         }},
+        {"paste", 5,
+         [](UndoModel& m) {
+           m.DeleteSelection();
+           m.Edit([&] { m.memo.ClipboardPaste(); }, true);
+         }},
+        {"copy", 2, [](UndoModel& m) { m.memo.ClipboardCopy(); }},
+    };
+    return operations;
+  }
+  static int TotalWeight() {
+    int total = 0;
+    for (const TOperation& op : Operations()) total += op.Weight;
+    return total;
+  }
+
+  TMemoEx& memo;
+  std::mt19937 rng;
+  const int totalWeight = TotalWeight();
+  std::map<int, TState> captures;  // the state last seen at each buffer position
+  std::string log;
+
+  int Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  int LineCount() const { return memo.Lines().VisualLineCount(); }
+  int LineY() { return Random(0, std::max(LineCount() - 1, 0)); }
+  int AnyY() { return Random(0, LineCount() + 2); }  // also below the text
+  int AnyX() { return Random(0, 30); }               // also beyond the line end
+  std::string AnyText() {
+    static const std::string plain = "ab cd\t\xe9\xff.";
+    std::string text;
+    const int length = Random(0, 10) == 0 ? Random(0, 300) : Random(0, 12);
+    for (int i = 0; i < length; ++i) {
+      const int r = Random(0, 99);
+      if (r < 8)
+        text += "\r\n";
+      else if (r < 10)
+        text += '\0';
+      else if (r < 11)
+        text += '\n';  // a lone LF
+      else
+        text += plain[static_cast<size_t>(Random(0, static_cast<int>(plain.size()) - 1))];
+    }
+    return text;
+  }
+
+  // The records from index first to last, for a failure's message.
+  std::string Records(int first, int last) {
+    std::string s;
+    TUndoBuffer& buffer = memo.UndoBuffer();
+    for (int i = std::max(first, 0); i <= last && i < buffer.Count(); ++i) {
+      TUndo* record = buffer.Items(i);
+      s += "\n    " + std::to_string(i) + " " + typeid(*record).name();
+      if (auto* caret = dynamic_cast<TCaretUndo*>(record))
+        s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
+      if (auto* insert = dynamic_cast<TInsertUndo*>(record))
+        s += " offset " + std::to_string(insert->TextOffset) + " [" + insert->Text + "]";
+    }
+    return s;
+  }
+
+  TState Capture() {
+    TState s;
+    s.Text = memo.Lines().Text();
+    s.CaretX = memo.CaretX;
+    s.CaretY = memo.CaretY;
+    if (memo.HasSelection && memo.IsLineValid(memo.SelBegY) && memo.IsLineValid(memo.SelEndY)) {
+      s.BegX = memo.ClampToLineEnd(memo.SelBegX, memo.SelBegY), s.BegY = memo.SelBegY;
+      s.EndX = memo.ClampToLineEnd(memo.SelEndX, memo.SelEndY), s.EndY = memo.SelEndY;
+      s.Selected = s.BegX != s.EndX || s.BegY != s.EndY;
+    }
+    return s;
+  }
+  static bool Equal(const TState& a, const TState& b) {
+    return a.Text == b.Text && a.CaretX == b.CaretX && a.CaretY == b.CaretY && a.Selected == b.Selected &&
+           (!a.Selected || (a.BegX == b.BegX && a.BegY == b.BegY && a.EndX == b.EndX && a.EndY == b.EndY));
+  }
+
+  // Runs a call that may add undo records, with the state before it captured. With fills,
+  // the call first makes the caret position exist: undoing the filler leaves the caret
+  // where the filling began (the end of the caret's line, or of the text).
+  template <class F>
+  void Edit(F&& call, bool fills = false) {
+    TState state = Capture();
+    if (fills) {
+      const int lines = LineCount();
+      if (lines > 0 && memo.CaretY > lines - 1)
+        state.CaretX = static_cast<int>(memo.Lines().GetLineText(lines - 1).size());
+      else if (lines > 0)
+        state.CaretX = std::min(state.CaretX, static_cast<int>(memo.Lines().GetLineText(memo.CaretY).size()));
+    }
+    const int position = memo.UndoBuffer().Position;
+    captures[position] = state;
+    call();
+    if (memo.UndoBuffer().Position > position) Break(position);
+  }
+
+  // Deleting a selection that shows nothing only drops the selection flag, and no record
+  // knows of that: such a selection is cleared the recorded way first.
+  void DropEmptySelection() {
+    if (memo.HasSelection && memo.SelectedText().empty()) Edit([&] { memo.ClearSelection(); });
+  }
+  void DeleteSelection() {
+    DropEmptySelection();
+    Edit([&] { memo.DeleteSelection(); });
+  }
+
+  // Corrupts the first record of a sabotaged kind that the last call added.
+  void Break(int position) {
+    if (Sabotage == TSabotage::None || Sabotaged) return;
+    TUndoBuffer& buffer = memo.UndoBuffer();
+    for (int i = position + 1; i <= buffer.Position && !Sabotaged; ++i) {
+      TUndo* record = buffer.Items(i);
+      if (Sabotage == TSabotage::ShiftInsertOffset && typeid(*record) == typeid(TInsertUndo)) {
+        auto& insert = static_cast<TInsertUndo&>(*record);
+        if (insert.Text.find('\r') == std::string::npos) continue;
+        insert.TextOffset += 1;
+        Sabotaged = true;
+      } else if (Sabotage == TSabotage::LoseDeletedText && typeid(*record) == typeid(TDeleteSelectedUndo)) {
+        static_cast<TDeleteSelectedUndo&>(*record).Text.pop_back();
+        Sabotaged = true;
+      } else if (Sabotage == TSabotage::MoveSelectionOffset &&
+                 typeid(*record) == typeid(TDeleteSelectedUndo)) {
+        auto& deleted = static_cast<TDeleteSelectedUndo&>(*record);
+        if (deleted.SelOffset == 0) continue;
+        deleted.SelOffset -= 1;
+        Sabotaged = true;
+      }
+    }
+  }
+};
+
+class UndoModelTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    memo->CursorBeyondEOF = true;
+    // Painting is not what is checked here, and it would take most of the time.
+    form->Hide();
+  }
+  // A random configuration and starting text for round r.
+  void Configure(std::mt19937& rng, int round) {
+    static const int margins[] = {1, 3, 7, 12, 30, 80};
+    memo->SetWordWrap(round % 3 != 2);
+    memo->SetRightMargin(margins[rng() % std::size(margins)]);
+    std::string text;
+    const int lines = static_cast<int>(rng() % 8) + 1;
+    for (int i = 0; i < lines; ++i) {
+      const int length = static_cast<int>(rng() % 40);
+      for (int k = 0; k < length; ++k) text += "abc de \t\xe0"[rng() % 9];
+      text += "\r\n";
+    }
+    memo->SetText(text);
+    if (rng() % 4 == 0) memo->Lines().Put(0, std::string("nul\0here", 8));
+    PutClipboard(rng() % 2 ? "clip\r\nboard text" : "x");
+  }
+  static void PutClipboard(const std::string& text) {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (memory) {
+      std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+      GlobalUnlock(memory);
+      if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
+    }
+    CloseClipboard();
+  }
+};
+
+TEST_F(UndoModelTest, EveryUndoStepBringsBackTheStateBeforeItsEdit) {
+  const int rounds = EnvOr("UNDO_MODEL_ROUNDS", 150);
+  const int steps = EnvOr("UNDO_MODEL_STEPS", 60);
+  std::mt19937 rng(1234);
+  for (int round = 0; round < rounds; ++round) {
+    Configure(rng, round);
+    UndoModel model(*memo, 1000u + static_cast<unsigned>(round));
+    const std::string mismatch = model.Round(steps);
+    ASSERT_EQ(mismatch, "") << "round " << round << " (word wrap " << memo->WordWrap() << ", margin "
+                            << memo->RightMargin() << ")";
+  }
+}
+
+TEST_F(UndoModelTest, BrokenRecordsAreCaught) {
+  for (TSabotage sabotage :
+       {TSabotage::ShiftInsertOffset, TSabotage::LoseDeletedText, TSabotage::MoveSelectionOffset}) {
+    std::mt19937 rng(99);
+    int applied = 0, caught = 0;
+    for (int round = 0; round < 30 && applied < 5; ++round) {
+      Configure(rng, round);
+      UndoModel model(*memo, 500u + static_cast<unsigned>(round));
+      model.Sabotage = sabotage;
+      const std::string mismatch = model.Round(40);
+      memo->ClearUndo();
+      if (!model.Sabotaged) continue;
+      ++applied;
+      caught += !mismatch.empty();
+    }
+    ASSERT_GT(applied, 0) << "sabotage " << static_cast<int>(sabotage) << " never applied";
+    EXPECT_EQ(caught, applied) << "sabotage " << static_cast<int>(sabotage);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// An editor's selection as one value, compared and printed in expectations.
+#include <ostream>
+
+#include "editor/memo_ex.h"
+
+struct Sel {
+  int begX, begY, endX, endY;
+  bool operator==(const Sel&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const Sel& s) {
+  return out << "(" << s.begX << "," << s.begY << ")-(" << s.endX << "," << s.endY << ")";
+}
+inline Sel SelectionOf(const TCustomMemoEx& memo) {
+  return {memo.SelBegX, memo.SelBegY, memo.SelEndX, memo.SelEndY};
+}
