@@ -13,6 +13,13 @@
 #include "platform/classes.h"
 #include "platform/strings.h"
 
+// One piece as a view of the store's text; it also reads as a string where a copy is asked for.
+struct TPiece : std::string_view {
+  using std::string_view::string_view;
+  TPiece(std::string_view View) : std::string_view(View) {}
+  operator std::string() const { return std::string(data(), size()); }
+};
+
 // The pieces of one paragraph, in order, as views of the store's text (valid until the
 // store next changes).
 class TPieces {
@@ -27,13 +34,13 @@ class TPieces {
   class iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = std::string_view;
+    using value_type = TPiece;
     using difference_type = std::ptrdiff_t;
-    using pointer = const std::string_view*;
-    using reference = std::string_view;
+    using pointer = const TPiece*;
+    using reference = TPiece;
     iterator() = default;
     iterator(const TPieces* Pieces, int Index) : FPieces(Pieces), FIndex(Index) {}
-    std::string_view operator*() const { return (*FPieces)[FIndex]; }
+    TPiece operator*() const { return (*FPieces)[FIndex]; }
     iterator& operator++() {
       ++FIndex;
       return *this;

@@ -66,7 +66,7 @@ void Check(TRecordingEditor& ed, const Reference& ref) {
   Require(store.VisualLineCount() == lineCount, "VisualLineCount", store.VisualLineCount(), lineCount);
   int firstLine = 0;
   for (int i = 0; i < count; ++i) {
-    const TParagraph p = store.GetParagraph(i);
+    const TParagraph& p = store.GetParagraph(i);
     Require(p.FirstLine == firstLine, "FirstLine", i, p.FirstLine);
     Require(p.PieceCount >= 1 && p.PieceCount == p.Pieces.Length(), "PieceCount", i, p.PieceCount);
     Require(p.Data == ref.objects[static_cast<size_t>(i)], "Objects", i);
@@ -115,9 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reference ref;
   TObject object;
   ed.RightMargin = ref.margin = in.Range(-3, 30);
-  // Blocks of a few paragraphs and bytes now and then, so that short inputs cross them.
-  const int blocks = in.Byte();
-  if (blocks < 0xC0) ed.Lines.SetBlockLimits(1 + blocks % 6, 1 + (blocks / 6) % 32);
+  // Most inputs run over blocks of a few paragraphs and bytes, so that short inputs cross
+  // block edges; the sizes come from the input's length, so no byte changes its meaning.
+  if (size % 4 != 0)
+    ed.Lines.SetBlockLimits(1 + static_cast<int>(size % 6), 1 + static_cast<int>(size / 6 % 32));
   for (int step = 0; step < 200 && !in.Empty(); ++step) {
     const int count = static_cast<int>(ref.paragraphs.size());
     const int lineCount = static_cast<int>(ref.Lines().size());

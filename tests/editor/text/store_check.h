@@ -3,21 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "editor/text/editor_strings.h"
 
 // The pieces of one paragraph as plain strings.
 inline std::vector<std::string> PiecesOf(const TEditorStrings& store, int paragraph) {
-  const TParagraph p = store.GetParagraph(paragraph);
+  const TParagraph& p = store.GetParagraph(paragraph);
   return std::vector<std::string>(p.Pieces.begin(), p.Pieces.end());
 }
 
 // The lengths of the pieces of one paragraph.
 inline std::vector<int> PieceLengths(const TEditorStrings& store, int paragraph) {
   std::vector<int> lengths;
-  for (std::string_view piece : store.GetParagraph(paragraph).Pieces)
+  for (const std::string& piece : store.GetParagraph(paragraph).Pieces)
     lengths.push_back(static_cast<int>(piece.size()));
   return lengths;
 }
@@ -29,7 +28,7 @@ inline std::vector<int> PieceLengths(const TEditorStrings& store, int paragraph)
 inline ::testing::AssertionResult StoreInvariants(const TEditorStrings& store, bool wordWrap, int margin) {
   int lines = 0;
   for (int i = 0; i < store.Count(); ++i) {
-    const TParagraph p = store.GetParagraph(i);
+    const TParagraph& p = store.GetParagraph(i);
     if (p.FirstLine != lines)
       return ::testing::AssertionFailure()
              << "paragraph " << i << ": FirstLine " << p.FirstLine << ", expected " << lines;
