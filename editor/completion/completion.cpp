@@ -27,7 +27,11 @@ TCompletion::TCompletion(TCustomMemoEx* editor) : Editor(editor) {
   FShowTimer = std::make_unique<TTimer>(nullptr);
   FShowTimer->SetEnabled(false);
   FShowTimer->SetInterval(800);
-  FShowTimer->OnTimer = [this](TObject*) { ShowList(AutoMode, false); };
+  FShowTimer->OnTimer = [this](TObject*) {
+    // Typing armed the timer; an editor that has lost the focus since offers nothing.
+    FShowTimer->SetEnabled(false);
+    if (Editor->Focused()) ShowList(AutoMode, false);
+  };
   FIdentifers = std::make_unique<TNotifyStringList>();
   FTemplates = std::make_unique<TNotifyStringList>();
   FAutoChange = std::make_unique<TNotifyStringList>();

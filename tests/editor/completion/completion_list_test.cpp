@@ -72,6 +72,12 @@ TEST_F(CompletionListTest, ATopLevelToolWindowUnderTheCaret) {
   EXPECT_FALSE(IsChild(memo->Handle(), window));
   EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_BORDER);
+  EXPECT_TRUE(GetClassLongA(window, GCL_STYLE) & CS_SAVEBITS);
+  // Brought to the top: above the form in the window order.
+  bool formBelow = false;
+  for (HWND w = GetWindow(window, GW_HWNDNEXT); w && !formBelow; w = GetWindow(w, GW_HWNDNEXT))
+    formBelow = w == form->Handle();
+  EXPECT_TRUE(formBelow);
   EXPECT_FALSE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(GetFocus(), memo->Handle());

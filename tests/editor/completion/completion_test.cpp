@@ -499,6 +499,22 @@ TEST_F(CompletionFlowTest, TimerOpensTheIdentifierListAfterTyping) {
   }
 }
 
+TEST_F(CompletionFlowTest, NoAutomaticListOnceTheEditorLostTheFocus) {
+  completion().SetInterval(30);
+  completion().Enabled = true;
+  SetTextAndCaret("alp#");
+  completion().KeyPressed('p');
+  ASSERT_TRUE(completion().ShowTimer().Enabled());
+  SetFocus(nullptr);
+  Pump();
+  for (int i = 0; i < 20; ++i) {
+    Sleep(10);
+    Pump();
+  }
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_FALSE(completion().ShowTimer().Enabled());
+}
+
 TEST_F(CompletionFlowTest, AKeyDownStopsTheDelay) {
   completion().Enabled = true;
   SetTextAndCaret("alp#");
