@@ -145,9 +145,10 @@ void TCompletion::ShowList(TCompletionMode Mode, bool Force) {
   FList->SetItemHeight(ItemHeight);
   FListShown = true;
   SetCurrentIndex(SavedIndex);
-  FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed : ListBoxStyle);
+  // The handlers first: a new style makes the window again, which measures its rows.
   FList->OnMeasureItem = Editor->OnCompletionMeasureItem;
   FList->OnDrawItem = Editor->OnCompletionDrawItem;
+  FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed : ListBoxStyle);
   FList->ShowAtCaret(FCandidates->Count());
 }
 

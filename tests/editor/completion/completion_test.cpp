@@ -289,6 +289,27 @@ TEST_F(CompletionFlowTest, NoWordBeforeTheCaretInsertsAtTheCaret) {
   }
 }
 
+TEST_F(CompletionFlowTest, TheWholeWordAtTheCaretIsReplaced) {
+  struct Case {
+    const char* text;
+    const char* expected;
+    int caretX;
+  } cases[] = {
+      {"x := al#pha + 1", "x := alpha + 1\r\n", 10},  // the word runs on past the caret
+      {"x := alp#,y", "x := alpha,y\r\n", 10},
+      {"(alp#)", "(alpha)\r\n", 6},
+      {"  Alp#", "  alpha\r\n", 7},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(cmIdentifiers);
+    ASSERT_EQ(completion().CurrentIndex(), 0) << c.text;
+    Key(VK_RETURN);
+    EXPECT_EQ(memo->Text(), c.expected) << c.text;
+    EXPECT_EQ(memo->CaretX, c.caretX) << c.text;
+  }
+}
+
 TEST_F(CompletionFlowTest, TheCompletionIsUndoneInOneStep) {
   SetTextAndCaret("x := alp# + 1");
   completion().DoCompletion(cmIdentifiers);
