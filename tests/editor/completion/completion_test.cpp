@@ -268,6 +268,36 @@ TEST_F(CompletionFlowTest, TypedCharactersFilterOrAccept) {
   EXPECT_EQ(memo->CaretX, 10);
 }
 
+TEST_F(CompletionFlowTest, KeysTypedIntoTheShownListFilterItAndABlankAccepts) {
+  SetTextAndCaret("x := alphab#");
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_EQ(completion().CurrentIndex(), 1);
+  struct Step {
+    WORD key;
+    const char* text;
+    int index;
+  } steps[] = {
+      {VK_BACK, "x := alpha\r\n", 0},  // Backspace deletes and filters again
+      {VK_BACK, "x := alph\r\n", 0},
+      {'Q', "x := alphq\r\n", -1},  // nothing fits: nothing chosen, the list stays
+      {VK_BACK, "x := alph\r\n", 0},
+      {'A', "x := alpha\r\n", 0},
+      {'B', "x := alphab\r\n", 1},  // the selection follows the word
+  };
+  for (const Step& step : steps) {
+    Key(step.key);
+    EXPECT_TRUE(completion().ListShown()) << step.text;
+    EXPECT_EQ(memo->Text(), step.text);
+    EXPECT_EQ(completion().CurrentIndex(), step.index) << step.text;
+    EXPECT_EQ(completion().Candidates().Count(), 4) << "the candidates are not refilled";
+  }
+  // A blank completes the chosen line first and then follows it.
+  Key(VK_SPACE);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "x := alphabet \r\n");
+  EXPECT_EQ(memo->CaretX, 14);
+}
+
 TEST_F(CompletionFlowTest, AcceptingWithNothingChosenCompletesNothing) {
   SetTextAndCaret("x := zz#");
   completion().DoCompletion(cmIdentifiers);
