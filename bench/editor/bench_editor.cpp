@@ -287,8 +287,16 @@ void BenchCopy(TBench& bench, const std::string& large) {
   size_t length = 0;
   const double baseline =
       Median(5, [&] { return Seconds([&] { length += memo.Lines().GetTextStr().size(); }); });
+  // Where the time goes: the text taken from the store, and the clipboard's share (its
+  // block filled, then the system takes the data over).
+  std::string text;
+  const double selected = Median(3, [&] { return Seconds([&] { text = memo.SelectedText(); }); });
+  const double put =
+      Median(3, [&] { return Seconds([&] { ClipboardPutText(memo.Handle(), text, DEFAULT_CHARSET); }); });
   memo.HasSelection = false;
   Report("editor.copy.50MB.time", ours, baseline, "s");
+  std::fprintf(stderr, "bench_editor: copy of %.1f MB: SelectedText %.3f s, ClipboardPutText %.3f s\n",
+               text.size() / 1e6, selected, put);
   if (length == 0) std::fprintf(stderr, "bench_editor: empty text\n");
 }
 
@@ -315,8 +323,21 @@ double UndoInsertTime(TBench& bench, const std::string& text) {
   });
 }
 
+// The part of an undo step that does not depend on the text: the view brought up to date
+// (metrics, scroll bars, gutter) and repainted.
+double ViewRefreshTime(TMemoEx& memo) {
+  return Median(21, [&] {
+    return Seconds([&] {
+      memo.RefreshView(false);
+      UpdateWindow(memo.Handle());
+    });
+  });
+}
+
 void BenchUndo(TBench& bench, const std::string& large) {
   const double ours = UndoInsertTime(bench, large);
+  std::fprintf(stderr, "bench_editor: undo at 1,000,000 paragraphs: the view's refresh alone %.0f us\n",
+               ViewRefreshTime(*bench.memo) * 1e6);
   const double baseline = UndoInsertTime(bench, MakeText(1000));
   Report("editor.undo.insert_lines.1M_vs_1k", ours * 1e6, baseline * 1e6, "us");
 }
