@@ -68,8 +68,9 @@ class TStrings : public TObject {
   // Equality of two strings for IndexOf: ASCII letters compare without regard to case,
   // as the class library's string lists do by default.
   virtual bool SameString(const std::string& A, const std::string& B) const;
-  // The body of the whole-text assignment, with no special meaning for NUL.
-  void AssignText(std::string_view Value);
+  // The body of the whole-text assignment, with no special meaning for NUL; descendants
+  // may cut the whole value into their own layout in one pass, by the same rule.
+  virtual void AssignText(std::string_view Value);
   // Appends one line of a whole-text assignment (Add by default); descendants may build
   // their item straight from the view.
   virtual void AddLine(std::string_view S);

@@ -167,6 +167,14 @@ void Report(const char* name, double ours, double baseline, const char* unit) {
 
 volatile size_t gSink = 0;  // keeps results alive
 
+// Lets the heap finish with what was freed before a timed load (merging a million freed
+// small blocks happens on the next larger request), so that neither side pays for the
+// other's clean-up.
+void SettleHeap() {
+  std::vector<char> block(64 * 1024, 1);
+  gSink = gSink + static_cast<size_t>(block[block.size() / 2]);
+}
+
 int Runs() {
   const char* value = std::getenv("BENCH_RUNS");
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 5;
@@ -176,8 +184,12 @@ int Runs() {
 void BenchBulk(const std::string& text, int runs) {
   std::vector<double> oursLoad, baseLoad, oursGet, baseGet, oursWrap, baseWrap;
   size_t oursMemory = 0, baseMemory = 0;
-  for (int run = 0; run < runs; ++run) {
+  // One more run than timed: the first one of each side touches the process's memory for
+  // the first time (and the heap gives memory back to the system between runs unevenly),
+  // so it is left out of the medians.
+  for (int run = 0; run <= runs; ++run) {
     {
+      SettleHeap();
       const size_t before = gLiveBytes;
       auto t0 = Clock::now();
       std::vector<std::string> lines = CutIntoVector(text);
@@ -200,6 +212,7 @@ void BenchBulk(const std::string& text, int runs) {
       TBenchEditor editor;
       TEditorStrings store;
       store.Editor = &editor;
+      SettleHeap();
       const size_t before = gLiveBytes;
       auto t0 = Clock::now();
       store.SetTextStr(text);
@@ -223,6 +236,8 @@ void BenchBulk(const std::string& text, int runs) {
       gSink = gSink + static_cast<size_t>(store.VisualLineCount());
     }
   }
+  for (std::vector<double>* times : {&oursLoad, &baseLoad, &oursGet, &baseGet, &oursWrap, &baseWrap})
+    times->erase(times->begin());
   Report("text.load.time", Median(oursLoad), Median(baseLoad), "ms");
   Report("text.load.memory", static_cast<double>(oursMemory), static_cast<double>(baseMemory), "B");
   Report("text.gettext.time", Median(oursGet), Median(baseGet), "ms");

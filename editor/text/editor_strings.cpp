@@ -2,13 +2,33 @@
 #include "editor/text/editor_strings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
+#include "platform/scope_guard.h"
 #include "platform/sysutils.h"
 
 namespace {
 [[noreturn]] void IndexError(int index) { throw EStringListError(FormatInt(SListIndexError, index)); }
+
+// The first CR or LF at or after P, End when there is none; eight bytes at a time.
+const char* FindLineBreak(const char* P, const char* End) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    while (End - P >= 8) {
+      uint64_t v;
+      std::memcpy(&v, P, 8);
+      const uint64_t cr = v ^ (ones * '\r'), lf = v ^ (ones * '\n');
+      // The lowest flagged byte is the first byte equal to CR or LF.
+      const uint64_t found = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+      if (found != 0) return P + (std::countr_zero(found) >> 3);
+      P += 8;
+    }
+  }
+  while (P != End && *P != '\r' && *P != '\n') ++P;
+  return P;
+}
 }  // namespace
 
 // ---- TPieces ----
@@ -69,6 +89,13 @@ const TBlockTree& TEditorStrings::Tree() const {
 void TEditorStrings::SetBlockLimits(int Paragraphs, int Bytes) {
   BlockParagraphs = std::max(Paragraphs, 1);
   BlockBytes = static_cast<uint32_t>(std::max(Bytes, 1));
+}
+
+size_t TEditorStrings::StorageBytes() const {
+  size_t bytes =
+      (FBlocks.capacity() - FBlocks.size()) * sizeof(TParagraphBlock) + FCuts.capacity() * sizeof(uint32_t);
+  for (const TParagraphBlock& block : FBlocks) bytes += block.StorageBytes();
+  return bytes;
 }
 
 void TEditorStrings::Restructured() {
@@ -189,6 +216,73 @@ void TEditorStrings::Insert(int Index, const std::string& S) {
 
 // A line of a whole-text assignment: Add, with the paragraph made straight from the view.
 void TEditorStrings::AddLine(std::string_view S) { InsertParagraphText(FCount, S); }
+
+void TEditorStrings::AssignText(std::string_view Value) {
+  // Every caller holds the editor's counter, so that adding a line notifies nobody; were it
+  // not held, the lines are added one by one with their notifications.
+  if (EditorUpdateCount() == 0) {
+    TStrings::AssignText(Value);
+    return;
+  }
+  BeginUpdate();
+  auto endUpdate = Finally([this] { EndUpdate(); });
+  Clear();
+  LoadLines(Value);
+}
+
+void TEditorStrings::LoadLines(std::string_view Value) {
+  struct TLine {
+    const char* Start;
+    uint32_t Length;
+  };
+  std::vector<TLine> lines;
+  lines.reserve(static_cast<size_t>(BlockParagraphs));
+  // Blocks of the default size seldom outnumber this (only with many empty lines); the
+  // small blocks of the tests are left to grow.
+  if (BlockBytes >= 1024) FBlocks.reserve(Value.size() / BlockBytes + 1);
+  int columns = Editor != nullptr ? Editor->GetColumnCapacity() : 0;
+  const char* p = Value.data();
+  const char* const end = p + Value.size();
+  while (p != end) {
+    // The lines of one block: as many as Add would put in it.
+    lines.clear();
+    uint32_t bytes = 0;
+    while (p != end && static_cast<int>(lines.size()) < BlockParagraphs) {
+      const char* lineEnd = FindLineBreak(p, end);
+      const uint32_t length = static_cast<uint32_t>(lineEnd - p);
+      if (!lines.empty() && bytes + length > BlockBytes) break;
+      lines.push_back({p, length});
+      bytes += length;
+      p = lineEnd;
+      if (p != end) {
+        // CR LF is one break; a lone CR or LF is one; LF CR is two.
+        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+        ++p;
+      }
+    }
+    TParagraphBlock& block = FBlocks.emplace_back();
+    // A little room beyond the text, so that the first edits of a block move no buffer.
+    block.ReserveExact(static_cast<int>(lines.size()), bytes + bytes / 64);
+    for (const TLine& line : lines) {
+      if (FCount == FCapacity) GrowItems();
+      const int length = static_cast<int>(line.Length);
+      if (Editor != nullptr && columns < length) {
+        Editor->SetColumnCapacity(length + 1);
+        columns = Editor->GetColumnCapacity();
+      }
+      const std::string_view text(line.Start, line.Length);
+      CutText(text);
+      block.Append(text, FCuts.data(), static_cast<int>(FCuts.size()), 0);
+      ++FCount;
+      FVisualLineCount += 1 + static_cast<int>(FCuts.size());
+      FTextLength += length + 2LL;
+    }
+    block.ShrinkIndex();
+  }
+  ReleaseCuts();
+  FBlocks.shrink_to_fit();  // the guess above is too high for a text of long paragraphs
+  Restructured();
+}
 
 void TEditorStrings::Delete(int Index) {
   CheckIndex(Index);
@@ -395,7 +489,7 @@ TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
     target = at.Before.Bytes + block.Start(at.Local) + static_cast<long long>(PX);
     found = target <= at.Before.Bytes + block.End(at.Local);
     if (!found && target <= at.Before.Bytes + block.Size()) {
-      at.Local = block.ParagraphEndingAtOrAfter(static_cast<uint32_t>(target - at.Before.Bytes));
+      at.Local = block.ParagraphEndingAtOrAfter(static_cast<uint32_t>(target - at.Before.Bytes), at.Local);
       found = true;
     } else if (!found && target <= totalBytes) {
       TBlockSums before;
@@ -438,6 +532,10 @@ void TEditorStrings::InsertParagraph(int Index, const std::string& S) {
   InsertParagraphText(Index, S);
 }
 
+void TEditorStrings::ReleaseCuts() {
+  if (FCuts.capacity() > 4096) FCuts = std::vector<uint32_t>();
+}
+
 void TEditorStrings::CutText(std::string_view Text) {
   const int margin = RightMargin();
   FCuts.clear();
@@ -464,13 +562,22 @@ void TEditorStrings::InsertParagraphText(int Index, std::string_view S) {
     const int last = static_cast<int>(FBlocks.size()) - 1;
     const TBlockSums old = SumsOf(FBlocks.back());
     FBlocks.back().Append(S, FCuts.data(), cuts, BlockBytes);
+    ReleaseCuts();
     BlockChanged(last, old);
   } else {
-    const TPlace at = Find(Index);
+    TPlace at = Find(Index);
+    // Before a block's first paragraph the end of the block before it takes the new one
+    // when that holds less text: adding at a block's end moves none of its text.
+    if (at.Local == 0 && at.Block > 0 &&
+        FBlocks[static_cast<size_t>(at.Block) - 1].Size() <= FBlocks[static_cast<size_t>(at.Block)].Size()) {
+      --at.Block;
+      at.Local = FBlocks[static_cast<size_t>(at.Block)].Count();
+    }
     TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
     const TBlockSums old = SumsOf(block);
     block.InsertEmpty(at.Local);
     block.Set(at.Local, S, FCuts.data(), cuts);
+    ReleaseCuts();
     BlockChanged(at.Block, old);
     Rebalance(at.Block);
   }
@@ -489,6 +596,7 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
   CutText(S);
   block.Set(at.Local, S, FCuts.data(), static_cast<int>(FCuts.size()));
   block.SetObject(at.Local, nullptr);  // replacing a paragraph drops its object
+  ReleaseCuts();
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
 }
@@ -518,6 +626,7 @@ void TEditorStrings::PutLineText(int Line, const std::string& S) {
   const TBlockSums old = SumsOf(block);
   CutText(joined);
   block.Set(at.Local, joined, FCuts.data(), static_cast<int>(FCuts.size()));
+  ReleaseCuts();
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
   Changed();

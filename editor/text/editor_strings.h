@@ -175,6 +175,8 @@ class TEditorStrings : public TStrings {
   // the default suits any text; tests use small ones so that a few lines cross blocks.
   // Takes effect for the paragraphs stored from then on.
   void SetBlockLimits(int Paragraphs, int Bytes);
+  // Bytes the storage holds for the text and its index (room reserved included).
+  size_t StorageBytes() const;
 
   // Quiet forms: the same with the editor's UpdateCount held (restored also when an
   // exception passes); they send no notification. SetTextQuiet is the editor's internal
@@ -189,6 +191,9 @@ class TEditorStrings : public TStrings {
   // Add for a line of a whole-text assignment: the same result as Add, with a paragraph
   // that is cut made straight from the view (no copy of the whole line first).
   void AddLine(std::string_view S) override;
+  // The whole-text assignment cut in one pass straight into blocks, each filled in one
+  // allocation (the same paragraphs, capacity and calls to the editor as adding each line).
+  void AssignText(std::string_view Value) override;
 
  private:
   bool WordWrap() const;
@@ -220,7 +225,11 @@ class TEditorStrings : public TStrings {
 
   // The cuts of Text by the current wrap settings, into FCuts (inner cuts only).
   void CutText(std::string_view Text);
+  // Frees the cuts' room after a very long paragraph (it is not kept for the short ones).
+  void ReleaseCuts();
   void InsertParagraphText(int Index, std::string_view S);
+  // The lines of Value appended to an empty store (AssignText's body).
+  void LoadLines(std::string_view Value);
   void ReserveColumns(size_t Length);
   // The wrap scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
   void ScanCuts(std::string_view Text, size_t M);

@@ -58,6 +58,19 @@ int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes) const {
   return static_cast<int>(FirstNotLess(FEnds.size(), [&](size_t i) { return FEnds[i] < Bytes; }));
 }
 
+int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes, int From) const {
+  const size_t last = std::min(FEnds.size(), static_cast<size_t>(From) + 9);
+  for (size_t k = static_cast<size_t>(From) + 1; k < last; ++k)
+    if (FEnds[k] >= Bytes) return static_cast<int>(k);
+  return ParagraphEndingAtOrAfter(Bytes);
+}
+
+size_t TParagraphBlock::StorageBytes() const {
+  return sizeof(*this) + FCapacity + FEnds.capacity() * sizeof(uint32_t) +
+         FWrapped.capacity() * sizeof(TWrappedParagraph) + FCuts.capacity() * sizeof(uint32_t) +
+         FObjects.capacity() * sizeof(TObject*);
+}
+
 void TParagraphBlock::SetObject(int K, TObject* Object) {
   if (FObjects.empty()) {
     if (Object == nullptr) return;
@@ -100,6 +113,27 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
   SetCuts(K, Cuts, CutCount);
   // Room left by text that went away is given back once it is most of the buffer.
   if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
+  TrimIndex();
+}
+
+namespace {
+// A vector that was emptied down to a quarter of its room gives the room back.
+template <class T>
+void Trim(std::vector<T>& Items) {
+  if (Items.capacity() > 256 && Items.size() < Items.capacity() / 4) Items.shrink_to_fit();
+}
+}  // namespace
+
+void TParagraphBlock::TrimIndex() {
+  Trim(FEnds);
+  Trim(FWrapped);
+  Trim(FCuts);
+  Trim(FObjects);
+}
+
+void TParagraphBlock::ShrinkIndex() {
+  FWrapped.shrink_to_fit();
+  FCuts.shrink_to_fit();
 }
 
 void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
@@ -145,6 +179,7 @@ void TParagraphBlock::Erase(int K) {
   FEnds.erase(FEnds.begin() + K);
   for (size_t j = WrappedAt(K); j < FWrapped.size(); ++j) --FWrapped[j].Index;
   if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K);
+  TrimIndex();
 }
 
 void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int CutCount,
@@ -161,6 +196,11 @@ void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int Cu
                                          static_cast<uint32_t>(FCuts.size())});
     FCuts.insert(FCuts.end(), Cuts, Cuts + CutCount);
   }
+}
+
+void TParagraphBlock::ReserveExact(int Paragraphs, uint32_t Bytes) {
+  FEnds.reserve(static_cast<size_t>(Paragraphs));
+  Reserve(Bytes, FSize);
 }
 
 void TParagraphBlock::ClearCuts() {

@@ -54,6 +54,8 @@ class TParagraphBlock {
   // Visual lines: one per paragraph plus one per inner cut.
   int Lines() const { return Count() + static_cast<int>(FCuts.size()); }
   uint32_t Size() const { return FSize; }  // text bytes
+  // Bytes the block holds: its text buffer's room and its index, itself included.
+  size_t StorageBytes() const;
 
   uint32_t Start(int K) const { return K == 0 ? 0 : FEnds[static_cast<size_t>(K) - 1]; }
   uint32_t End(int K) const { return FEnds[static_cast<size_t>(K)]; }
@@ -69,6 +71,9 @@ class TParagraphBlock {
   // The first paragraph whose end is at or after Bytes (text bytes from the block's start),
   // Count() when there is none.
   int ParagraphEndingAtOrAfter(uint32_t Bytes) const;
+  // The same, knowing that paragraph From ends before Bytes: the few paragraphs after it are
+  // tried in order first (a position a little past a paragraph; they share its cache lines).
+  int ParagraphEndingAtOrAfter(uint32_t Bytes, int From) const;
 
   TObject* Object(int K) const { return FObjects.empty() ? nullptr : FObjects[static_cast<size_t>(K)]; }
   void SetObject(int K, TObject* Object);
@@ -84,6 +89,9 @@ class TParagraphBlock {
   // Appends a paragraph, with room for the text reserved as Reserve bytes when the buffer
   // must grow (a bulk load fills a block in one allocation).
   void Append(std::string_view Text, const uint32_t* Cuts, int CutCount, uint32_t Reserve);
+  // Room for exactly Paragraphs paragraphs and Bytes bytes of text (an empty block about to
+  // be filled by Append, as a load does).
+  void ReserveExact(int Paragraphs, uint32_t Bytes);
   // Every paragraph back to one piece (the start of a re-cut of the whole block, which
   // then sets the cuts paragraph by paragraph in order).
   void ClearCuts();
@@ -93,11 +101,15 @@ class TParagraphBlock {
   void Absorb(TParagraphBlock& Next);
   // Gives the buffer back its unused room.
   void ShrinkToFit();
+  // Gives the index of the wrapped paragraphs back its unused room (a block just filled).
+  void ShrinkIndex();
 
  private:
   // Makes room for Need bytes of text, keeping the first Keep bytes.
   void Reserve(uint32_t Need, uint32_t Keep);
   size_t WrappedAt(int K) const;  // the first wrapped entry with Index >= K
+  // Index arrays left mostly empty by edits give their room back.
+  void TrimIndex();
 
   std::unique_ptr<char[]> FText;
   uint32_t FSize = 0;

@@ -17,6 +17,7 @@ void TEditorStrings::WrapParagraph(int Index) {
   const TBlockSums old = SumsOf(block);
   CutText(block.Text(at.Local));
   block.SetCuts(at.Local, FCuts.data(), static_cast<int>(FCuts.size()));
+  ReleaseCuts();
   BlockChanged(at.Block, old);
 }
 
@@ -74,6 +75,7 @@ void TEditorStrings::WrapAll() {
     }
     FVisualLineCount += block.Lines();
   }
+  ReleaseCuts();
   FTreeValid = false;
   RenumberLines(0);
   Changed();

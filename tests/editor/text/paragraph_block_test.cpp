@@ -192,3 +192,82 @@ TEST(ParagraphBlock, SplitAndAbsorbKeepPiecesAndObjects) {
   EXPECT_EQ(at.Paragraph, 2);
   EXPECT_EQ(at.Piece, 1);
 }
+
+// The visual lines of the store counted paragraph by paragraph.
+int SumOfPieceCounts(const TEditorStrings& store) {
+  int lines = 0;
+  for (int i = 0; i < store.Count(); ++i) lines += store.PieceCount(i);
+  return lines;
+}
+
+TEST_F(StoreBlocks, RoomLeftByEditsIsGivenBack) {
+  Load(3000);
+  const size_t loaded = store.StorageBytes();
+  // The text and an index of a few bytes a paragraph (half of these paragraphs wrap, each
+  // wrapped one costing a small entry and its cuts).
+  EXPECT_LT(loaded, static_cast<size_t>(store.GetTextLength()) + 32 * 3000u);
+  // Paragraphs grown to a megabyte and back, all over the text: each passes through a
+  // block of its own and leaves no room behind.
+  for (int round = 0; round < 20; ++round) {
+    const int i = (round * 149) % store.Count();
+    Put(i, std::string(1000000, static_cast<char>('a' + round)));
+    Put(i, Paragraph(i));
+  }
+  ASSERT_TRUE(AgreesWith(store, ref));
+  EXPECT_LT(store.StorageBytes(), loaded + loaded / 8);
+  // Many small edits in one block, then most of the text deleted from the middle out.
+  for (int round = 0; round < 5000; ++round) Put(1000 + round % 7, Paragraph(round));
+  while (store.Count() > 30) Delete(store.Count() / 2);
+  ASSERT_TRUE(AgreesWith(store, ref));
+  EXPECT_LT(store.StorageBytes(), 4 * static_cast<size_t>(store.GetTextLength()) + 16 * 1024);
+}
+
+TEST_F(StoreBlocks, AHundredMegabyteParagraphAmongShortOnesIsEditedAroundAndRemoved) {
+  // 100 MB with a blank every 50 characters: two million pieces of 50 at margin 80.
+  std::string huge(100 * 1000 * 1000, 'h');
+  for (size_t k = 49; k < huge.size(); k += 50) huge[k] = ' ';
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += Paragraph(i) + "\r\n";
+  text += huge + "\r\n";
+  for (int i = 40; i < 80; ++i) text += Paragraph(i) + "\r\n";
+  store.SetTextStr(text);
+  ASSERT_EQ(store.Count(), 81);
+  const int hugePieces = static_cast<int>(huge.size() / 50);
+  ASSERT_EQ(store.PieceCount(40), hugePieces);
+  EXPECT_EQ(store.VisualLineCount(), SumOfPieceCounts(store));
+  const int after = store.ParagraphFirstLine(41);
+  EXPECT_EQ(after, store.ParagraphFirstLine(40) + hugePieces);
+  const TParagraphOfLine of = store.GetParagraphOfLine(after);
+  EXPECT_EQ(of.Paragraph, 41);
+  EXPECT_EQ(of.Text, Paragraph(40));
+  EXPECT_EQ(of.LineStart, 0);
+  EXPECT_EQ(store.ParagraphStartOffset(41),
+            store.ParagraphStartOffset(40) + static_cast<int>(huge.size()) + 2);
+  const TCaretPos end = store.ParagraphPosToCaret(40, static_cast<int>(huge.size()));
+  EXPECT_EQ(end.Y, after - 1);
+  EXPECT_EQ(end.X, 50);
+  // Short paragraphs inserted and deleted on both sides leave its text where it is.
+  const char* hugeText = store.GetParagraph(40).Pieces[0].data();
+  store.Insert(40, "just before");
+  store.Insert(42, "just after");
+  store.Delete(0);
+  store.Delete(store.Count() - 1);
+  EXPECT_EQ(store.GetParagraph(40).Pieces[0].data(), hugeText);
+  EXPECT_EQ(store.Get(39), "just before");
+  EXPECT_EQ(store.Get(41), "just after");
+  // A piece in its middle emptied through its visual line, then the whole paragraph removed.
+  const int lines = store.VisualLineCount();
+  const int middle = store.ParagraphFirstLine(40) + hugePieces / 2;
+  store.PutLineText(middle, "");
+  EXPECT_EQ(store.ParagraphLength(40), static_cast<int>(huge.size()) - 50);
+  EXPECT_EQ(store.VisualLineCount(), lines - 1);
+  EXPECT_EQ(store.GetLineText(middle), huge.substr(0, 50));
+  store.Delete(40);
+  EXPECT_EQ(store.VisualLineCount(), SumOfPieceCounts(store));
+  EXPECT_LT(store.StorageBytes(), 64 * 1024u);
+  std::string rest;
+  for (int i = 1; i < 40; ++i) rest += Paragraph(i) + "\r\n";
+  rest += "just before\r\njust after\r\n";
+  for (int i = 40; i < 79; ++i) rest += Paragraph(i) + "\r\n";
+  EXPECT_EQ(store.Text(), rest);
+}
