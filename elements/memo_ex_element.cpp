@@ -10,6 +10,7 @@ TZinvoMemoExVCL::TZinvoMemoExVCL(TKolControl* Parent)
       ParentControl(Parent ? dynamic_cast<TWinControl*>(Parent->Control) : nullptr) {}
 
 TZinvoMemoExVCL::~TZinvoMemoExVCL() {
+  ForgetControl();
   Memo.reset();
   Control = nullptr;
   if (Carrier) Carrier->Control = nullptr;

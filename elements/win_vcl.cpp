@@ -31,6 +31,12 @@ TWinVCL::~TWinVCL() {
   }
 }
 
+void TWinVCL::ForgetControl() {
+  if (!Control || !ControlList) return;
+  for (int i = 0; i < ControlList->Count(); ++i)
+    if (ControlList->Objects(i) == Control) ControlList->SetObjects(i, nullptr);
+}
+
 TFontStyles FontStyleOf(uint8_t styleBits) {
   TFontStyles style = 0;
   if (styleBits & 1) style |= fsBold;

@@ -60,6 +60,9 @@ class TWinVCL : public TObject {
       onMouseLeave, onKillFocus, onDblClick, onSize, onPaint;
 
  protected:
+  // For a subclass that frees its control: the control's entries in ControlList keep
+  // their names but no longer point at it, so no later lookup finds a freed control.
+  void ForgetControl();
   // Expires when the element is freed; handlers installed in objects that may outlive
   // the element check it first.
   std::weak_ptr<int> Lifetime() const { return FAlive; }

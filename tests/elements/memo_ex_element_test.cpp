@@ -106,6 +106,17 @@ TEST(MemoExElement, DestructorFreesTheEditorAndLeavesTheForm) {
     CheckEq(form->ComponentCount(), 0, "the form owns nothing any more");
     CheckEq(form->ControlCount(), 0, "the form holds no control");
     Check(IsWindow(form->Handle()) != 0, "the form stays");
+
+    // Its name stays in the control list but leads nowhere: an element that names it as
+    // its parent stays where it was placed.
+    int index = ControlList->IndexOf("MemoEx1");
+    Check(index >= 0 && ControlList->Objects(index) == nullptr, "MemoEx1 is listed without its freed editor");
+    auto child = std::make_unique<TZinvoMemoExVCL>(placed.form->Carrier.get());
+    child->ParentName = "MemoEx1";
+    child->AlignInParent = 5;
+    child->Init();
+    Check(child->Memo->Parent() == form, "the element naming the freed editor as parent stays on the form");
+    CheckEq(int(child->AlignCode), 0, "align code");
   });
 }
 
