@@ -27,7 +27,11 @@ TCompletion::TCompletion(TCustomMemoEx* editor) : Editor(editor) {
   FShowTimer = std::make_unique<TTimer>(nullptr);
   FShowTimer->SetEnabled(false);
   FShowTimer->SetInterval(800);
-  FShowTimer->OnTimer = [this](TObject*) { ShowList(AutoMode, false); };
+  FShowTimer->OnTimer = [this](TObject*) {
+    // Typing armed the timer; an editor that has lost the focus since offers nothing.
+    FShowTimer->SetEnabled(false);
+    if (Editor->Focused()) ShowList(AutoMode, false);
+  };
   FIdentifers = std::make_unique<TNotifyStringList>();
   FTemplates = std::make_unique<TNotifyStringList>();
   FAutoChange = std::make_unique<TNotifyStringList>();
@@ -130,6 +134,8 @@ void TCompletion::DoCompletion(TCompletionMode Mode) {
 void TCompletion::ShowList(TCompletionMode Mode, bool Force) {
   CloseList(false);
   FMode = Mode;
+  // A read-only editor offers nothing, not even when the timer asks.
+  if (Editor->ReadOnly()) return;
   const bool cancel = AskCancel(Mode);
   FillCandidates();
   const bool exact = SelectMatch();
@@ -139,9 +145,10 @@ void TCompletion::ShowList(TCompletionMode Mode, bool Force) {
   FList->SetItemHeight(ItemHeight);
   FListShown = true;
   SetCurrentIndex(SavedIndex);
-  FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed : ListBoxStyle);
+  // The handlers first: a new style makes the window again, which measures its rows.
   FList->OnMeasureItem = Editor->OnCompletionMeasureItem;
   FList->OnDrawItem = Editor->OnCompletionDrawItem;
+  FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed : ListBoxStyle);
   FList->ShowAtCaret(FCandidates->Count());
 }
 
@@ -164,7 +171,7 @@ void TCompletion::KeyPressed(char Ch) {
       RefreshSelection();
     else
       CloseList(true);
-  } else if (Enabled) {
+  } else if (Enabled && !Editor->ReadOnly()) {
     FShowTimer->SetEnabled(true);
   }
 }
@@ -190,6 +197,8 @@ bool TCompletion::ListKeyDown(uint16_t Key) {
 
 void TCompletion::CompleteWith(const std::string& Text) {
   if (FMode != cmIdentifiers && FMode != cmTemplates) throw EMemoExError(SInvalidCompletionMode);
+  // A list shown before the editor became read-only completes nothing.
+  if (Editor->ReadOnly()) return;
   Editor->UpdateCaret(false);
   Editor->BeginUpdate();
   auto restore = Finally([&] {
@@ -210,7 +219,9 @@ void TCompletion::CompleteWith(const std::string& Text) {
     start = position + 1;
     end = position;
   }
-  int column = Editor->OffsetToCaret(start).X;
+  // Template lines are indented to the column where the inserted text starts. With no word
+  // that is the caret's: one past the caret at the end of the text would be no column.
+  int column = word.empty() || afterDelimiter ? Editor->CaretX + 1 : Editor->OffsetToCaret(start).X;
   if (column < 1) column = Editor->CaretX + 1;
 
   const std::string body = Editor->PreprocessCompletion(word, Text);

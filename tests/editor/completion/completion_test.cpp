@@ -82,6 +82,17 @@ TEST_F(CompletionTest, AutoChangeUsesTheHostsCaseConversion) {
   EXPECT_EQ(completion().AutoChangeWords()[0].From, "<Word>");
 }
 
+TEST_F(CompletionTest, LoadedParsesThePairsWithTheLoadedSeparator) {
+  // Loading sets the lines before the separator: the pairs are built again at the end.
+  completion().AutoChange().Add("teh->the");
+  ASSERT_EQ(completion().AutoChangeWords()[0].From, "teh->the");
+  completion().Separator = "->";
+  memo->Loaded();
+  ASSERT_EQ(completion().AutoChangeWords().size(), 1u);
+  EXPECT_EQ(completion().AutoChangeWords()[0].From, "teh");
+  EXPECT_EQ(completion().AutoChangeWords()[0].To, "the");
+}
+
 TEST_F(CompletionTest, ClosingAHiddenListChangesNothing) {
   memo->SetText("alp");
   completion().Identifers().Add("alpha");
@@ -151,9 +162,16 @@ TEST_F(CompletionFlowTest, IdentifierListStartsAtTheFirstLineThatFits) {
     const char* text;
     int selected;
   } cases[] = {
-      {"x := alp#", 0}, {"x := alphab#", 1}, {"x := ALPHA#", 0},   {"x := b#", 2},     {"x := alpx#", -1},
-      {"x := #", -1},   {"#", -1},           {"x := alp# + 1", 0}, {"x := al#pha", 0},  // a word running on
-                                                                                        // past the caret
+      {"x := alp#", 0},
+      {"x := alphab#", 1},
+      {"x := ALPHA#", 0},
+      {"x := b#", 2},
+      {"x := alpx#", -1},
+      {"x := #", -1},
+      {"#", -1},
+      {"x := alp# + 1", 0},
+      {"x := al#pha", 0},  // a word running on
+                           // past the caret
       {"g#", 3},
   };
   for (const Case& c : cases) {
@@ -250,6 +268,36 @@ TEST_F(CompletionFlowTest, TypedCharactersFilterOrAccept) {
   EXPECT_EQ(memo->CaretX, 10);
 }
 
+TEST_F(CompletionFlowTest, KeysTypedIntoTheShownListFilterItAndABlankAccepts) {
+  SetTextAndCaret("x := alphab#");
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_EQ(completion().CurrentIndex(), 1);
+  struct Step {
+    WORD key;
+    const char* text;
+    int index;
+  } steps[] = {
+      {VK_BACK, "x := alpha\r\n", 0},  // Backspace deletes and filters again
+      {VK_BACK, "x := alph\r\n", 0},
+      {'Q', "x := alphq\r\n", -1},  // nothing fits: nothing chosen, the list stays
+      {VK_BACK, "x := alph\r\n", 0},
+      {'A', "x := alpha\r\n", 0},
+      {'B', "x := alphab\r\n", 1},  // the selection follows the word
+  };
+  for (const Step& step : steps) {
+    Key(step.key);
+    EXPECT_TRUE(completion().ListShown()) << step.text;
+    EXPECT_EQ(memo->Text(), step.text);
+    EXPECT_EQ(completion().CurrentIndex(), step.index) << step.text;
+    EXPECT_EQ(completion().Candidates().Count(), 4) << "the candidates are not refilled";
+  }
+  // A blank completes the chosen line first and then follows it.
+  Key(VK_SPACE);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "x := alphabet \r\n");
+  EXPECT_EQ(memo->CaretX, 14);
+}
+
 TEST_F(CompletionFlowTest, AcceptingWithNothingChosenCompletesNothing) {
   SetTextAndCaret("x := zz#");
   completion().DoCompletion(cmIdentifiers);
@@ -268,6 +316,27 @@ TEST_F(CompletionFlowTest, NoWordBeforeTheCaretInsertsAtTheCaret) {
     completion().SetCurrentIndex(0);
     completion().CloseList(true);
     EXPECT_EQ(memo->Text(), expected[i]) << cases[i];
+  }
+}
+
+TEST_F(CompletionFlowTest, TheWholeWordAtTheCaretIsReplaced) {
+  struct Case {
+    const char* text;
+    const char* expected;
+    int caretX;
+  } cases[] = {
+      {"x := al#pha + 1", "x := alpha + 1\r\n", 10},  // the word runs on past the caret
+      {"x := alp#,y", "x := alpha,y\r\n", 10},
+      {"(alp#)", "(alpha)\r\n", 6},
+      {"  Alp#", "  alpha\r\n", 7},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(cmIdentifiers);
+    ASSERT_EQ(completion().CurrentIndex(), 0) << c.text;
+    Key(VK_RETURN);
+    EXPECT_EQ(memo->Text(), c.expected) << c.text;
+    EXPECT_EQ(memo->CaretX, c.caretX) << c.text;
   }
 }
 
@@ -377,6 +446,50 @@ TEST_F(CompletionFlowTest, NothingInAReadOnlyEditorOrFromEmptyLists) {
   EXPECT_EQ(memo->Text(), "alp\r\n");
 }
 
+TEST_F(CompletionFlowTest, TemplateAfterABlankIsIndentedToTheCaret) {
+  struct Case {
+    const char* text;
+    const char* expected;
+    int caretX, caretY;
+  } cases[] = {
+      {"ab #", "ab begin\r\n     \r\n   end\r\n", 5, 1},
+      {"ab #\r\nnext", "ab begin\r\n     \r\n   end\r\nnext\r\n", 5, 1},
+      {"#", "begin\r\n  \r\nend\r\n", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(cmTemplates);
+    ASSERT_TRUE(completion().ListShown()) << c.text;
+    completion().SetCurrentIndex(0);  // begin
+    completion().CloseList(true);
+    EXPECT_EQ(memo->Text(), c.expected) << c.text;
+    EXPECT_EQ(memo->CaretX, c.caretX) << c.text;
+    EXPECT_EQ(memo->CaretY, c.caretY) << c.text;
+  }
+}
+
+TEST_F(CompletionFlowTest, ReadOnlyEditorNeverCompletes) {
+  completion().Enabled = true;
+  completion().SetInterval(20);
+  // Backspace in a read-only editor deletes nothing and arms no timer.
+  SetTextAndCaret("alp#");
+  memo->SetReadOnly(true);
+  Key(VK_BACK);
+  EXPECT_FALSE(completion().ShowTimer().Enabled());
+  // Even when asked by the timer, no list opens.
+  completion().ShowList(cmIdentifiers, true);
+  EXPECT_FALSE(completion().ListShown());
+  // A list shown before the editor became read-only completes nothing.
+  memo->SetReadOnly(false);
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_TRUE(completion().ListShown());
+  memo->SetReadOnly(true);
+  Key(VK_RETURN);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "alp\r\n");
+  EXPECT_EQ(memo->UndoBuffer().Count(), 0);
+}
+
 TEST_F(CompletionFlowTest, InvalidModeRaisesAndLeavesEverything) {
   SetTextAndCaret("alp#");
   completion().SetMode(static_cast<TCompletionMode>(7));
@@ -435,6 +548,22 @@ TEST_F(CompletionFlowTest, TimerOpensTheIdentifierListAfterTyping) {
     EXPECT_FALSE(completion().ListShown()) << text;
     EXPECT_FALSE(completion().ShowTimer().Enabled()) << text;
   }
+}
+
+TEST_F(CompletionFlowTest, NoAutomaticListOnceTheEditorLostTheFocus) {
+  completion().SetInterval(30);
+  completion().Enabled = true;
+  SetTextAndCaret("alp#");
+  completion().KeyPressed('p');
+  ASSERT_TRUE(completion().ShowTimer().Enabled());
+  SetFocus(nullptr);
+  Pump();
+  for (int i = 0; i < 20; ++i) {
+    Sleep(10);
+    Pump();
+  }
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_FALSE(completion().ShowTimer().Enabled());
 }
 
 TEST_F(CompletionFlowTest, AKeyDownStopsTheDelay) {

@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
@@ -46,7 +47,7 @@ struct TState {
 };
 
 // A deliberately broken record, to show that the checker catches it.
-enum class TSabotage { None, ShiftInsertOffset, LoseDeletedText, MoveSelectionOffset };
+enum class TSabotage { None, ShiftInsertOffset, LoseDeletedText, MoveSelectionOffset, ShortenCompletion };
 
 class UndoModel {
  public:
@@ -141,6 +142,7 @@ class UndoModel {
            m.Edit([&] { m.memo.ClipboardPaste(); }, true);
          }},
         {"copy", 2, [](UndoModel& m) { m.memo.ClipboardCopy(); }},
+        {"complete", 8, [](UndoModel& m) { m.Complete(); }},
     };
     return operations;
   }
@@ -179,6 +181,27 @@ class UndoModel {
     return text;
   }
 
+  // An identifier, or a template body with line-break and caret markers.
+  std::string CompletionText(bool isTemplate) {
+    static const char* const identifierPieces[] = {"a", "b_", "x1", "de"};
+    static const char* const templatePieces[] = {"a", "b ", "/n", "|", "  ", "end"};
+    std::string text;
+    const int pieces = Random(0, 6);
+    for (int i = 0; i < pieces; ++i)
+      text += isTemplate ? templatePieces[Random(0, 5)] : identifierPieces[Random(0, 3)];
+    return text;
+  }
+  // The word at the caret replaced by an identifier or a template, as the completion list
+  // does on Enter. The completion ends with the selection dropped, which its record does
+  // not bring back: a selection is cleared the recorded way first.
+  void Complete() {
+    const bool isTemplate = Random(0, 1) == 1;
+    const std::string text = CompletionText(isTemplate);
+    if (memo.HasSelection) Edit([&] { memo.ClearSelection(); });
+    memo.Completion().SetMode(isTemplate ? cmTemplates : cmIdentifiers);
+    Edit([&] { memo.Completion().CompleteWith(text); }, true);
+  }
+
   // The records from index first to last, for a failure's message.
   std::string Records(int first, int last) {
     std::string s;
@@ -190,6 +213,13 @@ class UndoModel {
         s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
       if (auto* insert = dynamic_cast<TInsertUndo*>(record))
         s += " offset " + std::to_string(insert->TextOffset) + " [" + insert->Text + "]";
+      if (auto* replace = dynamic_cast<TReplaceUndo*>(record)) {
+        s += ' ';
+        s += std::to_string(replace->StartPos);
+        s += "..";
+        s += std::to_string(replace->EndPos);
+        s += " [" + replace->OldText + "] -> [" + replace->NewText + "]";
+      }
     }
     return s;
   }
@@ -258,7 +288,17 @@ class UndoModel {
                  typeid(*record) == typeid(TDeleteSelectedUndo)) {
         auto& deleted = static_cast<TDeleteSelectedUndo&>(*record);
         if (deleted.SelOffset == 0) continue;
+        // Put back one place earlier, text that follows its own last character would read
+        // the same: such a record could not be told from a sound one.
+        const std::string now = memo.Lines().Text();
+        const size_t before = static_cast<size_t>(deleted.SelOffset - 1);
+        if (deleted.Text.empty() || (before < now.size() && now[before] == deleted.Text.back())) continue;
         deleted.SelOffset -= 1;
+        Sabotaged = true;
+      } else if (Sabotage == TSabotage::ShortenCompletion && typeid(*record) == typeid(TReplaceUndo)) {
+        auto& replace = static_cast<TReplaceUndo&>(*record);
+        if (replace.NewText.empty()) continue;
+        replace.NewText.pop_back();
         Sabotaged = true;
       }
     }
@@ -316,8 +356,8 @@ TEST_F(UndoModelTest, EveryUndoStepBringsBackTheStateBeforeItsEdit) {
 }
 
 TEST_F(UndoModelTest, BrokenRecordsAreCaught) {
-  for (TSabotage sabotage :
-       {TSabotage::ShiftInsertOffset, TSabotage::LoseDeletedText, TSabotage::MoveSelectionOffset}) {
+  for (TSabotage sabotage : {TSabotage::ShiftInsertOffset, TSabotage::LoseDeletedText,
+                             TSabotage::MoveSelectionOffset, TSabotage::ShortenCompletion}) {
     std::mt19937 rng(99);
     int applied = 0, caught = 0;
     for (int round = 0; round < 30 && applied < 5; ++round) {
