@@ -51,9 +51,13 @@ bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& S
     case mcUpperCaseBlock:
     case mcLowerCaseBlock:
     case mcToggleCaseBlock:
-      // 0 upper, 1 lower, 2 toggle; one undo step, and the converted text stays selected.
-      if (HasSelection)
-        Replace(State, ConvertCase(SelectedText(), static_cast<uint8_t>(Command - mcUpperCaseBlock)));
+      // 0 upper, 1 lower, 2 toggle; one undo step, and the converted text stays selected. A
+      // selection that holds no text (beyond a line end) has nothing to convert.
+      if (HasSelection) {
+        const std::string selected = SelectedText();
+        if (!selected.empty())
+          Replace(State, ConvertCase(selected, static_cast<uint8_t>(Command - mcUpperCaseBlock)));
+      }
       break;
     default: break;
   }

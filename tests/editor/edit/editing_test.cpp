@@ -234,6 +234,24 @@ TEST_F(EditingTest, DeleteRemovesAtTheCaretAndJoinsAtAParagraphEnd) {
   EXPECT_EQ(Paragraphs(), (Lines{"ab  cd"}));
 }
 
+TEST_F(EditingTest, DeleteThatRewrapsTheLineIsUndoneAtItsTextPosition) {
+  // The deletion pulls the caret's word up onto the line before; the undo puts the
+  // character back where it was, not at the old visual coordinates.
+  memo->SetRightMargin(10);
+  for (const char* text : {"aaaa bbbbbb", "aaaa bbbbbb\r\nnext"}) {
+    memo->SetText(text);
+    const std::string before = memo->Text();
+    const Lines wrapped = VisualLines();
+    ASSERT_EQ(wrapped.size() >= 2 ? wrapped[1].substr(0, 6) : "", "bbbbbb") << text;
+    Caret(1, 1);
+    Keys(VK_DELETE);
+    EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbbb") << text;
+    Undo();
+    EXPECT_EQ(memo->Text(), before) << text;
+    EXPECT_EQ(memo->CaretToOffset(memo->CaretX, memo->CaretY), 6) << text;
+  }
+}
+
 TEST_F(EditingTest, InsertKeyTogglesTheModeWithAStatusNotificationAlsoReadOnly) {
   int status = 0;
   memo->OnChangeStatus = [&](TObject*) { ++status; };
