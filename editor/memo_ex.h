@@ -283,7 +283,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void RepaintSelectionSpan();
   void PaintLinesFrom(int Line);
   int PaintParagraphLines(int Line);
+  // Sets TopLine (moving the pixels that stay visible) or LeftCol; tells OnScroll.
   void ScrollView(bool Vertical, int Position);
+  // The bars' scroll event: the view follows every code that moves a bar (not a released
+  // thumb, which its last drag step already followed, nor the end of a scroll).
   void HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos);
 
   // ======== view/scroll.cpp: scroll ranges and keeping the caret in view

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "bench/text/text_generator.h"
+#include "editor/edit/clipboard.h"
 #include "editor/edit/commands.h"
+#include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/forms.h"
@@ -250,6 +252,105 @@ double EditKeystrokeTime(HWND edit) {
   return times[times.size() / 2];
 }
 
+// ---- Block edits, clipboard and undo on the large text
+
+// A paste of a 5 MB text (many lines) into the middle of the 50 MB text, against loading
+// the same 5 MB as the whole text; both with their repaint.
+void BenchPaste(TBench& bench, const std::string& large) {
+  TMemoEx& memo = *bench.memo;
+  const std::string block = MakeText(100000);
+  ClipboardPutText(memo.Handle(), block, DEFAULT_CHARSET);
+  const double ours = Median(3, [&] {
+    memo.SetText(large);
+    Pump();
+    memo.PlaceCaret(0, memo.Lines().VisualLineCount() / 2);
+    return Seconds([&] {
+      memo.ClipboardPaste();
+      FullRepaint(memo.Handle());
+    });
+  });
+  const double baseline = Median(3, [&] { return bench.LoadOurs(block); });
+  Report("editor.paste.5MB_into_50MB.time", ours, baseline, "s");
+}
+
+// SelectedText and the clipboard copy of the whole 50 MB text, against GetTextStr.
+void BenchCopy(TBench& bench, const std::string& large) {
+  TMemoEx& memo = *bench.memo;
+  memo.SetText(large);
+  Pump();
+  const int last = memo.Lines().VisualLineCount() - 1;
+  memo.HasSelection = true;
+  memo.SelBegX = memo.SelBegY = 0;
+  memo.SelEndX = static_cast<int>(memo.Lines().GetLineText(last).size());
+  memo.SelEndY = last;
+  const double ours = Median(5, [&] { return Seconds([&] { memo.ClipboardCopy(); }); });
+  size_t length = 0;
+  const double baseline =
+      Median(5, [&] { return Seconds([&] { length += memo.Lines().GetTextStr().size(); }); });
+  // Where the time goes: the text taken from the store, and the clipboard's share (its
+  // block filled, then the system takes the data over).
+  std::string text;
+  const double selected = Median(3, [&] { return Seconds([&] { text = memo.SelectedText(); }); });
+  const double put =
+      Median(3, [&] { return Seconds([&] { ClipboardPutText(memo.Handle(), text, DEFAULT_CHARSET); }); });
+  memo.HasSelection = false;
+  Report("editor.copy.50MB.time", ours, baseline, "s");
+  std::fprintf(stderr, "bench_editor: copy of %.1f MB: SelectedText %.3f s, ClipboardPutText %.3f s\n",
+               text.size() / 1e6, selected, put);
+  if (length == 0) std::fprintf(stderr, "bench_editor: empty text\n");
+}
+
+// One undo step of a three-line insert in the middle of the text, with its repaint: the
+// insert goes into a paragraph with some text, after its third character.
+double UndoInsertTime(TBench& bench, const std::string& text) {
+  TMemoEx& memo = *bench.memo;
+  memo.SetText(text);
+  Pump();
+  TEditorStrings& lines = memo.Lines();
+  int middle = lines.Count() / 2;
+  while (middle + 1 < lines.Count() && lines.Get(middle).size() < 8) ++middle;
+  const int y = lines.GetParagraph(middle).FirstLine;
+  memo.JumpTo(0, y);
+  Pump();
+  return Median(21, [&] {
+    memo.PlaceCaret(3, y);
+    memo.InsertTextAtCaret("first\r\nsecond\r\nthird");
+    UpdateWindow(memo.Handle());
+    return Seconds([&] {
+      memo.UndoBuffer().Undo();
+      UpdateWindow(memo.Handle());
+    });
+  });
+}
+
+// The part of an undo step that does not depend on the text: the view brought up to date
+// (metrics, scroll bars, gutter) and repainted.
+double ViewRefreshTime(TMemoEx& memo) {
+  return Median(21, [&] {
+    return Seconds([&] {
+      memo.RefreshView(false);
+      UpdateWindow(memo.Handle());
+    });
+  });
+}
+
+void BenchUndo(TBench& bench, const std::string& large) {
+  const double ours = UndoInsertTime(bench, large);
+  std::fprintf(stderr, "bench_editor: undo at 1,000,000 paragraphs: the view's refresh alone %.0f us\n",
+               ViewRefreshTime(*bench.memo) * 1e6);
+  const double baseline = UndoInsertTime(bench, MakeText(1000));
+  Report("editor.undo.insert_lines.1M_vs_1k", ours * 1e6, baseline * 1e6, "us");
+}
+
+// Paste, copy and undo of block edits on the 1,000,000-paragraph text, word wrap on.
+void BenchBlockEdits(TBench& bench) {
+  bench.memo->SetWordWrap(true);
+  const std::string large = MakeText(1000000);
+  BenchCopy(bench, large);
+  BenchUndo(bench, large);
+  BenchPaste(bench, large);
+}
+
 // The process's private bytes (committed memory of its own).
 double PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
@@ -281,9 +382,13 @@ void BenchLoadMemory(TBench& bench) {
 
 int main(int argc, char** argv) {
   TBench bench;
-  // "keys" as the argument: only the editing keys.
+  // "keys" as the argument: only the editing keys; "edit": only the block edits.
   if (argc > 1 && std::string(argv[1]) == "keys") {
     BenchEditingKeys(bench);
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "edit") {
+    BenchBlockEdits(bench);
     return 0;
   }
 
@@ -382,5 +487,6 @@ int main(int argc, char** argv) {
   Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
 
   BenchEditingKeys(bench);
+  BenchBlockEdits(bench);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Text operations: text offsets, selection ranges, block insert, delete and replace.
 #include <algorithm>
-#include <cstdlib>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -25,35 +25,11 @@ std::vector<std::string> CutAtLineBreaks(std::string_view text) {
   return lines;
 }
 
-// True when the whole-text assignment would give Text back exactly: it ends with CR LF (or
-// is empty) and holds no NUL byte and no CR or LF outside a CR LF pair.
-bool AssignsExactly(std::string_view text) {
-  if (!text.empty() && !text.ends_with("\r\n")) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\0' || (c == '\n' && (i == 0 || text[i - 1] != '\r')) ||
-        (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---- offsets
 
-int TCustomMemoEx::ParagraphAtOffset(int Offset) const {
-  // The end of paragraph p's text is the start of p + 1 less its CR LF.
-  int lo = 0, hi = FLines->Count();
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (FLines->ParagraphStartOffset(mid + 1) - 2 >= Offset)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}
+int TCustomMemoEx::ParagraphAtOffset(int Offset) const { return FLines->ParagraphAtOffset(Offset); }
 
 TCaretPos TCustomMemoEx::OffsetToCaret(int Offset) const {
   const TEditorStrings& lines = *FLines;
@@ -193,22 +169,6 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
   const int common = std::min(oldCount, newCount);
   ++UpdateCount;
   auto release = Finally([this] { --UpdateCount; });
-  // Adding or removing many paragraphs ahead of a long tail moves the tail each time; one
-  // whole-text assignment is cheaper then, where it gives exactly the same paragraphs.
-  const long long moves = static_cast<long long>(std::abs(newCount - oldCount)) * (count - 1 - last);
-  if (moves > 4LL * (count + newCount) + 65536) {
-    std::string text = lines.GetTextStr();
-    text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), Text);
-    if (AssignsExactly(text)) {
-      // The caret is parked at (0, 0) meanwhile, so that the assignment's clearing neither
-      // moves it nor records a caret move.
-      const int caretX = CaretX, caretY = CaretY;
-      CaretX = CaretY = 0;
-      auto restore = Finally([&] { CaretX = caretX, CaretY = caretY; });
-      lines.SetTextQuiet(text);
-      return;
-    }
-  }
   for (int i = 0; i < common; ++i)
     if (lines.Get(first + i) != replacement[static_cast<size_t>(i)])
       lines.Put(first + i, replacement[static_cast<size_t>(i)]);
@@ -277,20 +237,33 @@ void TCustomMemoEx::DeleteSelection() {
 }
 
 std::string TCustomMemoEx::NormalizeLineBreaks(const std::string& Text, UINT CodePage) {
+  // The bytes that need a look: CR, LF and the lead bytes of the code page (none in a
+  // single-byte one); the runs between them are copied as they are.
+  std::array<bool, 256> special{};
+  special['\r'] = special['\n'] = true;
+  CPINFO info{};
+  if (GetCPInfo(CodePage, &info) && info.MaxCharSize > 1)
+    for (int c = 0; c < 256; ++c)
+      special[static_cast<size_t>(c)] =
+          special[static_cast<size_t>(c)] || IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(c));
   std::string result;
   result.reserve(Text.size() + Text.size() / 16);
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char c = Text[i];
-    if (IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(c)) && i + 1 < Text.size()) {
-      result += c;
-      result += Text[++i];  // the trail byte, whatever its value
+  const size_t n = Text.size();
+  size_t run = 0;  // start of the bytes not yet copied
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(Text[i]);
+    if (!special[c]) continue;
+    if (c == '\r' && i + 1 < n && Text[i + 1] == '\n') {
+      ++i;  // a CR LF stays
     } else if (c == '\r' || c == '\n') {
+      result.append(Text, run, i - run);
       result += "\r\n";
-      if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-    } else {
-      result += c;
+      run = i + 1;
+    } else if (i + 1 < n) {
+      ++i;  // a lead byte: its trail byte is never a line break, whatever its value
     }
   }
+  result.append(Text, run, n - run);
   return result;
 }
 
