@@ -92,8 +92,9 @@ void TDeleteUndo::Undo() {
       *this,
       [](const TDeleteUndo& older, const TDeleteUndo& newer) { return older.TextOffset == newer.TextOffset; },
       [&](const TDeleteUndo& record) { deleted.insert(0, record.Text); });
-  // The newest record's position, in the text as it is now.
-  const int position = Editor->CaretToOffset(CaretX, CaretY);
+  // The newest record's text position, taken when it was made: a forward deletion moves
+  // no text before it, while its visual line may have been wrapped differently since.
+  const int position = TextOffset;
   Editor->ReplaceTextQuiet(position, 0, deleted);
   const TCaretPos caret = Editor->OffsetToCaret(position);
   Editor->PlaceCaret(caret.X, caret.Y);

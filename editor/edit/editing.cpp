@@ -31,7 +31,10 @@ bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& S
     case mcDeleteSelection:
     case mcDeleteLine:
     case mcDeleteWord:
-    case mcDeleteWordLeft: break;
+    case mcDeleteWordLeft:
+    case mcUpperCaseBlock:
+    case mcLowerCaseBlock:
+    case mcToggleCaseBlock: break;
     default: return false;
   }
   if (FReadOnly) return true;
@@ -45,6 +48,17 @@ bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& S
     case mcDeleteLine: DeleteLine(State); break;
     case mcDeleteWord: DeleteWord(true, State); break;
     case mcDeleteWordLeft: DeleteWord(false, State); break;
+    case mcUpperCaseBlock:
+    case mcLowerCaseBlock:
+    case mcToggleCaseBlock:
+      // 0 upper, 1 lower, 2 toggle; one undo step, and the converted text stays selected. A
+      // selection that holds no text (beyond a line end) has nothing to convert.
+      if (HasSelection) {
+        const std::string selected = SelectedText();
+        if (!selected.empty())
+          Replace(State, ConvertCase(selected, static_cast<uint8_t>(Command - mcUpperCaseBlock)));
+      }
+      break;
     default: break;
   }
   return true;

@@ -37,7 +37,22 @@ void TControlScrollBar::ApplyScrollInfo(int AMin, int AMax, int APage, int APosi
   info.nMax = AMax;
   info.nPage = static_cast<UINT>(APage);
   info.nPos = APosition;
-  SetScrollInfo(Handle, Kind == 0 ? SB_HORZ : SB_VERT, &info, TRUE);
+  const int bar = Kind == 0 ? SB_HORZ : SB_VERT;
+  // Drawing the bar costs far more than an edit's own repaint, and most edits leave its
+  // thumb and arrows as they were (one more line in a long text moves no pixel): the
+  // values are stored first and the bar is drawn again only when it looks different.
+  const LONG object = Kind == 0 ? OBJID_HSCROLL : OBJID_VSCROLL;
+  SCROLLBARINFO before{};
+  before.cbSize = sizeof before;
+  const bool known = GetScrollBarInfo(Handle, object, &before);
+  SetScrollInfo(Handle, bar, &info, FALSE);
+  SCROLLBARINFO after{};
+  after.cbSize = sizeof after;
+  if (!known || !GetScrollBarInfo(Handle, object, &after) ||
+      !EqualRect(&before.rcScrollBar, &after.rcScrollBar) || before.dxyLineButton != after.dxyLineButton ||
+      before.xyThumbTop != after.xyThumbTop || before.xyThumbBottom != after.xyThumbBottom ||
+      !std::equal(std::begin(before.rgstate), std::end(before.rgstate), std::begin(after.rgstate)))
+    SetScrollInfo(Handle, bar, &info, TRUE);
 }
 
 void TControlScrollBar::ScrollMessage(const TMessage& Message) {

@@ -234,6 +234,24 @@ TEST_F(EditingTest, DeleteRemovesAtTheCaretAndJoinsAtAParagraphEnd) {
   EXPECT_EQ(Paragraphs(), (Lines{"ab  cd"}));
 }
 
+TEST_F(EditingTest, DeleteThatRewrapsTheLineIsUndoneAtItsTextPosition) {
+  // The deletion pulls the caret's word up onto the line before; the undo puts the
+  // character back where it was, not at the old visual coordinates.
+  memo->SetRightMargin(10);
+  for (const char* text : {"aaaa bbbbbb", "aaaa bbbbbb\r\nnext"}) {
+    memo->SetText(text);
+    const std::string before = memo->Text();
+    const Lines wrapped = VisualLines();
+    ASSERT_EQ(wrapped.size() >= 2 ? wrapped[1].substr(0, 6) : "", "bbbbbb") << text;
+    Caret(1, 1);
+    Keys(VK_DELETE);
+    EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbbb") << text;
+    Undo();
+    EXPECT_EQ(memo->Text(), before) << text;
+    EXPECT_EQ(memo->CaretToOffset(memo->CaretX, memo->CaretY), 6) << text;
+  }
+}
+
 TEST_F(EditingTest, InsertKeyTogglesTheModeWithAStatusNotificationAlsoReadOnly) {
   int status = 0;
   memo->OnChangeStatus = [&](TObject*) { ++status; };
@@ -314,6 +332,54 @@ TEST_F(EditingTest, DeleteLineRemovesTheVisualLine) {
   Caret(0, 0);
   Keys('Y', 1, true);
   EXPECT_EQ(Paragraphs(), (Lines{"cccc dddd", "z"}));
+}
+
+struct CaseCase {
+  const char* name;
+  WORD first, second;  // Ctrl+first, Ctrl+second
+  const char* converted;
+};
+
+TEST_F(EditingTest, CaseChordsConvertAMultiLineBlockAsOneUndoStepAndKeepItSelected) {
+  const CaseCase cases[] = {
+      {"Ctrl+K, Ctrl+O upper", 'K', 'O', "aB HELLO, \xc0\xc1\xc2\r\nWORLD 12\r\nTAIL Rest"},
+      {"Ctrl+K, Ctrl+N lower", 'K', 'N', "aB hello, \xe0\xe1\xe2\r\nworld 12\r\ntail Rest"},
+      {"Ctrl+O, Ctrl+U toggle", 'O', 'U', "aB hELLO, \xc0\xe1\xc2\r\nwORLD 12\r\nTaIL Rest"},
+  };
+  // Cyrillic letters of the ANSI code page convert too; the block starts and ends inside lines.
+  const std::string original = "aB Hello, \xe0\xc1\xe2\r\nWorld 12\r\ntAil Rest\r\n";
+  for (const CaseCase& c : cases) {
+    memo->SetText(original);
+    Select(3, 0, 4, 2);
+    KeyInput chord;
+    chord.Down(VK_CONTROL).Tap(c.first).Tap(c.second).Up(VK_CONTROL);
+    Send(chord);
+    EXPECT_EQ(memo->Text(), std::string(c.converted) + "\r\n") << c.name;
+    EXPECT_TRUE(memo->HasSelection) << c.name;
+    EXPECT_EQ(memo->SelectedText(), memo->Text().substr(3, memo->Text().size() - 3 - 7)) << c.name;
+    Undo();
+    EXPECT_EQ(memo->Text(), original) << c.name << ", undone";
+    EXPECT_EQ(memo->SelBegX, 3) << c.name;
+    EXPECT_EQ(memo->SelEndY, 2) << c.name;
+  }
+  // The host's conversion, with the conversion number; no selection, no call.
+  std::vector<int> asked;
+  memo->OnCaseConversion = [&](TObject*, uint8_t Conversion, const std::string& Text) {
+    asked.push_back(Conversion);
+    return "<" + Text + ">";
+  };
+  memo->SetText("one two");
+  Caret(2, 0);
+  Command(mcUpperCaseBlock);
+  EXPECT_TRUE(asked.empty());
+  Select(4, 0, 7, 0);
+  Command(mcToggleCaseBlock);
+  EXPECT_EQ(memo->Lines().Get(0), "one <two>");
+  EXPECT_EQ(asked, (std::vector<int>{2}));
+  memo->SetReadOnly(true);
+  Select(0, 0, 3, 0);
+  Command(mcLowerCaseBlock);
+  EXPECT_EQ(memo->Lines().Get(0), "one <two>") << "read-only";
 }
 
 TEST_F(EditingTest, ReadOnlyTextCommandsChangeNothing) {
