@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "editor/completion/completion.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
@@ -141,6 +142,15 @@ class UndoModel {
            m.Edit([&] { m.memo.ClipboardPaste(); }, true);
          }},
         {"copy", 2, [](UndoModel& m) { m.memo.ClipboardCopy(); }},
+        {"type", 14,
+         [](UndoModel& m) {
+           // Character commands as the character handler sends them, in the current mode;
+           // the auto-change words of the fixture match some of them.
+           m.DropEmptySelection();
+           const std::string typed = m.AnyTyping();
+           for (char c : typed) m.Edit([&] { m.memo.ExecuteCommand(static_cast<unsigned char>(c)); }, true);
+         }},
+        {"switch insert mode", 3, [](UndoModel& m) { m.memo.SetInsertMode(!m.memo.InsertMode()); }},
     };
     return operations;
   }
@@ -177,6 +187,17 @@ class UndoModel {
         text += plain[static_cast<size_t>(Random(0, static_cast<int>(plain.size()) - 1))];
     }
     return text;
+  }
+
+  // A few typed characters: letters of the auto-change words in both cases, delimiters
+  // that end a word, a letter from 128 up and control characters (which only pad).
+  std::string AnyTyping() {
+    static const std::string keys = "tehTEHab(c) .,-x\xe0\t\x01";
+    std::string typed;
+    const int length = Random(1, 6);
+    for (int i = 0; i < length; ++i)
+      typed += keys[static_cast<size_t>(Random(0, static_cast<int>(keys.size()) - 1))];
+    return typed;
   }
 
   // The records from index first to last, for a failure's message.
@@ -270,6 +291,10 @@ class UndoModelTest : public EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
     memo->CursorBeyondEOF = true;
+    // Words that typing replaces: a longer and a shorter one, one completed by the typed
+    // character, one typed character of its own, and an empty replacement.
+    for (const char* entry : {"teh=the", "ab=a b", "(c)=\xA9", "-=--", "ex="})
+      memo->Completion().AutoChange().Add(entry);
     // Painting is not what is checked here, and it would take most of the time.
     form->Hide();
   }
