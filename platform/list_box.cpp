@@ -1,11 +1,11 @@
 // An owner-drawn list box over the system's LISTBOX window.
 #include "platform/list_box.h"
 
-#include <set>
 #include <string>
 
 #include "platform/scope_guard.h"
 #include "platform/sysutils.h"
+#include "platform/window_class.h"
 
 // The window procedure of every window this platform creates (controls.cpp).
 LRESULT CALLBACK PlatformWindowProc(HWND, UINT, WPARAM, LPARAM);
@@ -24,16 +24,12 @@ const WNDCLASSA& SystemListBoxClass() {
 
 // Registers a class that is the system list box with our window procedure in front.
 void RegisterListBoxClass(const std::string& name, UINT style) {
-  static std::set<std::string> registered;
-  if (registered.count(name)) return;
   WNDCLASSA wc = SystemListBoxClass();
   wc.style = style;
   wc.lpfnWndProc = PlatformWindowProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hInstance = nullptr;  // this program's module
   wc.lpszClassName = name.c_str();
-  if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw EInvalidOperation("Cannot register the window class " + name);
-  registered.insert(name);
+  RegisterWindowClass(wc);
 }
 
 // Child window identifiers, so that a row measurement (which names only the identifier)

@@ -3,6 +3,8 @@
 // one-line scroll against a full repaint, and single keystrokes against the same in a small
 // text. Prints "name: ours=... baseline=... ratio=...".
 #include <windows.h>
+// (psapi.h below needs windows.h first)
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -271,6 +273,33 @@ void BenchKeystrokes(TBench& bench) {
   Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
 }
 
+// The process's private bytes (committed memory of its own).
+double PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                       sizeof counters);
+  return static_cast<double>(counters.PrivateUsage);
+}
+
+// The private bytes that loading the 1,000,000-paragraph text into the editor adds (the
+// text string itself exists before and after), against the text's size.
+void BenchLoadMemory(TBench& bench) {
+  const std::string text = MakeText(1000000);
+  bench.memo->SetText("");
+  Pump();
+  const double before = PrivateBytes();
+  bench.memo->SetText(text);
+  FullRepaint(bench.memo->Handle());
+  Pump();
+  const double added = PrivateBytes() - before;
+  char name[64];
+  std::snprintf(name, sizeof name, "editor.load.%.0fMB.memory", text.size() / 1e6);
+  Report(name, added, static_cast<double>(text.size()), "B");
+  bench.memo->SetText("");
+  Pump();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,6 +321,7 @@ int main(int argc, char** argv) {
   // edit control is predicted to take it within a minute; at least 5 MB is measured.
   // An argument limits the number of paragraphs (for a quick look; the default is the whole run).
   const int maxCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  if (maxCount >= 1000000) BenchLoadMemory(bench);
   std::vector<int> counts;
   for (int c : {100000, 200000, 400000, 1000000})
     if (c <= maxCount) counts.push_back(c);

@@ -229,8 +229,14 @@ void BenchBulk(const std::string& text, int runs) {
   Report("text.wrapall.time", Median(oursWrap), Median(baseWrap), "ms");
 }
 
+// Our median times of the edits and of the lookups on one text.
+struct TOurTimes {
+  double Edit;
+  double Lookup;
+};
+
 // The edit and lookup figures for one text; Suffix names its size.
-void BenchEditAndLookup(const std::string& text, int runs, const std::string& suffix) {
+TOurTimes BenchEditAndLookup(const std::string& text, int runs, const std::string& suffix) {
   const int edits = 10000;
   const int lookups = 1000000;
   std::vector<double> oursEdit, baseEdit, oursLookup, baseLookup;
@@ -303,6 +309,7 @@ void BenchEditAndLookup(const std::string& text, int runs, const std::string& su
   }
   Report(("text.edit.time" + suffix).c_str(), Median(oursEdit), Median(baseEdit), "ms");
   Report(("text.lookup.time" + suffix).c_str(), Median(oursLookup), Median(baseLookup), "ms");
+  return {Median(oursEdit), Median(oursLookup)};
 }
 
 }  // namespace
@@ -321,8 +328,11 @@ int main(int argc, char** argv) {
                  100.0 * static_cast<double>(over80) / static_cast<double>(lines.size()), runs);
   }
   BenchBulk(text, runs);
-  BenchEditAndLookup(text, runs, "");
+  const TOurTimes large = BenchEditAndLookup(text, runs, "");
   const std::string small = MakeText(paragraphs / 10);
-  BenchEditAndLookup(small, runs, ".100k");
+  const TOurTimes tenth = BenchEditAndLookup(small, runs, ".100k");
+  // How the same number of edits and lookups grows from a tenth of the text to all of it.
+  Report("text.edit.time.1M_vs_100k", large.Edit, tenth.Edit, "ms");
+  Report("text.lookup.time.1M_vs_100k", large.Lookup, tenth.Lookup, "ms");
   return 0;
 }

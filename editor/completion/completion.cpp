@@ -130,6 +130,8 @@ void TCompletion::DoCompletion(TCompletionMode Mode) {
 void TCompletion::ShowList(TCompletionMode Mode, bool Force) {
   CloseList(false);
   FMode = Mode;
+  // A read-only editor offers nothing, not even when the timer asks.
+  if (Editor->ReadOnly()) return;
   const bool cancel = AskCancel(Mode);
   FillCandidates();
   const bool exact = SelectMatch();
@@ -164,7 +166,7 @@ void TCompletion::KeyPressed(char Ch) {
       RefreshSelection();
     else
       CloseList(true);
-  } else if (Enabled) {
+  } else if (Enabled && !Editor->ReadOnly()) {
     FShowTimer->SetEnabled(true);
   }
 }
@@ -190,6 +192,8 @@ bool TCompletion::ListKeyDown(uint16_t Key) {
 
 void TCompletion::CompleteWith(const std::string& Text) {
   if (FMode != cmIdentifiers && FMode != cmTemplates) throw EMemoExError(SInvalidCompletionMode);
+  // A list shown before the editor became read-only completes nothing.
+  if (Editor->ReadOnly()) return;
   Editor->UpdateCaret(false);
   Editor->BeginUpdate();
   auto restore = Finally([&] {
@@ -210,7 +214,9 @@ void TCompletion::CompleteWith(const std::string& Text) {
     start = position + 1;
     end = position;
   }
-  int column = Editor->OffsetToCaret(start).X;
+  // Template lines are indented to the column where the inserted text starts. With no word
+  // that is the caret's: one past the caret at the end of the text would be no column.
+  int column = word.empty() || afterDelimiter ? Editor->CaretX + 1 : Editor->OffsetToCaret(start).X;
   if (column < 1) column = Editor->CaretX + 1;
 
   const std::string body = Editor->PreprocessCompletion(word, Text);

@@ -77,8 +77,9 @@ std::string TrimBlanks(const std::string& Text) {
   return Text.substr(first, last - first);
 }
 
-int ComparePrefix(const TCaseConverter& Convert, const std::string& Line, const std::string& Word) {
-  const std::string line = Convert(Line), word = Convert(Word);
+namespace {
+// Compares converted texts over the length of word, without regard to case.
+int CompareConverted(const std::string& line, const std::string& word) {
   for (size_t i = 0; i < word.size(); ++i) {
     if (i >= line.size()) return -1;
     const int difference =
@@ -87,10 +88,16 @@ int ComparePrefix(const TCaseConverter& Convert, const std::string& Line, const 
   }
   return 0;
 }
+}  // namespace
+
+int ComparePrefix(const TCaseConverter& Convert, const std::string& Line, const std::string& Word) {
+  return CompareConverted(Convert(Line), Convert(Word));
+}
 
 bool SameWord(const TCaseConverter& Convert, const std::string& A, const std::string& B) {
+  // Each side is converted once: a host's conversion need not give the same text twice.
   const std::string a = Convert(A), b = Convert(B);
-  return a.size() == b.size() && ComparePrefix(Convert, a, b) == 0;
+  return a.size() == b.size() && CompareConverted(a, b) == 0;
 }
 
 int FindFirstMatch(const TCaseConverter& Convert, const TStrings& List, const std::string& Word) {

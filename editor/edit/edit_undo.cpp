@@ -18,7 +18,7 @@ TTextPosition TextPositionOf(const TCustomMemoEx& editor, int x, int y) {
     // A line below the end while some paragraph is wrapped: such a record stands for what
     // was added at the end of the text, so it points there.
     const int last = lines.Count() - 1;
-    const int column = static_cast<int>(lines.GetParagraphText(last).size());
+    const int column = lines.ParagraphLength(last);
     return {lines.ParagraphStartOffset(last) + column, column};
   }
   const TParagraphPos pos = lines.CaretToParagraphPos(x, y);

@@ -13,89 +13,10 @@ namespace {
 
 // ---- TPieces ----
 
-int TPieces::Length() const {
-  if (FData.index() == 1) return 1;
-  return static_cast<int>(std::get<0>(FData).size());
-}
-
-const std::string& TPieces::operator[](int Index) const {
-  if (const std::string* one = std::get_if<1>(&FData)) return *one;
-  return std::get<0>(FData)[static_cast<size_t>(Index)];
-}
-
-std::string& TPieces::operator[](int Index) {
-  if (std::string* one = std::get_if<1>(&FData)) return *one;
-  return std::get<0>(FData)[static_cast<size_t>(Index)];
-}
-
-const std::string* TPieces::begin() const {
-  if (const std::string* one = std::get_if<1>(&FData)) return one;
-  return std::get<0>(FData).data();
-}
-
-const std::string* TPieces::end() const { return begin() + Length(); }
-
-std::string* TPieces::begin() {
-  if (std::string* one = std::get_if<1>(&FData)) return one;
-  return std::get<0>(FData).data();
-}
-
-std::string* TPieces::end() { return begin() + Length(); }
-
-std::string TPieces::Join() const {
-  if (const std::string* one = std::get_if<1>(&FData)) return *one;
-  size_t length = 0;
-  for (const std::string& piece : *this) length += piece.size();
-  std::string text;
-  text.reserve(length);
-  for (const std::string& piece : *this) text += piece;
-  return text;
-}
-
-void TPieces::AssignOne(std::string S) {
-  if (std::string* one = std::get_if<1>(&FData))
-    *one = std::move(S);
-  else
-    FData.emplace<1>(std::move(S));
-}
-
-void TPieces::AssignMany(std::vector<std::string>&& Pieces) {
-  if (Pieces.size() == 1)
-    AssignOne(std::move(Pieces[0]));
-  else
-    FData = std::move(Pieces);
-}
-
-// ---- TParagraphArray ----
-
-void TParagraphArray::Grow(int NewCapacity) {
-  if (NewCapacity <= FCapacity) return;
-  FCapacity = NewCapacity;
-  // The first block follows the capacity up to a whole block; the paragraphs it holds
-  // move then, the few of a small store.
-  const int firstSize = std::min(NewCapacity, BlockSize);
-  if (firstSize > FFirstBlockSize) {
-    auto first = std::make_unique<TParagraph[]>(static_cast<size_t>(firstSize));
-    if (!FBlocks.empty()) std::move(FBlocks[0].get(), FBlocks[0].get() + FFirstBlockSize, first.get());
-    if (FBlocks.empty())
-      FBlocks.push_back(std::move(first));
-    else
-      FBlocks[0] = std::move(first);
-    FFirstBlockSize = firstSize;
-  }
-}
-
-void TParagraphArray::Touch(int Index) {
-  const size_t block = static_cast<size_t>(Index >> BlockShift);
-  while (FBlocks.size() <= block)
-    FBlocks.push_back(std::make_unique<TParagraph[]>(static_cast<size_t>(BlockSize)));
-}
-
-void TParagraphArray::Release() {
-  FBlocks.clear();
-  FBlocks.shrink_to_fit();
-  FFirstBlockSize = 0;
-  FCapacity = 0;
+std::string_view TPieces::operator[](int Index) const {
+  const size_t from = Index == 0 ? 0 : FCuts[Index - 1];
+  const size_t to = Index == FCount - 1 ? FText.size() : FCuts[Index];
+  return FText.substr(from, to - from);
 }
 
 // ---- The editor's state as the store sees it ----
@@ -135,81 +56,149 @@ void TEditorStrings::CheckIndex(int Index) const {
   if (Index < 0 || Index >= FCount) IndexError(Index);
 }
 
+// ---- Blocks ----
+
+const TBlockTree& TEditorStrings::Tree() const {
+  if (!FTreeValid) {
+    FTree.Build(FBlocks);
+    FTreeValid = true;
+  }
+  return FTree;
+}
+
+void TEditorStrings::SetBlockLimits(int Paragraphs, int Bytes) {
+  BlockParagraphs = std::max(Paragraphs, 1);
+  BlockBytes = static_cast<uint32_t>(std::max(Bytes, 1));
+}
+
+void TEditorStrings::Restructured() {
+  FTreeValid = false;
+  FLast.Block = -1;
+}
+
+TEditorStrings::TPlace TEditorStrings::Find(int Index) const {
+  // Lookups come in runs over nearby paragraphs (a line and its position, painting): the
+  // block of the last one is tried first.
+  if (FLast.Block >= 0 && Index >= FLast.Before.Paragraphs &&
+      Index < FLast.Before.Paragraphs + FBlocks[static_cast<size_t>(FLast.Block)].Count())
+    return {FLast.Block, Index - FLast.Before.Paragraphs, FLast.Before};
+  TBlockSums before;
+  const int block =
+      Tree().Search([Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; }, before);
+  FLast = {block, before};
+  return {block, Index - before.Paragraphs, before};
+}
+
+TParagraph TEditorStrings::RecordAt(const TPlace& At) const {
+  const TParagraphBlock& block = FBlocks[static_cast<size_t>(At.Block)];
+  const TBlockParagraph info = block.Info(At.Local);
+  TParagraph p;
+  p.FirstLine = At.Before.Lines + info.FirstLine;
+  p.PieceCount = info.PieceCount;
+  p.Pieces = TPieces(block.Text(At.Local), info.Cuts, p.PieceCount);
+  p.Data = block.Object(At.Local);
+  return p;
+}
+
+void TEditorStrings::BlockChanged(int Block, const TBlockSums& Old) {
+  TBlockSums delta = SumsOf(FBlocks[static_cast<size_t>(Block)]);
+  delta -= Old;
+  FCount += delta.Paragraphs;
+  FVisualLineCount += delta.Lines;
+  FTextLength += delta.Bytes + 2LL * delta.Paragraphs;
+  if (FTreeValid) FTree.Add(Block, delta);
+  FLast.Block = -1;
+}
+
+void TEditorStrings::Rebalance(int Block) {
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(Block)];
+  const auto at = FBlocks.begin() + Block;
+  if (block.Count() == 0) {
+    FBlocks.erase(at);
+    Restructured();
+    return;
+  }
+  const int count = block.Count();
+  if (count > 2 * BlockParagraphs || (count > 1 && block.Size() > 2 * BlockBytes)) {
+    // Halves by paragraphs, or by bytes (a long paragraph ends up in a block of its own).
+    int split = count / 2;
+    if (count <= 2 * BlockParagraphs)
+      split = std::clamp(block.ParagraphEndingAtOrAfter(block.Size() / 2), 1, count - 1);
+    TParagraphBlock tail;
+    block.SplitInto(tail, split);
+    FBlocks.insert(at + 1, std::move(tail));
+    Restructured();
+    Rebalance(Block + 1);
+    Rebalance(Block);
+    return;
+  }
+  // A small block joins a neighbour when both fit in one.
+  if (count < BlockParagraphs / 8 && block.Size() < BlockBytes / 4) {
+    for (int other : {Block + 1, Block - 1}) {
+      if (other < 0 || other >= static_cast<int>(FBlocks.size())) continue;
+      TParagraphBlock& first = FBlocks[static_cast<size_t>(std::min(Block, other))];
+      TParagraphBlock& second = FBlocks[static_cast<size_t>(std::max(Block, other))];
+      if (first.Count() + second.Count() > BlockParagraphs || first.Size() + second.Size() > BlockBytes)
+        continue;
+      first.Absorb(second);
+      FBlocks.erase(FBlocks.begin() + std::max(Block, other));
+      Restructured();
+      return;
+    }
+  }
+}
+
 // ---- String-list slots ----
 
 std::string TEditorStrings::Get(int Index) const {
   CheckIndex(Index);
-  return Items[Index].Pieces.Join();
+  const TPlace at = Find(Index);
+  return std::string(FBlocks[static_cast<size_t>(at.Block)].Text(at.Local));
 }
 
 void TEditorStrings::Put(int Index, const std::string& S) {
   CheckIndex(Index);
   ReserveColumns(S);
   Changing();
-  ReplaceParagraphText(Index, std::string(S));
+  ReplaceParagraphText(Index, S);
   Changed();
 }
 
 TObject* TEditorStrings::GetObject(int Index) const {
   CheckIndex(Index);
-  return Items[Index].Data;
+  const TPlace at = Find(Index);
+  return FBlocks[static_cast<size_t>(at.Block)].Object(at.Local);
 }
 
 void TEditorStrings::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
-  Items[Index].Data = AObject;
+  const TPlace at = Find(Index);
+  FBlocks[static_cast<size_t>(at.Block)].SetObject(at.Local, AObject);
 }
 
 int TEditorStrings::Add(const std::string& S) {
   int index = FCount;
-  InsertParagraphText(index, std::string(S));
+  InsertParagraphText(index, S);
   return index;
 }
 
 void TEditorStrings::Insert(int Index, const std::string& S) {
   if (Index < 0 || Index > FCount) IndexError(Index);
-  InsertParagraphText(Index, std::string(S));
+  InsertParagraphText(Index, S);
 }
 
-void TEditorStrings::AddLine(std::string_view S) {
-  // InsertParagraph(Count, S), with the paragraph made straight from the view: stored as it
-  // is when it needs no cut, else cut as WrapParagraph would cut it.
-  Changing();
-  if (FCount == Capacity()) GrowItems();
-  Items.Touch(FCount);
-  const int index = FCount++;
-  TParagraph& p = Items[index];  // a free slot: an empty paragraph
-  ReserveColumns(S.size());
-  const int margin = RightMargin();
-  if (!WordWrap() || margin < 0 || S.size() <= static_cast<size_t>(margin)) {
-    p.Pieces.AssignOne(std::string(S));
-    p.PieceCount = 1;
-  } else {
-    ScanCuts(S, static_cast<size_t>(margin));
-    if (FCuts.size() == 1)
-      p.Pieces.AssignOne(std::string(S));
-    else
-      MakePieces(p, S);
-    p.PieceCount = static_cast<int>(FCuts.size());
-  }
-  FVisualLineCount += p.PieceCount;
-  FTextLength += static_cast<long long>(S.size()) + 2;
-  RenumberLines(index);
-  Changed();
-}
+// A line of a whole-text assignment: Add, with the paragraph made straight from the view.
+void TEditorStrings::AddLine(std::string_view S) { InsertParagraphText(FCount, S); }
 
 void TEditorStrings::Delete(int Index) {
   CheckIndex(Index);
   Changing();
-  FVisualLineCount -= Items[Index].PieceCount;
-  FTextLength -= ParagraphLength(Items[Index]) + 2;
-  --FCount;
-  Items[Index] = TParagraph();
-  if (Index < FCount) {
-    for (int i = Index; i < FCount; ++i) Items[i] = std::move(Items[i + 1]);
-    Items[FCount] = TParagraph();
-    RenumberLines(Index);
-  }
+  const TPlace at = Find(Index);
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  const TBlockSums old = SumsOf(block);
+  block.Erase(at.Local);
+  BlockChanged(at.Block, old);
+  Rebalance(at.Block);
   Changed();
 }
 
@@ -219,7 +208,10 @@ void TEditorStrings::Clear() {
     FCount = 0;
     FVisualLineCount = 0;
     FTextLength = 0;
-    Items.Release();
+    FCapacity = 0;
+    FBlocks.clear();
+    FBlocks.shrink_to_fit();
+    Restructured();
     Changed();
   }
   if (Editor != nullptr) Editor->MoveCaret(0, 0);
@@ -229,31 +221,24 @@ void TEditorStrings::Clear() {
 // (the same value as summing every piece, without a walk over the paragraphs).
 int TEditorStrings::GetTextLength() const { return static_cast<int>(FTextLength); }
 
-long long TEditorStrings::ParagraphLength(const TParagraph& P) {
-  long long length = 0;
-  for (const std::string& piece : P.Pieces) length += static_cast<long long>(piece.size());
-  return length;
-}
-
 std::string TEditorStrings::GetTextStr() const {
   const size_t length = static_cast<size_t>(GetTextLength());
   std::string text(length, '\0');
   char* out = text.data();
   char* const end = out + length;
-  for (int i = 0; i < FCount; ++i) {
-    for (const std::string& piece : Items[i].Pieces) {
-      if (static_cast<size_t>(end - out) < piece.size() + 2) throw EAssertionFailed(SAssertionFailed);
-      std::memcpy(out, piece.data(), piece.size());
-      out += piece.size();
+  for (const TParagraphBlock& block : FBlocks) {
+    for (int k = 0; k < block.Count(); ++k) {
+      const std::string_view paragraph = block.Text(k);
+      if (static_cast<size_t>(end - out) < paragraph.size() + 2) throw EAssertionFailed(SAssertionFailed);
+      if (!paragraph.empty()) std::memcpy(out, paragraph.data(), paragraph.size());
+      out += paragraph.size();
+      *out++ = '\r';
+      *out++ = '\n';
     }
-    if (end - out < 2) throw EAssertionFailed(SAssertionFailed);
-    *out++ = '\r';
-    *out++ = '\n';
   }
   if (out != end) throw EAssertionFailed(SAssertionFailed);
   return text;
 }
-
 void TEditorStrings::SetTextStr(const std::string& Value) {
   {
     THeldCount hold(*this);
@@ -311,25 +296,22 @@ TLineLocation TEditorStrings::LocateLine(int Line) const {
     if (Line < 0 || FCount == 0) return {-1, -1};
     return {std::min(Line, FCount - 1), 0};
   }
-  int lo = 0, hi = FCount - 1;
-  while (lo <= hi) {
-    const int mid = static_cast<int>((static_cast<unsigned>(lo) + static_cast<unsigned>(hi)) / 2);
-    const TParagraph& p = Items[mid];
-    if (p.FirstLine + p.PieceCount - 1 < Line) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (p.FirstLine <= Line) return {mid, Line - p.FirstLine};
-    }
+  if (Line < 0 || Line >= FVisualLineCount) return {-1, -1};
+  if (FLast.Block < 0 || Line < FLast.Before.Lines ||
+      Line >= FLast.Before.Lines + FBlocks[static_cast<size_t>(FLast.Block)].Lines()) {
+    TBlockSums before;
+    const int block = Tree().Search([Line](const TBlockSums& sums) { return sums.Lines <= Line; }, before);
+    FLast = {block, before};
   }
-  return {-1, -1};
+  const TBlockLine at = FBlocks[static_cast<size_t>(FLast.Block)].Locate(Line - FLast.Before.Lines);
+  return {FLast.Before.Paragraphs + at.Paragraph, at.Piece};
 }
 
 std::string TEditorStrings::GetLineText(int Line) const {
   if (WordWrap() && FVisualLineCount != FCount) {
     TLineLocation at = LocateLine(Line);
     if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
-    return Items[at.Paragraph].Pieces[at.Piece];
+    return std::string(RecordAt(Find(at.Paragraph)).Pieces[at.Piece]);
   }
   return Get(Line);
 }
@@ -337,104 +319,178 @@ std::string TEditorStrings::GetLineText(int Line) const {
 namespace {
 // Characters of the pieces before piece Piece of a paragraph.
 int LengthBefore(const TParagraph& p, int Piece) {
-  int length = 0;
-  for (int j = 0; j < Piece; ++j) length += static_cast<int>(p.Pieces[j].size());
-  return length;
+  const std::string_view piece = p.Pieces[Piece];
+  return static_cast<int>(piece.data() - p.Pieces[0].data());
 }
 }  // namespace
 
 TParagraphOfLine TEditorStrings::GetParagraphOfLine(int Line) const {
   TLineLocation at = LocateLine(Line);
   if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
-  const TParagraph& p = Items[at.Paragraph];
+  const TParagraph p = RecordAt(Find(at.Paragraph));
   return {at.Paragraph, p.Pieces.Join(), LengthBefore(p, at.Piece)};
 }
 
-const TParagraph& TEditorStrings::GetParagraph(int Index) const {
+TParagraph TEditorStrings::GetParagraph(int Index) const {
   CheckIndex(Index);
-  return Items[Index];
+  return RecordAt(Find(Index));
 }
 
 // An internal helper; range-checked all the same, as Get is.
 std::string TEditorStrings::GetParagraphText(int Index) const { return Get(Index); }
 
+int TEditorStrings::PieceCount(int Index) const {
+  CheckIndex(Index);
+  const TPlace at = Find(Index);
+  return FBlocks[static_cast<size_t>(at.Block)].PieceCount(at.Local);
+}
+
+int TEditorStrings::ParagraphLength(int Index) const {
+  CheckIndex(Index);
+  const TPlace at = Find(Index);
+  return static_cast<int>(FBlocks[static_cast<size_t>(at.Block)].Text(at.Local).size());
+}
+
+int TEditorStrings::ParagraphFirstLine(int Index) const {
+  CheckIndex(Index);
+  const TPlace at = Find(Index);
+  return at.Before.Lines + FBlocks[static_cast<size_t>(at.Block)].FirstLine(at.Local);
+}
+
+int TEditorStrings::ParagraphAtOffset(int Offset) const {
+  // The end offset of paragraph i (before its CR LF) is its text bytes so far plus 2 * i.
+  TBlockSums before;
+  const int blockIndex = Tree().Search(
+      [Offset](const TBlockSums& sums) { return sums.Bytes + 2LL * sums.Paragraphs - 2 < Offset; }, before);
+  if (blockIndex >= static_cast<int>(FBlocks.size())) return FCount;
+  const TParagraphBlock& block = FBlocks[static_cast<size_t>(blockIndex)];
+  int lo = 0, hi = block.Count() - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (before.Bytes + block.End(mid) + 2LL * (before.Paragraphs + mid) >= Offset)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return before.Paragraphs + lo;
+}
+
 TParagraphPos TEditorStrings::CaretToParagraphPos(int X, int Y) const {
   TLineLocation at = LocateLine(Y);
   if (at.Paragraph < 0 || at.Piece < 0) IndexError(Y);
-  return {at.Paragraph, X + LengthBefore(Items[at.Paragraph], at.Piece)};
+  return {at.Paragraph, X + LengthBefore(RecordAt(Find(at.Paragraph)), at.Piece)};
 }
 
 TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
   if (FCount == 0) return {0, 0};
-  // The visual lines before paragraph P are its FirstLine (an invariant), so the walk
-  // from paragraph 0 can start at P directly.
-  long long total = 0;
-  for (int i = std::max(Paragraph, 0); i < FCount; ++i) {
-    const TParagraph& p = Items[i];
-    for (int j = 0; j < p.PieceCount; ++j) {
-      const long long before = total;
-      total += static_cast<long long>(p.Pieces[j].size());
-      if (total >= PX) return {static_cast<int>(PX - before), p.FirstLine + j};
+  // The walk from paragraph P adds up characters only: the position is the first paragraph
+  // from P on whose text ends at or after the text bytes before P plus PX.
+  const long long totalBytes = FTextLength - 2LL * FCount;
+  TPlace at{0, 0, {}};
+  long long target = 0;
+  bool found = false;
+  if (Paragraph < FCount) {
+    at = Find(std::max(Paragraph, 0));
+    const TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+    target = at.Before.Bytes + block.Start(at.Local) + static_cast<long long>(PX);
+    found = target <= at.Before.Bytes + block.End(at.Local);
+    if (!found && target <= at.Before.Bytes + block.Size()) {
+      at.Local = block.ParagraphEndingAtOrAfter(static_cast<uint32_t>(target - at.Before.Bytes));
+      found = true;
+    } else if (!found && target <= totalBytes) {
+      TBlockSums before;
+      const int b = Tree().Search([target](const TBlockSums& sums) { return sums.Bytes < target; }, before);
+      const int k = FBlocks[static_cast<size_t>(b)].ParagraphEndingAtOrAfter(
+          static_cast<uint32_t>(target - before.Bytes));
+      at = {b, k, before};
+      found = true;
     }
   }
-  const TParagraph& last = Items[FCount - 1];
-  return {static_cast<int>(last.Pieces[last.PieceCount - 1].size()), FVisualLineCount - 1};
+  if (!found) {
+    const TParagraph last = RecordAt(Find(FCount - 1));
+    return {static_cast<int>(last.Pieces[last.PieceCount - 1].size()), FVisualLineCount - 1};
+  }
+  const TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  const long long rest = target - (at.Before.Bytes + block.Start(at.Local));
+  const TBlockParagraph info = block.Info(at.Local);
+  const int pieces = info.PieceCount;
+  const uint32_t* cuts = info.Cuts;
+  // The first piece that ends at or after the position (a position at a cut ends the upper piece).
+  int j = 0;
+  if (rest > 0)
+    j = static_cast<int>(std::lower_bound(cuts, cuts + (pieces - 1), static_cast<uint32_t>(rest)) - cuts);
+  const long long pieceStart = j == 0 ? 0 : cuts[j - 1];
+  return {static_cast<int>(rest - pieceStart), at.Before.Lines + info.FirstLine + j};
 }
 
 int TEditorStrings::ParagraphStartOffset(int N) const {
   // N is taken within 0 .. Count (N = Count is the end of the text).
   N = std::clamp(N, 0, FCount);
-  long long offset = 2LL * N;
-  for (int i = 0; i < N; ++i)
-    for (const std::string& piece : Items[i].Pieces) offset += static_cast<long long>(piece.size());
-  return static_cast<int>(offset);
+  if (N == FCount) return GetTextLength();
+  const TPlace at = Find(N);
+  return static_cast<int>(at.Before.Bytes + FBlocks[static_cast<size_t>(at.Block)].Start(at.Local) + 2LL * N);
 }
 
 // ---- Changes ----
 
 void TEditorStrings::InsertParagraph(int Index, const std::string& S) {
   if (Index < 0 || Index > FCount) IndexError(Index);
-  InsertParagraphText(Index, std::string(S));
+  InsertParagraphText(Index, S);
 }
 
-void TEditorStrings::InsertParagraphText(int Index, std::string&& S) {
+void TEditorStrings::CutText(std::string_view Text) {
+  const int margin = RightMargin();
+  FCuts.clear();
+  if (!WordWrap() || margin < 0 || Text.size() <= static_cast<size_t>(margin)) return;
+  ScanCuts(Text, static_cast<size_t>(margin));
+  FCuts.pop_back();  // the end of the last piece is the paragraph's end
+}
+
+void TEditorStrings::InsertParagraphText(int Index, std::string_view S) {
   Changing();
-  if (FCount == Capacity()) GrowItems();
-  Items.Touch(FCount);
-  for (int i = FCount; i > Index; --i) Items[i] = std::move(Items[i - 1]);
-  TParagraph& p = Items[Index];
-  p = TParagraph();
-  ++FCount;
-  p.PieceCount = 1;
-  p.Pieces.AssignOne(std::move(S));
-  ++FVisualLineCount;
-  FTextLength += static_cast<long long>(p.Pieces[0].size()) + 2;
-  ReserveColumns(p.Pieces[0]);
-  WrapParagraph(Index);
-  RenumberLines(Index);
+  if (FCount == FCapacity) GrowItems();
+  ReserveColumns(S.size());
+  CutText(S);
+  const int cuts = static_cast<int>(FCuts.size());
+  if (Index == FCount) {
+    // At the end: the last block takes it while it has room; a bulk load fills each block
+    // in one allocation and trims it when the next one starts.
+    if (FBlocks.empty() || FBlocks.back().Count() >= BlockParagraphs ||
+        FBlocks.back().Size() + S.size() > BlockBytes) {
+      if (!FBlocks.empty()) FBlocks.back().ShrinkToFit();
+      FBlocks.emplace_back();
+      Restructured();
+    }
+    const int last = static_cast<int>(FBlocks.size()) - 1;
+    const TBlockSums old = SumsOf(FBlocks.back());
+    FBlocks.back().Append(S, FCuts.data(), cuts, BlockBytes);
+    BlockChanged(last, old);
+  } else {
+    const TPlace at = Find(Index);
+    TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+    const TBlockSums old = SumsOf(block);
+    block.InsertEmpty(at.Local);
+    block.Set(at.Local, S, FCuts.data(), cuts);
+    BlockChanged(at.Block, old);
+    Rebalance(at.Block);
+  }
   Changed();
 }
 
 void TEditorStrings::ReplaceParagraph(int Index, const std::string& S) {
   CheckIndex(Index);
-  ReplaceParagraphText(Index, std::string(S));
+  ReplaceParagraphText(Index, S);
 }
 
-void TEditorStrings::ReplaceParagraphText(int Index, std::string&& S) {
-  TParagraph& p = Items[Index];
-  const int firstLine = p.FirstLine;
-  const int oldPieces = p.PieceCount;
-  FVisualLineCount -= oldPieces;
-  FTextLength += static_cast<long long>(S.size()) - ParagraphLength(p);
-  p.PieceCount = 1;
-  p.Pieces.AssignOne(std::move(S));
-  p.Data = nullptr;  // replacing a paragraph drops its object
-  ++FVisualLineCount;
-  WrapParagraph(Index);
-  if (p.PieceCount == oldPieces)
-    p.FirstLine = firstLine;
-  else
-    RenumberLines(Index);
+void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
+  const TPlace at = Find(Index);
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  const TBlockSums old = SumsOf(block);
+  CutText(S);
+  block.Set(at.Local, S, FCuts.data(), static_cast<int>(FCuts.size()));
+  block.SetObject(at.Local, nullptr);  // replacing a paragraph drops its object
+  BlockChanged(at.Block, old);
+  Rebalance(at.Block);
 }
 
 void TEditorStrings::PutLineText(int Line, const std::string& S) {
@@ -445,34 +501,29 @@ void TEditorStrings::PutLineText(int Line, const std::string& S) {
   // A line that does not exist is an index error, also where LocateLine maps a line past
   // the end to the last paragraph (no paragraph wrapped): nothing is overwritten then.
   if (Line < 0 || Line >= FVisualLineCount) IndexError(Line);
-  TLineLocation at = LocateLine(Line);
-  if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
+  TLineLocation location = LocateLine(Line);
+  if (location.Paragraph < 0 || location.Piece < 0) IndexError(Line);
   Changing();
-  TParagraph& p = Items[at.Paragraph];
-  const int oldPieces = p.PieceCount;
-  const int firstLine = p.FirstLine;
+  const TPlace at = Find(location.Paragraph);
   ReserveColumns(S);
-  FTextLength += static_cast<long long>(S.size()) - static_cast<long long>(p.Pieces[at.Piece].size());
-  p.Pieces[at.Piece] = S;
-  WrapParagraph(at.Paragraph);
-  if (p.PieceCount == oldPieces)
-    p.FirstLine = firstLine;
-  else
-    RenumberLines(at.Paragraph);
+  // The paragraph with the piece replaced, cut again.
+  const TParagraph p = RecordAt(at);
+  const std::string_view text = FBlocks[static_cast<size_t>(at.Block)].Text(at.Local);
+  const std::string_view piece = p.Pieces[location.Piece];
+  const size_t from = static_cast<size_t>(piece.data() - text.data());
+  std::string joined;
+  joined.reserve(text.size() - piece.size() + S.size());
+  joined.append(text.substr(0, from)).append(S).append(text.substr(from + piece.size()));
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  const TBlockSums old = SumsOf(block);
+  CutText(joined);
+  block.Set(at.Local, joined, FCuts.data(), static_cast<int>(FCuts.size()));
+  BlockChanged(at.Block, old);
+  Rebalance(at.Block);
   Changed();
 }
 
-void TEditorStrings::RenumberLines(int From) {
-  if (FCount == 0) return;
-  if (From <= 0) {
-    Items[0].FirstLine = 0;
-    From = 1;
-  }
-  for (int i = From; i < FCount; ++i) {
-    const TParagraph& prev = Items[i - 1];
-    Items[i].FirstLine = prev.FirstLine + prev.PieceCount;
-  }
-}
+void TEditorStrings::RenumberLines(int) {}
 
 void TEditorStrings::ReserveColumns(const std::string& S) { ReserveColumns(S.size()); }
 
@@ -483,9 +534,7 @@ void TEditorStrings::ReserveColumns(size_t Length) {
 }
 
 void TEditorStrings::GrowItems() {
-  const int capacity = Capacity();
-  const int grown = capacity <= 256 ? capacity + 64 : capacity + capacity / 4;
-  Items.Grow(grown);
+  FCapacity = FCapacity <= 256 ? FCapacity + 64 : FCapacity + FCapacity / 4;
 }
 
 void TEditorStrings::ExtendToCaret() {

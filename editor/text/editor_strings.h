@@ -1,73 +1,79 @@
 #pragma once
 // The editor's text (the line store and its word wrap): a string list of
 // paragraphs, each kept cut at the right margin into pieces, one piece per visual line.
-#include <memory>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "editor/text/paragraph_block.h"
 #include "editor/text/store_editor.h"
 #include "platform/classes.h"
 #include "platform/strings.h"
 
-// The pieces of one paragraph, in order: an array of strings. A paragraph of one piece
-// (most of them) keeps its text inline, with no array allocated.
-class TPieces {
- public:
-  int Length() const;
-  const std::string& operator[](int Index) const;
-  std::string& operator[](int Index);
-  const std::string* begin() const;
-  const std::string* end() const;
-  std::string* begin();
-  std::string* end();
-
-  // The pieces joined: the paragraph's text.
-  std::string Join() const;
-  // Makes the array exactly [S].
-  void AssignOne(std::string S);
-  // Makes the array exactly Pieces (one piece is kept inline).
-  void AssignMany(std::vector<std::string>&& Pieces);
-
- private:
-  std::variant<std::vector<std::string>, std::string> FData;
+// One piece as a view of the store's text; it also reads as a string where a copy is asked for.
+struct TPiece : std::string_view {
+  using std::string_view::string_view;
+  TPiece(std::string_view View) : std::string_view(View) {}
+  operator std::string() const { return std::string(data(), size()); }
 };
 
-// One paragraph of the store.
+// The pieces of one paragraph, in order, as views of the store's text (valid until the
+// store next changes).
+class TPieces {
+ public:
+  TPieces() = default;
+  // Text cut at Cuts: the end of every piece but the last (Count - 1 of them).
+  TPieces(std::string_view Text, const uint32_t* Cuts, int Count) : FText(Text), FCuts(Cuts), FCount(Count) {}
+
+  int Length() const { return FCount; }
+  std::string_view operator[](int Index) const;
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TPiece;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const TPiece*;
+    using reference = TPiece;
+    iterator() = default;
+    iterator(const TPieces* Pieces, int Index) : FPieces(Pieces), FIndex(Index) {}
+    TPiece operator*() const { return (*FPieces)[FIndex]; }
+    iterator& operator++() {
+      ++FIndex;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++FIndex;
+      return old;
+    }
+    bool operator==(const iterator& Other) const { return FIndex == Other.FIndex; }
+
+   private:
+    const TPieces* FPieces = nullptr;
+    int FIndex = 0;
+  };
+  iterator begin() const { return iterator(this, 0); }
+  iterator end() const { return iterator(this, FCount); }
+
+  // The pieces joined: the paragraph's text.
+  std::string Join() const { return std::string(FText); }
+
+ private:
+  std::string_view FText;
+  const uint32_t* FCuts = nullptr;
+  int FCount = 0;
+};
+
+// One paragraph of the store, as a record read from it (a view: valid until the next change).
 struct TParagraph {
   int FirstLine = 0;        // index of the paragraph's first visual line
   int PieceCount = 0;       // number of pieces (visual lines); 1 or more once stored
   TPieces Pieces;           // the pieces in order
   TObject* Data = nullptr;  // Objects[i] of the paragraph; not owned
-};
-
-// The paragraph slots of the store (internal): logically one array of Capacity() slots,
-// physically blocks of 4096 slots (the first one smaller while the capacity is), so that
-// growing the capacity never moves the paragraphs and only the slots in use take memory.
-// A block gets its storage when a paragraph first needs it; free slots are empty
-// paragraphs, like zero-filled slots.
-class TParagraphArray {
- public:
-  static constexpr int BlockShift = 12;
-  static constexpr int BlockSize = 1 << BlockShift;
-
-  TParagraph& operator[](int Index) { return FBlocks[Index >> BlockShift][Index & (BlockSize - 1)]; }
-  const TParagraph& operator[](int Index) const {
-    return FBlocks[Index >> BlockShift][Index & (BlockSize - 1)];
-  }
-  int Capacity() const { return FCapacity; }
-  // Raises the capacity to NewCapacity (never lowers it).
-  void Grow(int NewCapacity);
-  // Gives slot Index (below the capacity) its storage.
-  void Touch(int Index);
-  // Capacity 0, all storage released.
-  void Release();
-
- private:
-  std::vector<std::unique_ptr<TParagraph[]>> FBlocks;
-  int FFirstBlockSize = 0;
-  int FCapacity = 0;
 };
 
 // Results of the lookups (their out-parameters, as small records).
@@ -128,15 +134,25 @@ class TEditorStrings : public TStrings {
 
   // Total number of visual lines (sum of PieceCount).
   int VisualLineCount() const { return FVisualLineCount; }
-  // Length of the paragraph array (slots at and beyond Count are empty).
-  int Capacity() const { return Items.Capacity(); }
+  // Paragraph slots reserved: grows by GrowItems' rule when Count reaches it, 0 after Clear.
+  int Capacity() const { return FCapacity; }
 
   // Visual lines and paragraphs.
   TLineLocation LocateLine(int Line) const;
   std::string GetLineText(int Line) const;
   TParagraphOfLine GetParagraphOfLine(int Line) const;
-  const TParagraph& GetParagraph(int Index) const;
+  // The paragraph's record, read from the store (its pieces are views: valid until the
+  // next change).
+  TParagraph GetParagraph(int Index) const;
   std::string GetParagraphText(int Index) const;  // no range check (internal)
+  // One field of a paragraph's record each, without building the record; index error
+  // unless 0 <= Index < Count.
+  int PieceCount(int Index) const;
+  int ParagraphLength(int Index) const;
+  int ParagraphFirstLine(int Index) const;
+  // The paragraph of a text offset: the first paragraph whose text ends at or after Offset
+  // (its CR LF belongs to the next one); Count when Offset lies past every paragraph's text.
+  int ParagraphAtOffset(int Offset) const;
   TParagraphPos CaretToParagraphPos(int X, int Y) const;
   TCaretPos ParagraphPosToCaret(int Paragraph, int PX) const;
   int ParagraphStartOffset(int N) const;
@@ -146,12 +162,19 @@ class TEditorStrings : public TStrings {
   void PutLineText(int Line, const std::string& S);
   void InsertParagraph(int Index, const std::string& S);
   void ReplaceParagraph(int Index, const std::string& S);
+  // Visual lines are numbered from sums kept per block, so there is nothing to recompute:
+  // kept for callers that renumber after their own changes.
   void RenumberLines(int From);
   void WrapParagraph(int Index);
   void WrapAll();
   void ReserveColumns(const std::string& S);
   void GrowItems();
   void ExtendToCaret();
+
+  // The sizes from which the storage starts a new block of paragraphs (at least 1 each):
+  // the default suits any text; tests use small ones so that a few lines cross blocks.
+  // Takes effect for the paragraphs stored from then on.
+  void SetBlockLimits(int Paragraphs, int Bytes);
 
   // Quiet forms: the same with the editor's UpdateCount held (restored also when an
   // exception passes); they send no notification. SetTextQuiet is the editor's internal
@@ -174,20 +197,49 @@ class TEditorStrings : public TStrings {
   void SetEditorUpdateCount(int Value);
   class THeldCount;
 
-  void InsertParagraphText(int Index, std::string&& S);
+  // Blocks keep at most about this many paragraphs and bytes of text (a longer paragraph
+  // has a block of its own); an edit moves at most one block's text.
+  int BlockParagraphs = 1024;
+  uint32_t BlockBytes = 8192;
+
+  // Where paragraph Index is: its block, its index there, and the sums before the block.
+  struct TPlace {
+    int Block;
+    int Local;
+    TBlockSums Before;
+  };
+  TPlace Find(int Index) const;
+  // The blocks changed in number or order: the tree is rebuilt when next asked.
+  void Restructured();
+  const TBlockTree& Tree() const;
+  TParagraph RecordAt(const TPlace& At) const;
+  // Applies a change of one block's sums to the totals and the tree.
+  void BlockChanged(int Block, const TBlockSums& Old);
+  // Splits an overfull block, merges a small one into its neighbour.
+  void Rebalance(int Block);
+
+  // The cuts of Text by the current wrap settings, into FCuts (inner cuts only).
+  void CutText(std::string_view Text);
+  void InsertParagraphText(int Index, std::string_view S);
   void ReserveColumns(size_t Length);
-  static long long ParagraphLength(const TParagraph& P);
   // The wrap scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
   void ScanCuts(std::string_view Text, size_t M);
-  // P's pieces cut from Text at FCuts (Text may be P's own single piece).
-  void MakePieces(TParagraph& P, std::string_view Text);
-  void ReplaceParagraphText(int Index, std::string&& S);
+  void ReplaceParagraphText(int Index, std::string_view S);
   void CheckIndex(int Index) const;
 
-  TParagraphArray Items;  // paragraph slots; their number is the capacity
-  int FCount = 0;         // paragraphs in use
+  std::vector<TParagraphBlock> FBlocks;
+  mutable TBlockTree FTree;
+  mutable bool FTreeValid = false;
+  // The block of the last lookup and the sums before it; Block -1 after any change.
+  struct TLastBlock {
+    int Block = -1;
+    TBlockSums Before;
+  };
+  mutable TLastBlock FLast;
+  int FCapacity = 0;
+  int FCount = 0;  // paragraphs in use
   int FVisualLineCount = 0;
-  long long FTextLength = 0;  // GetTextLength
-  int FOwnUpdateCount = 0;    // the update counter while there is no editor
-  std::vector<int> FCuts;     // scratch of WrapParagraph: the cut positions
+  long long FTextLength = 0;    // GetTextLength
+  int FOwnUpdateCount = 0;      // the update counter while there is no editor
+  std::vector<uint32_t> FCuts;  // scratch of the wrap: the cut positions
 };

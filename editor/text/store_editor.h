@@ -6,7 +6,7 @@
 class TObject;
 
 class TStoreEditor {
-public:
+ public:
   virtual bool GetWordWrap() const = 0;
   virtual int GetRightMargin() const = 0;
   // The editor's update counter. The store raises and lowers it directly (not through the
@@ -30,6 +30,6 @@ public:
   // The editor itself, the Sender of OnAfterLoad and OnBeforeSave.
   virtual TObject* AsSender() = 0;
 
-protected:
+ protected:
   ~TStoreEditor() = default;
 };

@@ -1,55 +1,27 @@
 // Word wrap: cutting a paragraph into pieces of at most RightMargin + 1
 // characters, at the last blank when there is one.
-#include <string>
+#include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "editor/text/editor_strings.h"
 
 // A negative RightMargin cuts nothing: every paragraph stays one piece, as with WordWrap
 // off (the scan cannot advance with such a margin, and a margin below 0 asks for
 // no sensible cut). A margin of 0 cuts after every character (two when the second is a
-// blank), as the cutting rule gives.
+// blank), as the cutting rule gives. The paragraph's text stays where it is; only its cuts
+// are stored anew (a short paragraph of one piece is left untouched).
 void TEditorStrings::WrapParagraph(int Index) {
-  TParagraph& p = Items[Index];
-  const int margin = RightMargin();
-  FVisualLineCount -= p.PieceCount;
-  p.FirstLine = 0;
-
-  if (!WordWrap() || margin < 0) {
-    if (p.Pieces.Length() > 1) p.Pieces.AssignOne(p.Pieces.Join());
-    p.PieceCount = 1;
-    FVisualLineCount += p.PieceCount;
-    return;
-  }
-
-  size_t length = 0;
-  for (const std::string& piece : p.Pieces) length += piece.size();
-  const size_t m = static_cast<size_t>(margin);
-  if (length <= m) {
-    // A short paragraph that is already one piece is left as it is (no copy).
-    if (p.Pieces.Length() > 1) p.Pieces.AssignOne(p.Pieces.Join());
-    p.PieceCount = 1;
-    FVisualLineCount += p.PieceCount;
-    return;
-  }
-
-  // The text to cut: the one piece itself, or the pieces joined.
-  std::string joined;
-  const bool single = p.Pieces.Length() == 1;
-  if (!single) joined = p.Pieces.Join();
-  const std::string& text = single ? p.Pieces[0] : joined;
-
-  ScanCuts(text, m);
-  // One piece (of M + 1 characters) cut from the one piece: the text stays as it is.
-  if (!(FCuts.size() == 1 && single)) MakePieces(p, text);
-  p.PieceCount = static_cast<int>(FCuts.size());
-  FVisualLineCount += p.PieceCount;
+  CheckIndex(Index);
+  const TPlace at = Find(Index);
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  const TBlockSums old = SumsOf(block);
+  CutText(block.Text(at.Local));
+  block.SetCuts(at.Local, FCuts.data(), static_cast<int>(FCuts.size()));
+  BlockChanged(at.Block, old);
 }
 
-// The scan, collecting the end (exclusive) of every piece; the pieces are then made
-// with their final array length (rather than growing the array by 10 while scanning and
-// trimming it after: the same pieces, fewer reallocations).
+// The scan, collecting the end (exclusive) of every piece (rather than growing a piece
+// array by 10 while scanning and trimming it after: the same pieces, no copies).
 void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
   FCuts.clear();
   const size_t n = text.size();
@@ -65,10 +37,10 @@ void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
           cut = k;
           break;
         }
-      FCuts.push_back(static_cast<int>(cut + 1));
+      FCuts.push_back(static_cast<uint32_t>(cut + 1));
       start = cut + 1;
     }
-    if (start < n) FCuts.push_back(static_cast<int>(n));
+    if (start < n) FCuts.push_back(static_cast<uint32_t>(n));
     return;
   }
   // M = 0: the scan as the rule states it (a piece after the first one takes the next
@@ -83,28 +55,26 @@ void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
       continue;
     }
     const size_t cut = lastBlank == start ? start + m : lastBlank;
-    FCuts.push_back(static_cast<int>(cut + 1));
+    FCuts.push_back(static_cast<uint32_t>(cut + 1));
     start = cut + 1;
     lastBlank = start;
     if (start == n) break;
     pos = start + 1;
   }
-  if (start < n) FCuts.push_back(static_cast<int>(n));
-}
-
-void TEditorStrings::MakePieces(TParagraph& p, std::string_view text) {
-  std::vector<std::string> pieces;
-  pieces.reserve(FCuts.size());
-  size_t from = 0;
-  for (int end : FCuts) {
-    pieces.emplace_back(text.substr(from, static_cast<size_t>(end) - from));
-    from = static_cast<size_t>(end);
-  }
-  p.Pieces.AssignMany(std::move(pieces));
+  if (start < n) FCuts.push_back(static_cast<uint32_t>(n));
 }
 
 void TEditorStrings::WrapAll() {
-  for (int i = 0; i < FCount; ++i) WrapParagraph(i);
+  FVisualLineCount = 0;
+  for (TParagraphBlock& block : FBlocks) {
+    block.ClearCuts();
+    for (int k = 0; k < block.Count(); ++k) {
+      CutText(block.Text(k));
+      if (!FCuts.empty()) block.SetCuts(k, FCuts.data(), static_cast<int>(FCuts.size()));
+    }
+    FVisualLineCount += block.Lines();
+  }
+  FTreeValid = false;
   RenumberLines(0);
   Changed();
 }

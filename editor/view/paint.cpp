@@ -155,7 +155,7 @@ int TCustomMemoEx::PaintParagraphLines(int Line) {
   const TLineLocation location = FLines->LocateLine(Line);
   if (location.Paragraph < 0) return Line;
   const int first = Line - location.Piece;
-  const int last = first + FLines->GetParagraph(location.Paragraph).PieceCount - 1;
+  const int last = first + FLines->PieceCount(location.Paragraph) - 1;
   const int to = std::min(last, LastVisibleLine + 1);
   for (int l = std::max(0, std::max(first, TopLine - 1)); l <= to; ++l) PaintLine(l, -1, -1);
   return to;

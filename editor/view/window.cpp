@@ -44,6 +44,8 @@ void TCustomMemoEx::Loaded() {
   TextChanged();
   SelectionChanged();
   ClipboardChanged();
+  // The pairs follow the Separator that was loaded with the lines.
+  FCompletion->ParseAutoChange();
 }
 
 void TCustomMemoEx::Resize() {

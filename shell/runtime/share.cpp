@@ -46,9 +46,12 @@ int32_t ToInteger(const TData& Data) {
     case dkString: return KolStr2Int(Data.StrValue);
     case dkReal: {
       // Nearest integer, a half going to the even neighbour (the default rounding mode).
-      double rounded = std::nearbyint(Data.RealValue);
-      if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return 0;
-      return static_cast<int32_t>(rounded);
+      // Beyond the 32-bit range the nearest one is the range's end; NaN has none and is 0.
+      const double value = Data.RealValue;
+      if (std::isnan(value)) return 0;
+      if (value >= 2147483647.0) return INT32_MAX;
+      if (value <= -2147483648.0) return INT32_MIN;
+      return static_cast<int32_t>(std::nearbyint(value));
     }
     default: return 0;
   }
@@ -78,10 +81,13 @@ void FireStr(const TElementPoint& Point, const std::string& Text) {
   FireProc(Point, data);
 }
 
+// The handler runs from a copy: a receiver may connect its point anew or disconnect it
+// while it runs, which would otherwise free the very handler that is running.
 void DispatchEvent(const TElementPoint& Point, TData& Data) {
   const TElementPoint* point = &Point;
   while (point && point->Handler) {
-    point->Handler(Data, point->Index);
+    const TPointHandler handler = point->Handler;
+    handler(Data, point->Index);
     if (!(Data.DataKind & dkForward)) break;
     Data.DataKind &= static_cast<uint8_t>(~dkForward);
     point = Data.NextPoint;
@@ -89,7 +95,9 @@ void DispatchEvent(const TElementPoint& Point, TData& Data) {
 }
 
 void DispatchData(const TElementPoint& Point, TData& Data) {
-  if (Point.Handler) Point.Handler(Data, Point.Index);
+  if (!Point.Handler) return;
+  const TPointHandler handler = Point.Handler;
+  handler(Data, Point.Index);
 }
 
 void EnableDispatch() {

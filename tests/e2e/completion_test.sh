@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Completion with a user's keys and mouse, in the small host program (an editor whose
 # completion has identifier and template lists): Ctrl+Space opens the list under the caret
-# without taking the focus, Down and Enter choose, a click on a row chooses that row; the
-# text is read back through the clipboard (Ctrl+A, Ctrl+C).
+# without taking the focus, Down and Enter choose, a click on a row chooses that row, and
+# typing the start of a word opens the list by itself; the text is read back through the
+# clipboard (Ctrl+A, Ctrl+C).
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 host="$(dirname "$E2E_EXE")/tests/e2e/completion_host.exe"
@@ -75,6 +76,17 @@ e2e_keys "$win" key Escape
 e2e_eventually 10 list_hidden || e2e_fail "Escape did not close the list"
 e2e_expect_eq "after Escape" "$(read_text)" "alpha
 beta"
+
+# Typing the start of an identifier opens the list by itself a moment later, with the first
+# fitting line chosen; Down and Enter take the next one in place of the typed letters.
+e2e_keys "$win" key End Return
+e2e_keys "$win" type --delay 40 "alp"
+e2e_eventually 10 list_shown || e2e_fail "the list did not open by itself after typing"
+e2e_keys "$win" key Down Return
+e2e_eventually 10 list_hidden || e2e_fail "Enter did not close the list opened by the timer"
+e2e_expect_eq "chosen from the list the timer opened" "$(read_text)" "alpha
+beta
+alphabet"
 
 e2e_close "$win"
 e2e_wait_exit 30

@@ -115,6 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reference ref;
   TObject object;
   ed.RightMargin = ref.margin = in.Range(-3, 30);
+  // Most inputs run over blocks of a few paragraphs and bytes, so that short inputs cross
+  // block edges; the sizes come from the input's length, so no byte changes its meaning.
+  if (size % 4 != 0)
+    ed.Lines.SetBlockLimits(1 + static_cast<int>(size % 6), 1 + static_cast<int>(size / 6 % 32));
   for (int step = 0; step < 200 && !in.Empty(); ++step) {
     const int count = static_cast<int>(ref.paragraphs.size());
     const int lineCount = static_cast<int>(ref.Lines().size());

@@ -95,6 +95,16 @@ TEST(MatchTest, TheConverterDecidesWhatIsEqual) {
   const auto list = MakeList({"kilo"});
   EXPECT_EQ(FindFirstMatch(folding, *list, "XI"), 0);
   EXPECT_EQ(FindFirstMatch(LowerCase, *list, "XI"), -1);
+  // Each side is converted once: a conversion that moves x to y and y to z tells x from y,
+  // though converting twice would make both z.
+  const TCaseConverter shifting = [](const std::string& text) {
+    std::string result = text;
+    for (char& c : result)
+      if (c == 'x' || c == 'y') ++c;
+    return result;
+  };
+  EXPECT_FALSE(SameWord(shifting, "x", "y"));
+  EXPECT_TRUE(SameWord(shifting, "ax", "Ax"));
 }
 
 TEST(TrimBlanksTest, BlanksAndControlCharactersAtBothEnds) {
@@ -148,6 +158,9 @@ TEST(ExpandTemplateTest, LineBreaksIndentedAndTheCaretMarked) {
       {"|first", 0, "first", 0},
       {"a|b|c", 0, "abc", 1},  // the first marker places the caret; every one is removed
       {"x/n", 1, "x\r\n ", 4},
+      // Every line break before the marker moves the caret by its indentation.
+      {"a/n/n|b", 4, "a\r\n    \r\n    b", 13},
+      {"/n/n/n|", 2, "\r\n  \r\n  \r\n  ", 12},
   };
   for (const Case& c : cases) {
     const TExpandedTemplate result = ExpandTemplate(c.body, "/n", '|', c.indent);

@@ -82,6 +82,17 @@ TEST_F(CompletionTest, AutoChangeUsesTheHostsCaseConversion) {
   EXPECT_EQ(completion().AutoChangeWords()[0].From, "<Word>");
 }
 
+TEST_F(CompletionTest, LoadedParsesThePairsWithTheLoadedSeparator) {
+  // Loading sets the lines before the separator: the pairs are built again at the end.
+  completion().AutoChange().Add("teh->the");
+  ASSERT_EQ(completion().AutoChangeWords()[0].From, "teh->the");
+  completion().Separator = "->";
+  memo->Loaded();
+  ASSERT_EQ(completion().AutoChangeWords().size(), 1u);
+  EXPECT_EQ(completion().AutoChangeWords()[0].From, "teh");
+  EXPECT_EQ(completion().AutoChangeWords()[0].To, "the");
+}
+
 TEST_F(CompletionTest, ClosingAHiddenListChangesNothing) {
   memo->SetText("alp");
   completion().Identifers().Add("alpha");
@@ -151,9 +162,16 @@ TEST_F(CompletionFlowTest, IdentifierListStartsAtTheFirstLineThatFits) {
     const char* text;
     int selected;
   } cases[] = {
-      {"x := alp#", 0}, {"x := alphab#", 1}, {"x := ALPHA#", 0},   {"x := b#", 2},     {"x := alpx#", -1},
-      {"x := #", -1},   {"#", -1},           {"x := alp# + 1", 0}, {"x := al#pha", 0},  // a word running on
-                                                                                        // past the caret
+      {"x := alp#", 0},
+      {"x := alphab#", 1},
+      {"x := ALPHA#", 0},
+      {"x := b#", 2},
+      {"x := alpx#", -1},
+      {"x := #", -1},
+      {"#", -1},
+      {"x := alp# + 1", 0},
+      {"x := al#pha", 0},  // a word running on
+                           // past the caret
       {"g#", 3},
   };
   for (const Case& c : cases) {
@@ -375,6 +393,50 @@ TEST_F(CompletionFlowTest, NothingInAReadOnlyEditorOrFromEmptyLists) {
   completion().DoCompletion(cmTemplates);
   EXPECT_FALSE(completion().ListShown());
   EXPECT_EQ(memo->Text(), "alp\r\n");
+}
+
+TEST_F(CompletionFlowTest, TemplateAfterABlankIsIndentedToTheCaret) {
+  struct Case {
+    const char* text;
+    const char* expected;
+    int caretX, caretY;
+  } cases[] = {
+      {"ab #", "ab begin\r\n     \r\n   end\r\n", 5, 1},
+      {"ab #\r\nnext", "ab begin\r\n     \r\n   end\r\nnext\r\n", 5, 1},
+      {"#", "begin\r\n  \r\nend\r\n", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(cmTemplates);
+    ASSERT_TRUE(completion().ListShown()) << c.text;
+    completion().SetCurrentIndex(0);  // begin
+    completion().CloseList(true);
+    EXPECT_EQ(memo->Text(), c.expected) << c.text;
+    EXPECT_EQ(memo->CaretX, c.caretX) << c.text;
+    EXPECT_EQ(memo->CaretY, c.caretY) << c.text;
+  }
+}
+
+TEST_F(CompletionFlowTest, ReadOnlyEditorNeverCompletes) {
+  completion().Enabled = true;
+  completion().SetInterval(20);
+  // Backspace in a read-only editor deletes nothing and arms no timer.
+  SetTextAndCaret("alp#");
+  memo->SetReadOnly(true);
+  Key(VK_BACK);
+  EXPECT_FALSE(completion().ShowTimer().Enabled());
+  // Even when asked by the timer, no list opens.
+  completion().ShowList(cmIdentifiers, true);
+  EXPECT_FALSE(completion().ListShown());
+  // A list shown before the editor became read-only completes nothing.
+  memo->SetReadOnly(false);
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_TRUE(completion().ListShown());
+  memo->SetReadOnly(true);
+  Key(VK_RETURN);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "alp\r\n");
+  EXPECT_EQ(memo->UndoBuffer().Count(), 0);
 }
 
 TEST_F(CompletionFlowTest, InvalidModeRaisesAndLeavesEverything) {

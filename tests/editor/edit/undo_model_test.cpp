@@ -47,7 +47,7 @@ struct TState {
 };
 
 // A deliberately broken record, to show that the checker catches it.
-enum class TSabotage { None, ShiftInsertOffset, LoseDeletedText, MoveSelectionOffset };
+enum class TSabotage { None, ShiftInsertOffset, LoseDeletedText, MoveSelectionOffset, ShortenCompletion };
 
 class UndoModel {
  public:
@@ -142,6 +142,7 @@ class UndoModel {
            m.Edit([&] { m.memo.ClipboardPaste(); }, true);
          }},
         {"copy", 2, [](UndoModel& m) { m.memo.ClipboardCopy(); }},
+        {"complete", 8, [](UndoModel& m) { m.Complete(); }},
         {"type", 14,
          [](UndoModel& m) {
            // Character commands as the character handler sends them, in the current mode;
@@ -164,6 +165,7 @@ class UndoModel {
   std::mt19937 rng;
   const int totalWeight = TotalWeight();
   std::map<int, TState> captures;  // the state last seen at each buffer position
+  std::string textBefore;          // the text before the last call that Edit ran
   std::string log;
 
   int Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
@@ -200,6 +202,27 @@ class UndoModel {
     return typed;
   }
 
+  // An identifier, or a template body with line-break and caret markers.
+  std::string CompletionText(bool isTemplate) {
+    static const char* const identifierPieces[] = {"a", "b_", "x1", "de"};
+    static const char* const templatePieces[] = {"a", "b ", "/n", "|", "  ", "end"};
+    std::string text;
+    const int pieces = Random(0, 6);
+    for (int i = 0; i < pieces; ++i)
+      text += isTemplate ? templatePieces[Random(0, 5)] : identifierPieces[Random(0, 3)];
+    return text;
+  }
+  // The word at the caret replaced by an identifier or a template, as the completion list
+  // does on Enter. The completion ends with the selection dropped, which its record does
+  // not bring back: a selection is cleared the recorded way first.
+  void Complete() {
+    const bool isTemplate = Random(0, 1) == 1;
+    const std::string text = CompletionText(isTemplate);
+    if (memo.HasSelection) Edit([&] { memo.ClearSelection(); });
+    memo.Completion().SetMode(isTemplate ? cmTemplates : cmIdentifiers);
+    Edit([&] { memo.Completion().CompleteWith(text); }, true);
+  }
+
   // The records from index first to last, for a failure's message.
   std::string Records(int first, int last) {
     std::string s;
@@ -211,6 +234,13 @@ class UndoModel {
         s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
       if (auto* insert = dynamic_cast<TInsertUndo*>(record))
         s += " offset " + std::to_string(insert->TextOffset) + " [" + insert->Text + "]";
+      if (auto* replace = dynamic_cast<TReplaceUndo*>(record)) {
+        s += ' ';
+        s += std::to_string(replace->StartPos);
+        s += "..";
+        s += std::to_string(replace->EndPos);
+        s += " [" + replace->OldText + "] -> [" + replace->NewText + "]";
+      }
     }
     return s;
   }
@@ -247,6 +277,7 @@ class UndoModel {
     }
     const int position = memo.UndoBuffer().Position;
     captures[position] = state;
+    textBefore = state.Text;
     call();
     if (memo.UndoBuffer().Position > position) Break(position);
   }
@@ -261,6 +292,14 @@ class UndoModel {
     Edit([&] { memo.DeleteSelection(); });
   }
 
+  // Whether the last call added filler (ExtendToCaret) before its other records.
+  bool AddedFiller(int position) {
+    TUndoBuffer& buffer = memo.UndoBuffer();
+    for (int i = position + 1; i <= buffer.Position; ++i)
+      if (typeid(*buffer.Items(i)) == typeid(TReLineUndo)) return true;
+    return false;
+  }
+
   // Corrupts the first record of a sabotaged kind that the last call added.
   void Break(int position) {
     if (Sabotage == TSabotage::None || Sabotaged) return;
@@ -273,13 +312,34 @@ class UndoModel {
         insert.TextOffset += 1;
         Sabotaged = true;
       } else if (Sabotage == TSabotage::LoseDeletedText && typeid(*record) == typeid(TDeleteSelectedUndo)) {
-        static_cast<TDeleteSelectedUndo&>(*record).Text.pop_back();
+        std::string& text = static_cast<TDeleteSelectedUndo&>(*record).Text;
+        // A line break that loses its LF keeps a lone CR, which still ends the line; a lost
+        // blank of the filler the same call added goes with the filler's own undo: such
+        // records could not be told from sound ones.
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) continue;
+        if (AddedFiller(position)) continue;
+        text.pop_back();
         Sabotaged = true;
       } else if (Sabotage == TSabotage::MoveSelectionOffset &&
                  typeid(*record) == typeid(TDeleteSelectedUndo)) {
         auto& deleted = static_cast<TDeleteSelectedUndo&>(*record);
         if (deleted.SelOffset == 0) continue;
+        // Put back one place earlier, text that follows its own last character would read
+        // the same: such a record could not be told from a sound one.
+        const std::string now = memo.Lines().Text();
+        const size_t before = static_cast<size_t>(deleted.SelOffset - 1);
+        // The text its undo finds lies between the text before the call and the text after
+        // it (typing over a selection may auto-change the word before the offset).
+        const auto reads = [&](const std::string& text) {
+          return before < text.size() && text[before] == deleted.Text.back();
+        };
+        if (deleted.Text.empty() || reads(now) || reads(textBefore)) continue;
         deleted.SelOffset -= 1;
+        Sabotaged = true;
+      } else if (Sabotage == TSabotage::ShortenCompletion && typeid(*record) == typeid(TReplaceUndo)) {
+        auto& replace = static_cast<TReplaceUndo&>(*record);
+        if (replace.NewText.empty()) continue;
+        replace.NewText.pop_back();
         Sabotaged = true;
       }
     }
@@ -341,8 +401,8 @@ TEST_F(UndoModelTest, EveryUndoStepBringsBackTheStateBeforeItsEdit) {
 }
 
 TEST_F(UndoModelTest, BrokenRecordsAreCaught) {
-  for (TSabotage sabotage :
-       {TSabotage::ShiftInsertOffset, TSabotage::LoseDeletedText, TSabotage::MoveSelectionOffset}) {
+  for (TSabotage sabotage : {TSabotage::ShiftInsertOffset, TSabotage::LoseDeletedText,
+                             TSabotage::MoveSelectionOffset, TSabotage::ShortenCompletion}) {
     std::mt19937 rng(99);
     int applied = 0, caught = 0;
     for (int round = 0; round < 30 && applied < 5; ++round) {

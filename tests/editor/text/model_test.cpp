@@ -20,6 +20,10 @@ namespace {
 class Runner {
  public:
   explicit Runner(unsigned seed) : rng(seed) {}
+  // Small blocks: a few paragraphs already span several, so every edit meets block edges.
+  Runner(unsigned seed, int blockParagraphs, int blockBytes) : rng(seed) {
+    store.SetBlockLimits(blockParagraphs, blockBytes);
+  }
 
   void Run(int steps) {
     for (int step = 0; step < steps; ++step) {
@@ -238,6 +242,23 @@ class Runner {
       offset += static_cast<int>(ref.paragraphs[static_cast<size_t>(i)].size()) + 2;
     }
     ASSERT_EQ(store.ParagraphStartOffset(count), offset);
+    // The record's fields one by one, and the paragraph of every offset (its CR LF belongs
+    // to the next paragraph; past the last paragraph's text it is Count).
+    std::vector<int> ofOffset;
+    for (int i = 0; i < count; ++i) {
+      const std::string& text = ref.paragraphs[static_cast<size_t>(i)];
+      const TParagraph p = store.GetParagraph(i);
+      ASSERT_EQ(store.PieceCount(i), p.PieceCount) << "paragraph " << i;
+      ASSERT_EQ(store.ParagraphFirstLine(i), p.FirstLine) << "paragraph " << i;
+      ASSERT_EQ(store.ParagraphLength(i), static_cast<int>(text.size())) << "paragraph " << i;
+      ofOffset.resize(ofOffset.size() + text.size() + (i == 0 ? 1 : 2), i);
+    }
+    for (int o = -2; o < offset + 2; ++o) {
+      const int want = o < 0                                   ? 0
+                       : o < static_cast<int>(ofOffset.size()) ? ofOffset[static_cast<size_t>(o)]
+                                                               : count;
+      ASSERT_EQ(store.ParagraphAtOffset(o), want) << "offset " << o;
+    }
 
     const std::vector<Reference::Line> lines = ref.Lines();
     const int lineCount = static_cast<int>(lines.size());
@@ -301,6 +322,19 @@ TEST(LineStoreModel, RandomSequencesAgreeWithTheReference) {
   for (int seed = 1; seed <= sequences; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Runner(static_cast<unsigned>(seed)).Run(steps);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(LineStoreModel, RandomSequencesAgreeWithTheReferenceAcrossSmallBlocks) {
+  const int sequences = EnvOr("TEXT_MODEL_SEQUENCES", 60);
+  const int steps = EnvOr("TEXT_MODEL_STEPS", 400);
+  const int limits[][2] = {{1, 1}, {2, 16}, {3, 40}, {8, 8}};
+  for (int seed = 1; seed <= sequences; ++seed) {
+    const int* limit = limits[seed % 4];
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", blocks of " + std::to_string(limit[0]) +
+                 " paragraphs, " + std::to_string(limit[1]) + " bytes");
+    Runner(static_cast<unsigned>(seed), limit[0], limit[1]).Run(steps);
     if (::testing::Test::HasFailure()) return;
   }
 }

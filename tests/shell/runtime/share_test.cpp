@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/runtime/share.h"
@@ -42,6 +45,15 @@ TEST(ToInteger, ConvertsEveryKind) {
   for (const Case& c : cases)
     EXPECT_EQ(ToInteger(c.data), c.expected)
         << "kind " << int(c.data.DataKind) << " '" << c.data.StrValue << "' " << c.data.RealValue;
+}
+
+TEST(ToInteger, RealsBeyondTheIntegerRangeGiveItsNearestEndAndNanGivesZero) {
+  const std::vector<std::pair<double, int32_t>> cases = {
+      {1e12, INT32_MAX},      {-1e12, INT32_MIN},         {HUGE_VAL, INT32_MAX},
+      {-HUGE_VAL, INT32_MIN}, {-2147483648.4, INT32_MIN}, {2147483646.5, 2147483646},
+      {std::nan(""), 0},      {-2147483647.6, INT32_MIN}, {2147483647.0, INT32_MAX},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(ToInteger(RealData(value)), expected) << value;
 }
 
 TEST(MakeData, ConstructorsSetTheKindAndClearTheLinks) {
@@ -143,6 +155,32 @@ TEST_F(Dispatch, ForwardingToAnUnconnectedPointOrNoneStops) {
   FireNull(toUnconnected);
   FireNull(toNothing);
   EXPECT_EQ(calls, 2);
+}
+
+// A receiver may connect its own point anew, or disconnect it, while it runs: it finishes
+// with its own state, and the next value goes to whatever the point holds then.
+TEST_F(Dispatch, AReceiverThatReconnectsItsOwnPointFinishesWithItsOwnState) {
+  EnableDispatch();
+  std::vector<std::string> seen;
+  TElementPoint point;
+  const std::string oldName(64, 'o'), newName(64, 'n');
+  point.Handler = [&seen, &point, newName, name = oldName](TData&, uint16_t) {
+    point.Handler = [&seen, name = newName](TData&, uint16_t) { seen.push_back(name); };
+    seen.push_back(name);
+  };
+  FireNull(point);
+  FireNull(point);
+  EXPECT_EQ(seen, (std::vector<std::string>{oldName, newName}));
+
+  seen.clear();
+  point.Handler = [&seen, &point, name = oldName](TData& data, uint16_t) {
+    point.Handler = nullptr;
+    seen.push_back(name);
+    MakeInt(data, 5);
+  };
+  EXPECT_EQ(ReadInteger(point), 5);
+  EXPECT_EQ(ReadInteger(point), 0);
+  EXPECT_EQ(seen, std::vector<std::string>{oldName});
 }
 
 TEST_F(Dispatch, ReadIntegerOfAnUnconnectedPointIsZero) {

@@ -1,0 +1,194 @@
+// The store's block layout seen from outside: block edges, a paragraph longer than a block,
+// emptying and refilling blocks, many edits in one block, and a block's own operations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/text/editor_strings.h"
+#include "editor/text/paragraph_block.h"
+#include "recording_editor.h"
+#include "reference_model.h"
+#include "store_check.h"
+
+namespace {
+
+// Every lookup of the store against the plain reference: texts, lines, offsets both ways.
+::testing::AssertionResult AgreesWith(const TEditorStrings& store, const Reference& ref) {
+  if (store.Text() != ref.Text()) return ::testing::AssertionFailure() << "Text differs";
+  if (!StoreInvariants(store, ref.wordWrap, ref.margin))
+    return StoreInvariants(store, ref.wordWrap, ref.margin);
+  const std::vector<Reference::Line> lines = ref.Lines();
+  if (store.VisualLineCount() != static_cast<int>(lines.size()))
+    return ::testing::AssertionFailure() << "VisualLineCount " << store.VisualLineCount();
+  for (int y = 0; y < static_cast<int>(lines.size()); ++y) {
+    const Reference::Line& line = lines[static_cast<size_t>(y)];
+    const TLineLocation at = store.LocateLine(y);
+    if (at.Paragraph != line.paragraph || at.Piece != line.piece || store.GetLineText(y) != line.text)
+      return ::testing::AssertionFailure() << "line " << y;
+    const TCaretPos end =
+        store.ParagraphPosToCaret(line.paragraph, line.start + static_cast<int>(line.text.size()));
+    if (end.Y != y || end.X != static_cast<int>(line.text.size()))
+      return ::testing::AssertionFailure() << "ParagraphPosToCaret at the end of line " << y;
+  }
+  int offset = 0;
+  for (int i = 0; i < static_cast<int>(ref.paragraphs.size()); ++i) {
+    const int length = static_cast<int>(ref.paragraphs[static_cast<size_t>(i)].size());
+    if (store.ParagraphStartOffset(i) != offset) return ::testing::AssertionFailure() << "start of " << i;
+    if (store.ParagraphAtOffset(offset) != i || store.ParagraphAtOffset(offset + length) != i)
+      return ::testing::AssertionFailure() << "ParagraphAtOffset in " << i;
+    if (store.ParagraphLength(i) != length) return ::testing::AssertionFailure() << "length of " << i;
+    offset += length + 2;
+  }
+  if (store.ParagraphAtOffset(offset) != store.Count())
+    return ::testing::AssertionFailure() << "past the end";
+  return ::testing::AssertionSuccess();
+}
+
+// Paragraphs of 0 to 300 letters and blanks, some long enough to wrap at 80.
+std::string Paragraph(int i) {
+  std::string s;
+  const int length = (i * 37) % 301;
+  for (int k = 0; k < length; ++k) s += (k % 7 == 6) ? ' ' : static_cast<char>('a' + (i + k) % 26);
+  return s;
+}
+
+struct StoreBlocks : ::testing::Test {
+  TRecordingEditor ed;
+  TEditorStrings& store = ed.Lines;
+  Reference ref;
+
+  // Loads N paragraphs into both.
+  void Load(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += Paragraph(i) + "\r\n";
+    store.SetTextStr(text);
+    ref.SetText(text);
+  }
+  void Insert(int index, const std::string& s) {
+    store.Insert(index, s);
+    ref.paragraphs.insert(ref.paragraphs.begin() + index, s);
+    ref.objects.insert(ref.objects.begin() + index, nullptr);
+  }
+  void Delete(int index) {
+    store.Delete(index);
+    ref.paragraphs.erase(ref.paragraphs.begin() + index);
+    ref.objects.erase(ref.objects.begin() + index);
+  }
+  void Put(int index, const std::string& s) {
+    store.Put(index, s);
+    ref.paragraphs[static_cast<size_t>(index)] = s;
+  }
+};
+
+}  // namespace
+
+TEST_F(StoreBlocks, EditsAtEveryBlockEdgeOfADefaultStoreKeepEveryLookup) {
+  // About 150 bytes a paragraph: a few dozen blocks of the default size.
+  Load(3000);
+  ASSERT_TRUE(AgreesWith(store, ref));
+  // Around every paragraph start of the first blocks, and far out.
+  for (int i = 0; i < 400; i += 3) {
+    Put(i, Paragraph(i + 1) + "x");
+    Insert(i, Paragraph(i * 5));
+    Delete(i + 1);
+  }
+  Insert(store.Count(), "at the end");
+  Insert(0, "at the start");
+  ASSERT_TRUE(AgreesWith(store, ref));
+  // Growing one paragraph far past a block and shrinking it again.
+  Put(1500, std::string(50000, 'q'));
+  ASSERT_TRUE(AgreesWith(store, ref));
+  Put(1500, "short");
+  ASSERT_TRUE(AgreesWith(store, ref));
+}
+
+TEST_F(StoreBlocks, AParagraphLongerThanABlockSitsAmongShortOnes) {
+  std::string text = "before\r\n" + std::string(20000, 'w') + " " + std::string(30000, 'v') + "\r\nafter\r\n";
+  store.SetTextStr(text);
+  ref.SetText(text);
+  ASSERT_TRUE(AgreesWith(store, ref));
+  Insert(1, "just before the long one");
+  Insert(3, "just after it");
+  ASSERT_TRUE(AgreesWith(store, ref));
+  // A line in the middle of the long paragraph, replaced through its visual line.
+  const int y = store.ParagraphFirstLine(2) + 300;
+  store.PutLineText(y, "");
+  const std::vector<Reference::Line> lines = ref.Lines();
+  const Reference::Line& line = lines[static_cast<size_t>(y)];
+  std::string& p = ref.paragraphs[2];
+  p.erase(static_cast<size_t>(line.start), line.text.size());
+  ASSERT_TRUE(AgreesWith(store, ref));
+  ed.RightMargin = ref.margin = 7;
+  store.WrapAll();
+  ASSERT_TRUE(AgreesWith(store, ref));
+}
+
+TEST_F(StoreBlocks, EmptyingBlocksAndFillingThemAgainAcrossTheirEdges) {
+  for (int limits : {1, 3, 1024}) {
+    store.SetBlockLimits(limits, limits * 40);
+    Load(200);
+    // Every other paragraph of the middle, then the whole middle, then refill it.
+    for (int i = 150; i >= 50; i -= 2) Delete(i);
+    ASSERT_TRUE(AgreesWith(store, ref)) << limits;
+    while (store.Count() > 60) Delete(20);
+    ASSERT_TRUE(AgreesWith(store, ref)) << limits;
+    for (int i = 0; i < 150; ++i) Insert(20 + (i * 7) % (store.Count() - 19), Paragraph(i + 1000));
+    ASSERT_TRUE(AgreesWith(store, ref)) << limits;
+    while (store.Count() > 0) Delete(store.Count() / 2);
+    ASSERT_TRUE(AgreesWith(store, ref)) << limits;
+    EXPECT_EQ(store.VisualLineCount(), 0);
+    EXPECT_EQ(store.GetTextLength(), 0);
+  }
+}
+
+TEST_F(StoreBlocks, ManyEditsInOneBlockKeepItsTextAndObjectsExact) {
+  Load(50);
+  TObject a, b;
+  store.PutObject(10, &a);
+  ref.objects[10] = &a;
+  store.PutObject(40, &b);
+  ref.objects[40] = &b;
+  // Paragraph 20 grows and shrinks many times; its neighbours keep text and objects.
+  for (int round = 0; round < 2000; ++round) {
+    const int length = (round * 131) % 5000;
+    Put(20, std::string(static_cast<size_t>(length), static_cast<char>('a' + round % 26)));
+  }
+  Put(20, "end");
+  ASSERT_TRUE(AgreesWith(store, ref));
+  EXPECT_EQ(store.GetObject(10), &a);
+  EXPECT_EQ(store.GetObject(40), &b);
+  EXPECT_EQ(store.GetObject(20), nullptr);
+}
+
+TEST(ParagraphBlock, SplitAndAbsorbKeepPiecesAndObjects) {
+  TParagraphBlock block;
+  TObject object;
+  const uint32_t cuts[] = {3, 6};
+  block.Append("abcdefgh", cuts, 2, 0);  // "abc", "def", "gh"
+  block.Append("", nullptr, 0, 0);
+  const uint32_t one[] = {1};
+  block.Append("xy", one, 1, 0);  // "x", "y"
+  block.SetObject(1, &object);
+  ASSERT_EQ(block.Count(), 3);
+  EXPECT_EQ(block.Lines(), 3 + 1 + 2);
+  TParagraphBlock tail;
+  block.SplitInto(tail, 1);
+  EXPECT_EQ(block.Count(), 1);
+  EXPECT_EQ(block.Lines(), 3);
+  EXPECT_EQ(tail.Count(), 2);
+  EXPECT_EQ(tail.Text(1), "xy");
+  EXPECT_EQ(tail.Object(0), &object);
+  EXPECT_EQ(tail.FirstLine(1), 1);
+  block.Absorb(tail);
+  EXPECT_EQ(tail.Count(), 0);
+  EXPECT_EQ(block.Count(), 3);
+  EXPECT_EQ(block.Text(0), "abcdefgh");
+  EXPECT_EQ(block.Object(1), &object);
+  EXPECT_EQ(block.PieceCount(0), 3);
+  EXPECT_EQ(block.PieceCount(2), 2);
+  EXPECT_EQ(block.FirstLine(2), 4);
+  const TBlockLine at = block.Locate(5);
+  EXPECT_EQ(at.Paragraph, 2);
+  EXPECT_EQ(at.Piece, 1);
+}
