@@ -27,7 +27,11 @@ TCompletion::TCompletion(TCustomMemoEx* editor) : Editor(editor) {
   FShowTimer = std::make_unique<TTimer>(nullptr);
   FShowTimer->SetEnabled(false);
   FShowTimer->SetInterval(800);
-  FShowTimer->OnTimer = [this](TObject*) { ShowList(AutoMode, false); };
+  FShowTimer->OnTimer = [this](TObject*) {
+    // Typing armed the timer; an editor that has lost the focus since offers nothing.
+    FShowTimer->SetEnabled(false);
+    if (Editor->Focused()) ShowList(AutoMode, false);
+  };
   FIdentifers = std::make_unique<TNotifyStringList>();
   FTemplates = std::make_unique<TNotifyStringList>();
   FAutoChange = std::make_unique<TNotifyStringList>();
@@ -141,9 +145,10 @@ void TCompletion::ShowList(TCompletionMode Mode, bool Force) {
   FList->SetItemHeight(ItemHeight);
   FListShown = true;
   SetCurrentIndex(SavedIndex);
-  FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed : ListBoxStyle);
+  // The handlers first: a new style makes the window again, which measures its rows.
   FList->OnMeasureItem = Editor->OnCompletionMeasureItem;
   FList->OnDrawItem = Editor->OnCompletionDrawItem;
+  FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed : ListBoxStyle);
   FList->ShowAtCaret(FCandidates->Count());
 }
 

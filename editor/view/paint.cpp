@@ -220,13 +220,20 @@ void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
   if (OnScroll) OnScroll(this);
 }
 
+// The bar stores Pos after this; the view moves with it for every code that moves the bar.
+// A released thumb stands where its last drag step already took the view, and the end of a
+// scroll moves nothing.
 void TCustomMemoEx::HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos) {
   switch (ScrollCode) {
     case SB_LINEUP:
     case SB_LINEDOWN:
     case SB_PAGEUP:
     case SB_PAGEDOWN:
-    case SB_THUMBTRACK: ScrollView(Sender == VertScrollBar.get(), Pos); break;
+    case SB_THUMBTRACK:
+    // Top and bottom (the bar's own menu) too: left out, the bar would show an end while
+    // the view stayed, and the next step would jump from that end.
+    case SB_TOP:
+    case SB_BOTTOM: ScrollView(Sender == VertScrollBar.get(), Pos); break;
     default: break;
   }
 }

@@ -72,6 +72,12 @@ TEST_F(CompletionListTest, ATopLevelToolWindowUnderTheCaret) {
   EXPECT_FALSE(IsChild(memo->Handle(), window));
   EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_BORDER);
+  EXPECT_TRUE(GetClassLongA(window, GCL_STYLE) & CS_SAVEBITS);
+  // Brought to the top: above the form in the window order.
+  bool formBelow = false;
+  for (HWND w = GetWindow(window, GW_HWNDNEXT); w && !formBelow; w = GetWindow(w, GW_HWNDNEXT))
+    formBelow = w == form->Handle();
+  EXPECT_TRUE(formBelow);
   EXPECT_FALSE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(GetFocus(), memo->Handle());
@@ -250,6 +256,27 @@ TEST_F(CompletionListTest, TheHostsDrawingReplacesTheDefault) {
   PaintList();
   EXPECT_FALSE(drawn.empty());
   EXPECT_EQ(ListPixel(1, 1), RGB(255, 0, 0));
+}
+
+TEST_F(CompletionListTest, RowsOfTheHostsHeightsInTheVariableStyle) {
+  SetIdentifiers(3);
+  memo->SetText("x");
+  memo->PlaceCaret(1, 0);
+  Open();  // the window exists in the fixed style
+  completion().CloseList(false);
+  completion().ListBoxStyle = TListBoxStyle::lbOwnerDrawVariable;
+  memo->OnCompletionMeasureItem = [](TWinControl*, int index, int& height) { height = 10 + 5 * index; };
+  // The window made again for the new style already measures with the host's handler.
+  for (int round = 0; round < 2; ++round) {
+    Open();
+    EXPECT_EQ(list().Style(), TListBoxStyle::lbOwnerDrawVariable);
+    for (int i = 0; i < 3; ++i) {
+      const RECT r = list().ItemRect(i);
+      EXPECT_EQ(r.bottom - r.top, 10 + 5 * i) << "row " << i << ", showing " << round;
+    }
+    EXPECT_EQ(GetAncestor(list().Handle(), GA_PARENT), GetDesktopWindow());
+    completion().CloseList(false);
+  }
 }
 
 TEST_F(CompletionListTest, MouseChoosesOnRelease) {

@@ -268,6 +268,36 @@ TEST_F(CompletionFlowTest, TypedCharactersFilterOrAccept) {
   EXPECT_EQ(memo->CaretX, 10);
 }
 
+TEST_F(CompletionFlowTest, KeysTypedIntoTheShownListFilterItAndABlankAccepts) {
+  SetTextAndCaret("x := alphab#");
+  completion().DoCompletion(cmIdentifiers);
+  ASSERT_EQ(completion().CurrentIndex(), 1);
+  struct Step {
+    WORD key;
+    const char* text;
+    int index;
+  } steps[] = {
+      {VK_BACK, "x := alpha\r\n", 0},  // Backspace deletes and filters again
+      {VK_BACK, "x := alph\r\n", 0},
+      {'Q', "x := alphq\r\n", -1},  // nothing fits: nothing chosen, the list stays
+      {VK_BACK, "x := alph\r\n", 0},
+      {'A', "x := alpha\r\n", 0},
+      {'B', "x := alphab\r\n", 1},  // the selection follows the word
+  };
+  for (const Step& step : steps) {
+    Key(step.key);
+    EXPECT_TRUE(completion().ListShown()) << step.text;
+    EXPECT_EQ(memo->Text(), step.text);
+    EXPECT_EQ(completion().CurrentIndex(), step.index) << step.text;
+    EXPECT_EQ(completion().Candidates().Count(), 4) << "the candidates are not refilled";
+  }
+  // A blank completes the chosen line first and then follows it.
+  Key(VK_SPACE);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "x := alphabet \r\n");
+  EXPECT_EQ(memo->CaretX, 14);
+}
+
 TEST_F(CompletionFlowTest, AcceptingWithNothingChosenCompletesNothing) {
   SetTextAndCaret("x := zz#");
   completion().DoCompletion(cmIdentifiers);
@@ -286,6 +316,27 @@ TEST_F(CompletionFlowTest, NoWordBeforeTheCaretInsertsAtTheCaret) {
     completion().SetCurrentIndex(0);
     completion().CloseList(true);
     EXPECT_EQ(memo->Text(), expected[i]) << cases[i];
+  }
+}
+
+TEST_F(CompletionFlowTest, TheWholeWordAtTheCaretIsReplaced) {
+  struct Case {
+    const char* text;
+    const char* expected;
+    int caretX;
+  } cases[] = {
+      {"x := al#pha + 1", "x := alpha + 1\r\n", 10},  // the word runs on past the caret
+      {"x := alp#,y", "x := alpha,y\r\n", 10},
+      {"(alp#)", "(alpha)\r\n", 6},
+      {"  Alp#", "  alpha\r\n", 7},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(cmIdentifiers);
+    ASSERT_EQ(completion().CurrentIndex(), 0) << c.text;
+    Key(VK_RETURN);
+    EXPECT_EQ(memo->Text(), c.expected) << c.text;
+    EXPECT_EQ(memo->CaretX, c.caretX) << c.text;
   }
 }
 
@@ -497,6 +548,22 @@ TEST_F(CompletionFlowTest, TimerOpensTheIdentifierListAfterTyping) {
     EXPECT_FALSE(completion().ListShown()) << text;
     EXPECT_FALSE(completion().ShowTimer().Enabled()) << text;
   }
+}
+
+TEST_F(CompletionFlowTest, NoAutomaticListOnceTheEditorLostTheFocus) {
+  completion().SetInterval(30);
+  completion().Enabled = true;
+  SetTextAndCaret("alp#");
+  completion().KeyPressed('p');
+  ASSERT_TRUE(completion().ShowTimer().Enabled());
+  SetFocus(nullptr);
+  Pump();
+  for (int i = 0; i < 20; ++i) {
+    Sleep(10);
+    Pump();
+  }
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_FALSE(completion().ShowTimer().Enabled());
 }
 
 TEST_F(CompletionFlowTest, AKeyDownStopsTheDelay) {

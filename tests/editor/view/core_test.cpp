@@ -89,6 +89,35 @@ TEST_F(CoreTest, PlaceCaretScrollsTheCaretIntoView) {
   EXPECT_EQ(memo->LeftCol, 150 - memo->VisibleColCount);
 }
 
+// A jump centres each coordinate that lies outside the window and keeps the other one.
+TEST_F(CoreTest, JumpToCentresOnlyWhatLiesOutsideTheWindow) {
+  MakePlain(2 + 40 * memo->CellWidth + 1, 20 * memo->CellHeight);
+  ASSERT_EQ(memo->VisibleColCount, 40);
+  ASSERT_EQ(memo->VisibleLineCount, 20);
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::string(300, 'x') + "\r\n";
+  memo->SetWordWrap(false);
+  memo->SetText(text);
+  struct Case {
+    int fromLeft, fromTop, x, y, wantLeft, wantTop;
+  };
+  const Case cases[] = {
+      {0, 0, 5, 10, 0, 0},        // inside: nothing scrolls
+      {0, 0, 5, 100, 0, 90},      // below: the line is centred, the columns stay
+      {0, 50, 200, 60, 180, 50},  // right: the column is centred, the lines stay
+      {100, 100, 3, 2, 0, 0},     // above and left: centring stops at the start
+      {0, 0, 39, 19, 0, 0},       // the last whole column and line are inside
+  };
+  for (const Case& c : cases) {
+    memo->ScrollTo(c.fromLeft, c.fromTop);
+    memo->JumpTo(c.x, c.y);
+    EXPECT_EQ(memo->LeftCol, c.wantLeft) << c.x << "," << c.y;
+    EXPECT_EQ(memo->TopLine, c.wantTop) << c.x << "," << c.y;
+    EXPECT_EQ(memo->CaretX, c.x);
+    EXPECT_EQ(memo->CaretY, c.y);
+  }
+}
+
 TEST_F(CoreTest, UpdateLockNotifiesOnlyAtTheOutermostEnd) {
   int changes = 0;
   memo->OnChange = [&](TObject*) { ++changes; };

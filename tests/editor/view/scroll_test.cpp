@@ -81,6 +81,59 @@ TEST_F(ScrollRangeTest, ThumbDragTakesTheTrackPositionAndEndScrollOnlyReports) {
   EXPECT_EQ(codes, (std::vector<int>{SB_THUMBTRACK, SB_ENDSCROLL}));
 }
 
+// The bar's Top and Bottom (its context menu's entries) take the view along: the bar and
+// the view never disagree about where the view stands.
+TEST_F(ScrollRangeTest, TopAndBottomMoveTheViewWithTheBar) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += std::string(300, 'x') + "\r\n";
+  memo->SetText(text);
+  struct Case {
+    UINT message;
+    int code;
+    int wantPosition;
+  };
+  const int horzMax = memo->ColumnCapacity;
+  const Case cases[] = {
+      {WM_VSCROLL, SB_BOTTOM, 77},
+      {WM_VSCROLL, SB_TOP, 0},
+      {WM_HSCROLL, SB_BOTTOM, horzMax},
+      {WM_HSCROLL, SB_TOP, 0},
+  };
+  for (const Case& c : cases) {
+    const bool vertical = c.message == WM_VSCROLL;
+    SCOPED_TRACE((vertical ? "vertical, code " : "horizontal, code ") + std::to_string(c.code));
+    SendMessageA(memo->Handle(), c.message, static_cast<WPARAM>(c.code), 0);
+    TControlScrollBar& bar = vertical ? *memo->VertScrollBar : *memo->HorzScrollBar;
+    EXPECT_EQ(bar.Position, c.wantPosition);
+    EXPECT_EQ(vertical ? memo->TopLine : memo->LeftCol, c.wantPosition);
+    EXPECT_EQ(Info(vertical ? SB_VERT : SB_HORZ).nPos, c.wantPosition);
+  }
+}
+
+// A view moved past the end of a range (below the text with CursorBeyondEOF) leaves the bar
+// at its end; every move tells OnScroll, also one that only stores the position during an
+// update.
+TEST_F(ScrollRangeTest, ViewMayStandPastTheBarsEndAndEveryMoveTellsOnScroll) {
+  memo->SetText(LinesOf(100));
+  int scrolls = 0;
+  memo->OnScroll = [&](TObject*) { ++scrolls; };
+  memo->ScrollTo(0, 90);
+  EXPECT_EQ(memo->TopLine, 90);
+  EXPECT_EQ(memo->VertScrollBar->Position, 77);
+  EXPECT_EQ(Info(SB_VERT).nPos, 77);
+  EXPECT_EQ(memo->LastVisibleLine, 90 + 22);
+  EXPECT_EQ(scrolls, 1);
+  memo->ScrollTo(0, 90);
+  EXPECT_EQ(scrolls, 1) << "no move, no event";
+  memo->BeginUpdate();
+  memo->ScrollTo(5, 10);
+  EXPECT_EQ(memo->LeftCol, 5);
+  EXPECT_EQ(memo->TopLine, 10);
+  EXPECT_EQ(memo->LastVisibleCol, 5 + 68);
+  EXPECT_EQ(scrolls, 3) << "both directions, while updating too";
+  memo->EndUpdate();
+}
+
 TEST(ControlScrollBar, SetValueValidatesAndClamps) {
   TControlScrollBar bar;
   bar.SetValue(1, 50);
