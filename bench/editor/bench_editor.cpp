@@ -351,6 +351,29 @@ void BenchBlockEdits(TBench& bench) {
   BenchPaste(bench, large);
 }
 
+// Keystrokes at 1,000,000 paragraphs (word wrap on) against the same at 1,000: the ratio
+// is how the cost of one key grows with the text. Then our typed character against the
+// edit control's on the text it holds.
+void BenchKeystrokes(TBench& bench) {
+  bench.memo->SetWordWrap(true);
+  if (bench.memo->Lines().Count() < 1000000) bench.memo->SetText(MakeText(1000000));
+  bench.memo->SetFocus();
+  Pump();
+  const TKeystroke kinds[] = {TKeystroke::Insert, TKeystroke::Overwrite, TKeystroke::Down};
+  double large[3];
+  for (int k = 0; k < 3; ++k) large[k] = KeystrokeTime(*bench.memo, kinds[k]);
+  const double editKey = EditKeystrokeTime(bench.edit);
+  bench.memo->SetText(MakeText(1000));
+  Pump();
+  const char* names[] = {"editor.key.insert.1M_vs_1k", "editor.key.overwrite.1M_vs_1k",
+                         "editor.key.down.1M_vs_1k"};
+  for (int k = 0; k < 3; ++k)
+    Report(names[k], large[k] * 1e6, KeystrokeTime(*bench.memo, kinds[k]) * 1e6, "us");
+  std::fprintf(stderr, "bench_editor: edit control keystroke on %.1f MB\n",
+               SendMessageA(bench.edit, WM_GETTEXTLENGTH, 0, 0) / 1e6);
+  Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
+}
+
 // The process's private bytes (committed memory of its own).
 double PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
@@ -389,6 +412,13 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::string(argv[1]) == "edit") {
     BenchBlockEdits(bench);
+    return 0;
+  }
+  // "keystrokes": the typed character and the caret move only, for a quick look; the edit
+  // control holds 200,000 paragraphs for its keystroke (the whole run gives it more).
+  if (argc > 1 && std::string(argv[1]) == "keystrokes") {
+    bench.LoadEdit(MakeText(200000));
+    BenchKeystrokes(bench);
     return 0;
   }
 
@@ -465,27 +495,7 @@ int main(int argc, char** argv) {
   Report("editor.scroll.one_line_with_bar_vs_repaint.time", withBar / repeats * 1e6, repaint / repeats * 1e6,
          "us");
 
-  // (4) Keystrokes at 1,000,000 paragraphs (word wrap on) against the same at 1,000: the
-  // ratio is how the cost of one key grows with the text.
-  if (bench.memo->Lines().Count() < 1000000) bench.memo->SetText(MakeText(1000000));
-  bench.memo->SetFocus();
-  Pump();
-  const TKeystroke kinds[] = {TKeystroke::Insert, TKeystroke::Overwrite, TKeystroke::Down};
-  double large[3];
-  for (int k = 0; k < 3; ++k) large[k] = KeystrokeTime(*bench.memo, kinds[k]);
-  const double editKey = EditKeystrokeTime(bench.edit);
-  bench.memo->SetText(MakeText(1000));
-  Pump();
-  const char* names[] = {"editor.key.insert.1M_vs_1k", "editor.key.overwrite.1M_vs_1k",
-                         "editor.key.down.1M_vs_1k"};
-  for (int k = 0; k < 3; ++k)
-    Report(names[k], large[k] * 1e6, KeystrokeTime(*bench.memo, kinds[k]) * 1e6, "us");
-  // (5) Our typed character at 1,000,000 paragraphs against the edit control's on the
-  // largest text it took in (1).
-  std::fprintf(stderr, "bench_editor: edit control keystroke on %.1f MB\n",
-               SendMessageA(bench.edit, WM_GETTEXTLENGTH, 0, 0) / 1e6);
-  Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
-
+  BenchKeystrokes(bench);
   BenchEditingKeys(bench);
   BenchBlockEdits(bench);
   return 0;

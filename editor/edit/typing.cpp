@@ -65,7 +65,11 @@ void TCustomMemoEx::InsertChar(char Ch) {
 }
 
 void TCustomMemoEx::TypeAtCaret(char Ch) {
-  const TParagraphPos pos = FLines->CaretToParagraphPos(CaretX, CaretY);
+  std::string line = FLines->GetLineText(CaretY);
+  // The caret stands inside its line or at its end, but past the right margin of a wrapped
+  // paragraph the padding wraps away from it: there the character goes to the line's end.
+  const int column = std::min(CaretX, static_cast<int>(line.size()));
+  const TParagraphPos pos = FLines->CaretToParagraphPos(column, CaretY);
   const int paragraph = pos.Paragraph;
   std::string text = FLines->Get(paragraph);
   int px = pos.X;
@@ -74,38 +78,43 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
   const TAutoChange change = FindAutoChange(text, px, Ch);
   if (change.Accepted) {
     // The word (and in overwrite mode the character at the caret) gives way to the
-    // replacement, as one undo step.
+    // replacement, as one undo step. The deletion is made before the insertion is
+    // recorded: with word wrap the shorter paragraph may wrap differently, and each record
+    // must hold its position in the text its undo finds.
     const int n = change.WordLength + (FInsertMode ? 0 : 1);
     const int removed = std::min(n, static_cast<int>(text.size()) - change.Start);
-    BeginCompound();
-    {
-      auto close = Finally([this] { EndCompound(); });
-      AddUndo<TCaretUndo>(this, CaretX, CaretY);
-      const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
-      if (n > 0 && !text.empty())
-        AddUndo<TDeleteUndo>(
-            this, text.substr(static_cast<size_t>(change.Start), static_cast<size_t>(removed)), at.X, at.Y);
-      if (!change.Replacement.empty()) AddUndo<TInsertUndo>(this, change.Replacement, at.X, at.Y);
-    }
     oldPieces = FLines->GetParagraph(paragraph).PieceCount;
-    text.replace(static_cast<size_t>(change.Start), static_cast<size_t>(removed), change.Replacement);
-    FLines->PutQuiet(paragraph, text);
+    BeginCompound();
+    auto close = Finally([this] { EndCompound(); });
+    AddUndo<TCaretUndo>(this, CaretX, CaretY);
+    if (removed > 0) {
+      const std::string gone = text.substr(static_cast<size_t>(change.Start), static_cast<size_t>(removed));
+      text.erase(static_cast<size_t>(change.Start), static_cast<size_t>(removed));
+      FLines->PutQuiet(paragraph, text);
+      const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
+      AddUndo<TDeleteUndo>(this, gone, at.X, at.Y);
+    }
+    if (!change.Replacement.empty()) {
+      const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
+      AddUndo<TInsertUndo>(this, change.Replacement, at.X, at.Y);
+      text.insert(static_cast<size_t>(change.Start), change.Replacement);
+      FLines->PutQuiet(paragraph, text);
+    }
     px = change.Start + static_cast<int>(change.Replacement.size());
   } else {
-    std::string line = FLines->GetLineText(CaretY);
-    const size_t column = static_cast<size_t>(CaretX);
+    const size_t at = static_cast<size_t>(column);
     if (FInsertMode) {
-      AddUndo<TInsertUndo>(this, std::string(1, Ch), CaretX, CaretY);
-      line.insert(column, 1, Ch);
+      AddUndo<TInsertUndo>(this, std::string(1, Ch), column, CaretY);
+      line.insert(at, 1, Ch);
     } else {
       std::string old;
-      if (column < line.size()) {
-        old = line.substr(column, 1);
-        line[column] = Ch;
+      if (at < line.size()) {
+        old = line.substr(at, 1);
+        line[at] = Ch;
       } else {
         line += Ch;
       }
-      AddUndo<TOverwriteUndo>(this, CaretX, CaretY, old, std::string(1, Ch));
+      AddUndo<TOverwriteUndo>(this, column, CaretY, old, std::string(1, Ch));
     }
     oldPieces = FLines->GetParagraph(paragraph).PieceCount;
     FLines->PutLineTextQuiet(CaretY, line);

@@ -104,6 +104,32 @@ TEST_F(TypingTest, CaretFollowsOntoTheNextVisualLineAtTheMargin) {
   EXPECT_EQ(changes, 1);
 }
 
+// A caret beyond the right margin of a wrapped paragraph stands past the end of its
+// visual line even after the padding (the padded paragraph wraps again): the character
+// goes to the end of that line, in both modes and with an auto-change word before it.
+TEST_F(TypingTest, TypingBeyondTheMarginOfAWrappedLineAppendsToIt) {
+  memo->Completion().AutoChange().Add("bbbbb=B");
+  memo->SetRightMargin(10);
+  memo->CursorBeyondEOL = true;
+  struct Case {
+    const char* name;
+    bool insertMode;
+    std::string typed;
+  };
+  for (const Case& c :
+       {Case{"insert", true, "x"}, Case{"overwrite", false, "x"}, Case{"auto-change", true, " "}}) {
+    memo->SetText("aaaa bbbbb\r\nnext");
+    memo->SetInsertMode(c.insertMode);
+    memo->PlaceCaret(25, 0);
+    Type(c.typed);
+    const std::string line = memo->Lines().GetLineText(memo->CaretY);
+    EXPECT_EQ(memo->Lines().Get(1), "next") << c.name;
+    EXPECT_EQ(line.substr(0, static_cast<size_t>(memo->CaretX)).back(), c.typed[0]) << c.name;
+    Undo();
+    EXPECT_EQ(memo->Text(), "aaaa bbbbb\r\nnext\r\n") << c.name;
+  }
+}
+
 struct AutoChangeCase {
   const char* name;
   const char* text;

@@ -147,6 +147,15 @@ class UndoModel {
          }},
         {"copy", 2, [](UndoModel& m) { m.memo.ClipboardCopy(); }},
         {"complete", 8, [](UndoModel& m) { m.Complete(); }},
+        {"type", 14,
+         [](UndoModel& m) {
+           // Character commands as the character handler sends them, in the current mode;
+           // the auto-change words of the fixture match some of them.
+           m.DropEmptySelection();
+           const std::string typed = m.AnyTyping();
+           for (char c : typed) m.Edit([&] { m.memo.ExecuteCommand(static_cast<unsigned char>(c)); }, true);
+         }},
+        {"switch insert mode", 3, [](UndoModel& m) { m.memo.SetInsertMode(!m.memo.InsertMode()); }},
     };
     return operations;
   }
@@ -160,6 +169,7 @@ class UndoModel {
   std::mt19937 rng;
   const int totalWeight = TotalWeight();
   std::map<int, TState> captures;  // the state last seen at each buffer position
+  std::string textBefore;          // the text before the last call that Edit ran
   std::string log;
 
   int Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
@@ -183,6 +193,17 @@ class UndoModel {
         text += plain[static_cast<size_t>(Random(0, static_cast<int>(plain.size()) - 1))];
     }
     return text;
+  }
+
+  // A few typed characters: letters of the auto-change words in both cases, delimiters
+  // that end a word, a letter from 128 up and control characters (which only pad).
+  std::string AnyTyping() {
+    static const std::string keys = "tehTEHab(c) .,-x\xe0\t\x01";
+    std::string typed;
+    const int length = Random(1, 6);
+    for (int i = 0; i < length; ++i)
+      typed += keys[static_cast<size_t>(Random(0, static_cast<int>(keys.size()) - 1))];
+    return typed;
   }
 
   // An identifier, or a template body with line-break and caret markers.
@@ -260,6 +281,7 @@ class UndoModel {
     }
     const int position = memo.UndoBuffer().Position;
     captures[position] = state;
+    textBefore = state.Text;
     call();
     if (memo.UndoBuffer().Position > position) Break(position);
   }
@@ -274,6 +296,14 @@ class UndoModel {
     Edit([&] { memo.DeleteSelection(); });
   }
 
+  // Whether the last call added filler (ExtendToCaret) before its other records.
+  bool AddedFiller(int position) {
+    TUndoBuffer& buffer = memo.UndoBuffer();
+    for (int i = position + 1; i <= buffer.Position; ++i)
+      if (typeid(*buffer.Items(i)) == typeid(TReLineUndo)) return true;
+    return false;
+  }
+
   // Corrupts the first record of a sabotaged kind that the last call added.
   void Break(int position) {
     if (Sabotage == TSabotage::None || Sabotaged) return;
@@ -286,7 +316,13 @@ class UndoModel {
         insert.TextOffset += 1;
         Sabotaged = true;
       } else if (Sabotage == TSabotage::LoseDeletedText && typeid(*record) == typeid(TDeleteSelectedUndo)) {
-        static_cast<TDeleteSelectedUndo&>(*record).Text.pop_back();
+        std::string& text = static_cast<TDeleteSelectedUndo&>(*record).Text;
+        // A line break that loses its LF keeps a lone CR, which still ends the line; a lost
+        // blank of the filler the same call added goes with the filler's own undo: such
+        // records could not be told from sound ones.
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) continue;
+        if (AddedFiller(position)) continue;
+        text.pop_back();
         Sabotaged = true;
       } else if (Sabotage == TSabotage::MoveSelectionOffset &&
                  typeid(*record) == typeid(TDeleteSelectedUndo)) {
@@ -296,7 +332,12 @@ class UndoModel {
         // the same: such a record could not be told from a sound one.
         const std::string now = memo.Lines().Text();
         const size_t before = static_cast<size_t>(deleted.SelOffset - 1);
-        if (deleted.Text.empty() || (before < now.size() && now[before] == deleted.Text.back())) continue;
+        // The text its undo finds lies between the text before the call and the text after
+        // it (typing over a selection may auto-change the word before the offset).
+        const auto reads = [&](const std::string& text) {
+          return before < text.size() && text[before] == deleted.Text.back();
+        };
+        if (deleted.Text.empty() || reads(now) || reads(textBefore)) continue;
         deleted.SelOffset -= 1;
         Sabotaged = true;
       } else if (Sabotage == TSabotage::ShortenCompletion && typeid(*record) == typeid(TReplaceUndo)) {
@@ -314,6 +355,10 @@ class UndoModelTest : public EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
     memo->CursorBeyondEOF = true;
+    // Words that typing replaces: a longer and a shorter one, one completed by the typed
+    // character, one typed character of its own, and an empty replacement.
+    for (const char* entry : {"teh=the", "ab=a b", "(c)=\xA9", "-=--", "ex="})
+      memo->Completion().AutoChange().Add(entry);
     // Painting is not what is checked here, and it would take most of the time.
     form->Hide();
   }
