@@ -14,14 +14,14 @@ namespace {
 // A text cut into paragraphs at its CR LF pairs; what follows the last pair is one more
 // paragraph unless it is empty. A lone CR or LF and NUL bytes stay inside their paragraph,
 // so that the paragraphs followed by CR LF give the text back byte for byte.
-std::vector<std::string> CutAtLineBreaks(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> CutAtLineBreaks(std::string_view text) {
+  std::vector<std::string_view> lines;
   size_t start = 0;
   for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", start)) {
-    lines.emplace_back(text.substr(start, at - start));
+    lines.push_back(text.substr(start, at - start));
     start = at + 2;
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 
@@ -154,26 +154,38 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
   const int first = ParagraphAtOffset(from - 1);
   int last = std::min(ParagraphAtOffset(to - 1), count - 1);
   const int start = lines.ParagraphStartOffset(first);
+  // What the edit leaves of them: the first one's text before From, Text, and the last
+  // one's after To (the paragraphs between go whole).
   std::string segment;
-  for (int i = first; i <= last; ++i) segment += lines.Get(i) + "\r\n";
-  segment.replace(static_cast<size_t>(from - start), static_cast<size_t>(to - from), Text);
+  if (first <= last) {
+    const std::string firstItem = lines.Get(first) + "\r\n";
+    const std::string lastItem = last == first ? firstItem : lines.Get(last) + "\r\n";
+    const size_t tail = static_cast<size_t>(to - lines.ParagraphStartOffset(last));
+    segment.reserve(static_cast<size_t>(from - start) + Text.size() + lastItem.size() - tail);
+    segment.append(firstItem, 0, static_cast<size_t>(from - start)).append(Text).append(lastItem, tail);
+  } else {
+    segment = Text;
+  }
   if (!segment.ends_with("\r\n") && last + 1 < count) {
     // Only part of the last CR LF was deleted: what is left runs on into the next paragraph.
     ++last;
     segment += lines.Get(last) + "\r\n";
   }
-  std::vector<std::string> replacement = CutAtLineBreaks(segment);
+  const std::vector<std::string_view> replacement = CutAtLineBreaks(segment);
 
   const int oldCount = std::max(last - first + 1, 0);
   const int newCount = static_cast<int>(replacement.size());
   const int common = std::min(oldCount, newCount);
   ++UpdateCount;
   auto release = Finally([this] { --UpdateCount; });
-  for (int i = 0; i < common; ++i)
-    if (lines.Get(first + i) != replacement[static_cast<size_t>(i)])
-      lines.Put(first + i, replacement[static_cast<size_t>(i)]);
-  for (int i = common; i < newCount; ++i) lines.Insert(first + i, replacement[static_cast<size_t>(i)]);
-  for (int i = first + oldCount - 1; i >= first + newCount; --i) lines.Delete(i);
+  for (int i = 0; i < common; ++i) {
+    const std::string_view line = replacement[static_cast<size_t>(i)];
+    if (lines.Get(first + i) != line) lines.Put(first + i, std::string(line));
+  }
+  if (newCount > common)
+    lines.InsertParagraphs(first + common,
+                           std::vector<std::string_view>(replacement.begin() + common, replacement.end()));
+  lines.DeleteParagraphs(first + newCount, oldCount - common);
 }
 
 void TCustomMemoEx::InsertTextAtCaret(const std::string& T) {
