@@ -379,10 +379,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Deletes the selected text; the caret goes to its start, the selection fields stay.
   void DeleteSelection();
   // Line breaks made CR LF, OnTextInsert, the selection deleted, T inserted at the caret.
-  void InsertTextBlock(const std::string& T);
+  void InsertTextBlock(std::string T);
   // Line breaks made CR LF: a CR LF stays, every other CR and every LF becomes CR LF; the
   // trail byte of a double-byte character (of CodePage) is never taken for a break.
-  static std::string NormalizeLineBreaks(const std::string& Text, UINT CodePage = CP_ACP);
+  static std::string NormalizeLineBreaks(std::string Text, UINT CodePage = CP_ACP);
   // The selection replaced by T as one undo step; T is left selected.
   void ReplaceSelection(const std::string& T);
   // The whole text with Count characters at Offset replaced by Text, stored quietly, made

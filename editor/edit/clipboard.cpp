@@ -2,11 +2,35 @@
 #include "editor/edit/clipboard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "editor/edit/commands.h"
 #include "editor/memo_ex.h"
 #include "platform/clipboard.h"
+
+namespace {
+
+// Every character from 1 to 31 but CR and LF made a blank; eight bytes at a time, since a
+// word of text seldom holds one.
+void BlankControlCharacters(std::string& Text) {
+  auto blank = [](char& c) {
+    if (c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 32) c = ' ';
+  };
+  char* p = Text.data();
+  char* const end = p + Text.size();
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  for (; end - p >= 8; p += 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    // Some byte is below 32 exactly when this is not zero.
+    if (((v - ones * 32) & ~v & highs) != 0)
+      for (int i = 0; i < 8; ++i) blank(p[i]);
+  }
+  for (; p != end; ++p) blank(*p);
+}
+
+}  // namespace
 
 bool ClipboardPutText(HWND Window, const std::string& Text, BYTE Charset) {
   if (Text.empty()) return false;
@@ -42,8 +66,7 @@ std::string ClipboardGetText(HWND Window, BYTE Charset) {
     else if (Charset == DEFAULT_CHARSET && !ansi)
       OemToCharBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
   }
-  for (char& c : text)
-    if (c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 32) c = ' ';
+  BlankControlCharacters(text);
   return text;
 }
 

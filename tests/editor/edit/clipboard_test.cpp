@@ -134,6 +134,17 @@ TEST_F(ClipboardTest, APasteOfSeveralMegabytesArrivesWhole) {
   memo->PlaceCaret(0, 1);
   memo->ClipboardPaste();
   EXPECT_EQ(memo->Lines().Text(), "head\r\n" + big + "tail\r\n");
+  // The view followed the caret to the end of the paste, and so did the bar's thumb.
+  EXPECT_GT(memo->TopLine, 100000);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(memo->Handle(), SB_VERT, &info));
+  EXPECT_EQ(info.nPos, memo->TopLine);
+  EXPECT_EQ(info.nMax, memo->Lines().VisualLineCount() - memo->VisibleLineCount);
+  // Its undo takes the whole paste out again.
+  memo->UndoBuffer().Undo();
+  EXPECT_EQ(memo->Lines().Text(), "head\r\ntail\r\n");
 }
 
 TEST_F(ClipboardTest, CopyWithNothingSelectedLeavesTheClipboard) {
