@@ -29,6 +29,8 @@ class TCustomForm : public TWinControl {
   // The control that has (or gets) the focus when the form is active; false refuses.
   virtual bool SetFocusedControl(TWinControl* control);
   TWinControl* ActiveControl() const { return FActiveControl; }
+  // The first focusable tab stop among the form's controls, or nullptr.
+  TWinControl* FirstTabStop() const;
 
   TCloseEvent OnClose;
 
