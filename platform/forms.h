@@ -31,6 +31,10 @@ class TCustomForm : public TWinControl {
   TWinControl* ActiveControl() const { return FActiveControl; }
   // The first focusable tab stop among the form's controls, or nullptr.
   TWinControl* FirstTabStop() const;
+  // A control that leaves the form (freed or placed elsewhere) stops being its active one.
+  void ControlLeaving(const TControl* control) {
+    if (FActiveControl == control) FActiveControl = nullptr;
+  }
 
   TCloseEvent OnClose;
 

@@ -128,7 +128,7 @@ TEST(Form, ClosingTheMainFormEndsTheMessageLoop) {
   EXPECT_TRUE(Application->Terminated());
 }
 
-TEST(Form, TheFocusGoesToTheActiveControlElseToTheFirstTabStop) {
+TEST(Form, TheFocusGoesToTheActiveControlElseToTheFirstTabStopAndALeavingControlIsForgotten) {
   InitApplication();
   TForm form(nullptr);
   form.SetBounds(120, 120, 300, 200);
@@ -151,6 +151,25 @@ TEST(Form, TheFocusGoesToTheActiveControlElseToTheFirstTabStop) {
   second.SetFocus();
   ::SetFocus(form.Handle());
   EXPECT_EQ(GetFocus(), second.Handle()) << "the active control gets the focus back";
+
+  // A control that is freed or placed elsewhere is the active one no more: the focus
+  // goes back to the first tab stop.
+  const TControl* gone = nullptr;
+  {
+    TPlainControl third(&form);
+    third.SetParent(&form);
+    third.HandleNeeded();
+    // Active while the focus is elsewhere (as when the window is not the active one).
+    form.SetFocusedControl(&third);
+    gone = &third;
+  }
+  EXPECT_NE(form.ActiveControl(), gone) << "the freed control";
+  second.SetFocus();
+  second.SetParent(nullptr);
+  EXPECT_NE(form.ActiveControl(), &second) << "the control taken off the form";
+  ::SetFocus(form.Handle());
+  EXPECT_EQ(GetFocus(), first.Handle());
+  EXPECT_EQ(form.ActiveControl(), &first);
 
   // With no tab stop at all the form keeps the focus.
   TForm bare(nullptr);
