@@ -649,6 +649,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int FExecuteDepth = 0;            // ExecuteCommand calls in progress
   bool FRunningNestedPost = false;  // running a command that a command posted
   bool FPlayingMacro = false;
+  // Runs the commands that the command just played posted for later (and only those).
+  void RunPostedCommands();
   // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).
   static constexpr LPARAM NestedPostMark = 0x4E535444;
 
