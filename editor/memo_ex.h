@@ -584,6 +584,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void ScrollKeepingCaret(TEditCommand Command, TCommandState& State);
   // The length of visual line Y, 0 for a line that does not exist.
   int LineLength(int Y) const;
+  // The text of visual line Y, empty for a line that does not exist.
+  std::string LineTextOrEmpty(int Y) const;
   // Without CursorBeyondEOL, the target column is cut to the end of its (existing) line.
   void KeepInsideLine(TCommandState& State) const;
   // The vertical scroll bar's position moved by Delta (clamped), and the view with it.
