@@ -41,10 +41,7 @@ class EMemoExError : public Exception {
 inline constexpr const char* SRedoNotImplemented = "Redo not yet implemented";
 
 // The command executor's early exit; caught inside ExecuteCommand, never leaves it.
-class EComplete : public Exception {
- public:
-  EComplete() : Exception("") {}
-};
+class EComplete : public EAbort {};
 
 // The clipboard format "CF_MEMOEX", registered once per process when the editor module
 // is first used (before the first editor is made).
