@@ -395,6 +395,29 @@ TEST_F(CompletionFlowTest, TemplateListOffersTheFittingTemplates) {
   EXPECT_EQ(memo->CaretY, 0);
 }
 
+TEST_F(CompletionFlowTest, LettersOfTheCodePageMatchWithoutRegardToCase) {
+  // A host conversion that leaves the case alone: the Cyrillic letters still match in
+  // either case (the text is Windows-1251).
+  memo->OnCaseConversion = [](TObject*, uint8_t, const std::string& text) { return text; };
+  TStringList ids;
+  ids.Add("beta");
+  ids.Add("\xC0\xEB\xFC\xF4\xE0=Alpha");  // Alpha in capitals and small letters
+  completion().SetIdentifers(ids);
+  TStringList templates;
+  templates.Add("\xCD\xE0\xF7\xE0\xEB\xEE=start=body");  // Start, likewise
+  completion().SetTemplates(templates);
+
+  SetTextAndCaret("\xE0\xCB\xFC#");
+  completion().DoCompletion(cmIdentifiers);
+  EXPECT_EQ(completion().CurrentIndex(), 1);
+  completion().CloseList(false);
+  // The same word in other cases is the template's name: completed at once.
+  SetTextAndCaret("x \xED\xC0\xD7\xC0\xCB\xCE#");
+  completion().DoCompletion(cmTemplates);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "x body\r\n");
+}
+
 TEST_F(CompletionFlowTest, HandlersCancelOrRewrite) {
   int asked = 0;
   bool cancel = true;
