@@ -229,6 +229,12 @@ void TCompletion::CompleteWith(const std::string& Text) {
   if (word.empty() || afterDelimiter) {
     start = position + 1;
     end = position;
+  } else {
+    // A tab or another control character belongs to the run but not to the word: only the
+    // word itself is replaced, the characters around it stay.
+    const size_t leading = at.Word.find(word);
+    start += static_cast<int>(leading);
+    end -= static_cast<int>(at.Word.size() - leading - word.size());
   }
   // Template lines are indented to the column where the inserted text starts. With no word
   // that is the caret's: one past the caret at the end of the text would be no column.

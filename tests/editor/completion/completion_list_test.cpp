@@ -404,3 +404,29 @@ TEST_F(CompletionListTest, AReleaseAfterTheListClosedCompletesNothing) {
     EXPECT_NE(GetCapture(), list().Handle()) << c.what;
   }
 }
+
+TEST_F(CompletionListTest, DraggingWithTheLeftButtonHeldChoosesTheRowUnderThePointer) {
+  SetIdentifiers(5);
+  memo->SetText("i");
+  memo->PlaceCaret(1, 0);
+  Open();
+  auto leftButton = [](bool held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_LBUTTON] = held ? 0x80 : 0;
+    SetKeyboardState(state);
+  };
+  Mouse(WM_LBUTTONDOWN, 10, RowMiddle(0));
+  ASSERT_EQ(list().ItemIndex(), 0);
+  leftButton(true);
+  Mouse(WM_MOUSEMOVE, 10, RowMiddle(3), MK_LBUTTON);
+  EXPECT_EQ(list().ItemIndex(), 3);
+  // Below the last row there is no row to choose: the choice stays.
+  Mouse(WM_MOUSEMOVE, 10, ClientRectOf().bottom + 5, MK_LBUTTON);
+  EXPECT_EQ(list().ItemIndex(), 3);
+  leftButton(false);
+  Mouse(WM_MOUSEMOVE, 10, RowMiddle(1));
+  EXPECT_EQ(list().ItemIndex(), 3) << "a move without the button chooses nothing";
+  Mouse(WM_LBUTTONUP, 10, RowMiddle(1));
+  EXPECT_EQ(memo->Text(), "id3\r\n");
+}

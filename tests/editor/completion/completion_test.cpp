@@ -340,6 +340,35 @@ TEST_F(CompletionFlowTest, TheWholeWordAtTheCaretIsReplaced) {
   }
 }
 
+TEST_F(CompletionFlowTest, ControlCharactersAroundTheWordStay) {
+  // A tab belongs to words but is no part of the word being completed: it stays, and the
+  // template's lines are indented to where the word itself starts.
+  struct Case {
+    TCompletionMode mode;
+    const char* text;
+    const char* expected;
+    int caretX, caretY;
+  } cases[] = {
+      {cmIdentifiers, "\talp#", "\talpha\r\n", 6, 0},
+      {cmIdentifiers, "x := \talp# + 1", "x := \talpha + 1\r\n", 11, 0},
+      {cmTemplates, "\tbegi#", "\tbegin\r\n   \r\n end\r\n", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(c.mode);
+    ASSERT_TRUE(completion().ListShown()) << c.text;
+    completion().SetCurrentIndex(0);
+    completion().CloseList(true);
+    EXPECT_EQ(memo->Text(), c.expected) << c.text;
+    EXPECT_EQ(memo->CaretX, c.caretX) << c.text;
+    EXPECT_EQ(memo->CaretY, c.caretY) << c.text;
+    memo->UndoBuffer().Undo();
+    std::string original = c.text;
+    original.erase(original.find('#'), 1);
+    EXPECT_EQ(memo->Text(), original + "\r\n") << c.text;
+  }
+}
+
 TEST_F(CompletionFlowTest, TheCompletionIsUndoneInOneStep) {
   SetTextAndCaret("x := alp# + 1");
   completion().DoCompletion(cmIdentifiers);
