@@ -115,6 +115,7 @@ TEST_F(ClipboardTest, PastedTextIsNormalised) {
 
 TEST(GlobalBlockText, EndsAtTheNulOrAtTheBlocksEnd) {
   // The system may hand a block whose text has no NUL: it is read up to the block's end.
+  // (Tested on the block: Wine ends a text put on the clipboard with a NUL of its own.)
   for (const std::string& bytes : {std::string("no end"), std::string("ends\0here", 9)}) {
     TGlobalMemory memory(GMEM_MOVEABLE, bytes.size());
     TGlobalLock lock(memory.Handle());
