@@ -148,6 +148,30 @@ TEST_F(ClipboardTest, APasteOfSeveralMegabytesArrivesWhole) {
   EXPECT_EQ(memo->Lines().Text(), "head\r\ntail\r\n");
 }
 
+// A copy of a megabyte or more offers its formats at once and makes the block when a
+// reader asks: every reader gets what a copy of a smaller text gives.
+TEST_F(ClipboardTest, ALargeCopyReachesEveryReaderAlsoAfterTheEditorIsGone) {
+  std::string big;
+  for (int i = 0; big.size() < 1500000; ++i) big += Cyrillic + " line " + std::to_string(i) + "\r\n";
+  memo->SetText(big + "last");
+  Select(0, 0, 4, memo->Lines().VisualLineCount() - 1);
+  memo->ClipboardCopy();
+  HANDLE marker = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(MarkerOffered(&marker));
+  EXPECT_EQ(marker, nullptr);
+  EXPECT_EQ(GetRaw(CF_TEXT), big + "last");
+  EXPECT_EQ(GetRaw(CF_OEMTEXT), Oem(big + "last")) << "the system converts the made block";
+
+  // Cut: the text copied is the text before the deletion.
+  memo->SetText(big + "second");
+  Select(0, 0, 6, memo->Lines().VisualLineCount() - 1);
+  memo->ClipboardCut();
+  EXPECT_EQ(memo->Lines().Text(), "\r\n");
+  // Not asked for before the editor goes: it hands the text over on its way out.
+  memo.reset();
+  EXPECT_EQ(GetRaw(CF_TEXT), big + "second");
+}
+
 TEST_F(ClipboardTest, CopyWithNothingSelectedLeavesTheClipboard) {
   memo->SetText("text");
   memo->ClipboardCopy();
