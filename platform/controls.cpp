@@ -82,6 +82,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_uniqu
 TControl::~TControl() {
   FComponentState |= csDestroying;
   if (FParent) {
+    if (TCustomForm* form = GetParentForm(this)) form->ControlLeaving(this);
     auto& list = FParent->FControls;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     FParent = nullptr;
@@ -91,6 +92,7 @@ TControl::~TControl() {
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
   if (FParent) {
+    if (TCustomForm* form = GetParentForm(this)) form->ControlLeaving(this);
     auto& list = FParent->FControls;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }

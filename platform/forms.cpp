@@ -53,6 +53,15 @@ void TCustomForm::Close() {
   }
 }
 
+TWinControl* TCustomForm::FirstTabStop() const {
+  // In the order the controls were placed, which is the order Tab moves the focus in.
+  for (TControl* control : FControls) {
+    auto* windowed = dynamic_cast<TWinControl*>(control);
+    if (windowed && windowed->TabStop() && windowed->CanFocus() && windowed->HandleAllocated()) return windowed;
+  }
+  return nullptr;
+}
+
 bool TCustomForm::SetFocusedControl(TWinControl* control) {
   FActiveControl = control;
   return true;
@@ -64,14 +73,19 @@ void TCustomForm::WndProc(TMessage& message) {
       Close();
       message.Result = 0;
       return;
-    case WM_SETFOCUS:
-      // The form passes the focus on to its active control.
-      if (FActiveControl && FActiveControl != this && FActiveControl->CanFocus() &&
-          FActiveControl->HandleAllocated()) {
-        ::SetFocus(FActiveControl->Handle());
+    case WM_SETFOCUS: {
+      // The form passes the focus on to its active control; until it has one (a form
+      // that has just opened), to its first tab stop, so that keys reach a control.
+      TWinControl* target = FActiveControl;
+      if (!target || target == this || !target->CanFocus() || !target->HandleAllocated())
+        target = FirstTabStop();
+      if (target) {
+        SetFocusedControl(target);
+        ::SetFocus(target->Handle());
         return;
       }
       break;
+    }
     case WM_NEXTDLGCTL: {
       // Moves the focus as a dialog does: to the control in WParam when LParam's low word
       // is set, else to the next (WParam 0) or previous tab stop from the focused control.

@@ -29,6 +29,12 @@ class TCustomForm : public TWinControl {
   // The control that has (or gets) the focus when the form is active; false refuses.
   virtual bool SetFocusedControl(TWinControl* control);
   TWinControl* ActiveControl() const { return FActiveControl; }
+  // The first focusable tab stop among the form's controls, or nullptr.
+  TWinControl* FirstTabStop() const;
+  // A control that leaves the form (freed or placed elsewhere) stops being its active one.
+  void ControlLeaving(const TControl* control) {
+    if (FActiveControl == control) FActiveControl = nullptr;
+  }
 
   TCloseEvent OnClose;
 

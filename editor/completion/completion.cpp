@@ -63,6 +63,17 @@ TCaseConverter TCompletion::Converter() const {
   return [editor](const std::string& text) { return editor->CompletionCase(text); };
 }
 
+// Matching compares the converted texts without regard to case, the letters of the code
+// page included: a host's conversion may leave them in either case.
+TCaseConverter TCompletion::MatchConverter() const {
+  TCustomMemoEx* editor = Editor;
+  return [editor](const std::string& text) {
+    std::string result = editor->CompletionCase(text);
+    if (!result.empty()) CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
+    return result;
+  };
+}
+
 TStrings& TCompletion::SourceList() { return FMode == cmTemplates ? *FTemplates : *FIdentifers; }
 
 std::string TCompletion::WordBeforeCaret() const {
@@ -84,7 +95,7 @@ void TCompletion::FillCandidates() {
     for (int i = 0; i < FIdentifers->Count(); ++i) FCandidates->Add(FIdentifers->Strings(i));
   } else if (FMode == cmTemplates) {
     const std::string word = WordBeforeCaret();
-    const TCaseConverter convert = Converter();
+    const TCaseConverter convert = MatchConverter();
     for (int i = 0; i < FTemplates->Count(); ++i)
       if (ComparePrefix(convert, FTemplates->Strings(i), word) == 0) FCandidates->Add(FTemplates->Strings(i));
     if (FCandidates->Count() == 0)
@@ -94,7 +105,7 @@ void TCompletion::FillCandidates() {
 
 bool TCompletion::SelectMatch() {
   const std::string word = WordBeforeCaret();
-  const TCaseConverter convert = Converter();
+  const TCaseConverter convert = MatchConverter();
   if (TrimBlanks(word).empty())
     SetCurrentIndex(-1);
   else
@@ -218,6 +229,12 @@ void TCompletion::CompleteWith(const std::string& Text) {
   if (word.empty() || afterDelimiter) {
     start = position + 1;
     end = position;
+  } else {
+    // A tab or another control character belongs to the run but not to the word: only the
+    // word itself is replaced, the characters around it stay.
+    const size_t leading = at.Word.find(word);
+    start += static_cast<int>(leading);
+    end -= static_cast<int>(at.Word.size() - leading - word.size());
   }
   // Template lines are indented to the column where the inserted text starts. With no word
   // that is the caret's: one past the caret at the end of the text would be no column.

@@ -80,7 +80,8 @@ class TCompletion : public TObject {
 
  private:
   TStrings& SourceList();
-  TCaseConverter Converter() const;
+  TCaseConverter Converter() const;       // the editor's lower-case conversion
+  TCaseConverter MatchConverter() const;  // the same, then folded for matching
   std::string WordBeforeCaret() const;
   void FillCandidates();
   bool SelectMatch();

@@ -117,7 +117,10 @@ void TMemoExCompletionList::MouseUp(TMouseButton Button, TShiftState Shift, int 
   ReleaseCapture();
   TrackTimer->SetEnabled(false);
   const RECT client = ClientRect();
-  const bool accept = Button == TMouseButton::mbLeft && PtInRect(&client, POINT{X, Y});
+  // A key may have closed the list while the button was held (the capture outlives it):
+  // that release has nothing left to accept.
+  const bool accept =
+      Button == TMouseButton::mbLeft && PtInRect(&client, POINT{X, Y}) && Editor->Completion().ListShown();
   TListBox::MouseUp(Button, Shift, X, Y);
   Editor->Completion().CloseList(accept);
 }

@@ -2,8 +2,8 @@
 # Completion with a user's keys and mouse, in the small host program (an editor whose
 # completion has identifier and template lists): Ctrl+Space opens the list under the caret
 # without taking the focus, Down and Enter choose, a click on a row chooses that row, and
-# typing the start of a word opens the list by itself; the text is read back through the
-# clipboard (Ctrl+A, Ctrl+C).
+# typing the start of a word opens the list by itself, Ctrl+J on a template's name puts the
+# template in; the text is read back through the clipboard (Ctrl+A, Ctrl+C).
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 host="$(dirname "$E2E_EXE")/tests/e2e/completion_host.exe"
@@ -87,6 +87,21 @@ e2e_eventually 10 list_hidden || e2e_fail "Enter did not close the list opened b
 e2e_expect_eq "chosen from the list the timer opened" "$(read_text)" "alpha
 beta
 alphabet"
+
+# Ctrl+J after a word that names a template puts the template in at once, without a list:
+# its lines indented like the word, the caret where the template marks it.
+e2e_keys "$win" key End Return
+e2e_keys "$win" type --delay 40 "  begin"
+e2e_keys "$win" key ctrl+j
+sleep 0.3
+list_hidden || e2e_fail "Ctrl+J on a template's name opened a list"
+e2e_keys "$win" type --delay 40 "x"
+e2e_expect_eq "the template put in" "$(read_text)" "alpha
+beta
+alphabet
+  begin
+    x
+  end"
 
 e2e_close "$win"
 e2e_wait_exit 30

@@ -128,6 +128,60 @@ TEST(Form, ClosingTheMainFormEndsTheMessageLoop) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+TEST(Form, TheFocusGoesToTheActiveControlElseToTheFirstTabStopAndALeavingControlIsForgotten) {
+  InitApplication();
+  TForm form(nullptr);
+  form.SetBounds(120, 120, 300, 200);
+  form.HandleNeeded();
+  // In the order placed: no tab stop, a hidden tab stop, then two tab stops.
+  TPlainControl plain(&form), hidden(&form), first(&form), second(&form);
+  for (TPlainControl* control : {&plain, &hidden, &first, &second}) {
+    control->SetParent(&form);
+    control->SetBounds(0, 0, 50, 20);
+    control->HandleNeeded();
+  }
+  for (TPlainControl* control : {&hidden, &first, &second}) control->SetTabStop(true);
+  hidden.Hide();
+  form.Show();
+  Application->ProcessMessages();
+
+  ::SetFocus(form.Handle());
+  EXPECT_EQ(GetFocus(), first.Handle()) << "a form with no active control focuses its first tab stop";
+  EXPECT_EQ(form.ActiveControl(), &first);
+  second.SetFocus();
+  ::SetFocus(form.Handle());
+  EXPECT_EQ(GetFocus(), second.Handle()) << "the active control gets the focus back";
+
+  // A control that is freed or placed elsewhere is the active one no more: the focus
+  // goes back to the first tab stop.
+  const TControl* gone = nullptr;
+  {
+    TPlainControl third(&form);
+    third.SetParent(&form);
+    third.HandleNeeded();
+    // Active while the focus is elsewhere (as when the window is not the active one).
+    form.SetFocusedControl(&third);
+    gone = &third;
+  }
+  EXPECT_NE(form.ActiveControl(), gone) << "the freed control";
+  second.SetFocus();
+  second.SetParent(nullptr);
+  EXPECT_NE(form.ActiveControl(), &second) << "the control taken off the form";
+  ::SetFocus(form.Handle());
+  EXPECT_EQ(GetFocus(), first.Handle());
+  EXPECT_EQ(form.ActiveControl(), &first);
+
+  // With no tab stop at all the form keeps the focus.
+  TForm bare(nullptr);
+  bare.SetBounds(140, 140, 200, 100);
+  TPlainControl only(&bare);
+  only.SetParent(&bare);
+  only.HandleNeeded();
+  bare.Show();
+  ::SetFocus(bare.Handle());
+  EXPECT_EQ(GetFocus(), bare.Handle());
+}
+
 TEST(Timer, TicksOnTheMessageLoop) {
   InitApplication();
   TTimer timer(nullptr);

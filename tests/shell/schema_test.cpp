@@ -5,6 +5,7 @@
 #include "shell/program.h"
 #include "shell/schema.h"
 #include "tests/elements/own_process.h"
+#include "tests/support/key_input.h"
 
 namespace {
 
@@ -94,6 +95,32 @@ void CALLBACK CloseTestVcl(HWND, UINT, UINT_PTR id, DWORD) {
   if (!IsWindowVisible(window)) return;
   KillTimer(nullptr, id);
   PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// Once the window shows, the editor has the focus and a key typed goes into its text,
+// with no click first; then the window is closed.
+void CALLBACK TypeIntoTheOpenedWindow(HWND, UINT, UINT_PTR id, DWORD) {
+  static int step = 0;
+  if (!ClassSimpleForm_2D047A0) return;
+  HWND window = ClassSimpleForm_2D047A0->SimpleForm->Form->Handle();
+  TMemoEx* memo = ClassSimpleForm_2D047A0->MemoExVCL->Memo.get();
+  if (!IsWindowVisible(window)) return;
+  if (step++ == 0) {
+    Check(GetFocus() == memo->Handle(), "the editor has the focus when the window opens");
+    KeyInput().Tap('Q').Send();
+    return;
+  }
+  KillTimer(nullptr, id);
+  CheckEq(memo->Lines().Strings(0), std::string("q[About]"), "the first line after typing q");
+  PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+TEST(Program, WhenTheWindowOpensKeysGoToTheEditor) {
+  IN_OWN_PROCESS([] {
+    InitializeModules();
+    SetTimer(nullptr, 0, 50, TypeIntoTheOpenedWindow);
+    RunProgram();
+  });
 }
 
 TEST(Program, ClosingTheWindowEndsTheProgramWithExitCode0) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/completion/completion.h"
+#include "editor/edit/undo_buffer.h"
 #include "platform/forms.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -372,4 +373,60 @@ TEST_F(CompletionListTest, ShownAgainInTheSameWindowWithNewCandidates) {
   EXPECT_EQ(list().Handle(), window);
   EXPECT_EQ(list().Items().Count(), 2);
   EXPECT_EQ(SendMessageA(window, LB_GETCOUNT, 0, 0), 2);
+}
+
+TEST_F(CompletionListTest, AReleaseAfterTheListClosedCompletesNothing) {
+  // The button held on a row while a key closes the list: the capture outlives the list,
+  // and the release must not complete a second time (or at all after Escape).
+  struct Case {
+    const char* what;
+    WORD key;
+    const char* text;
+  } cases[] = {
+      {"Escape", VK_ESCAPE, "i\r\n"},
+      {"Enter", VK_RETURN, "id2\r\n"},
+  };
+  SetIdentifiers(5);
+  for (const Case& c : cases) {
+    memo->SetText("i");
+    memo->PlaceCaret(1, 0);
+    memo->ClearUndo();
+    Open();
+    const int y = RowMiddle(2);
+    Mouse(WM_LBUTTONDOWN, 10, y);
+    ASSERT_TRUE(completion().ListKeyDown(c.key)) << c.what;
+    ASSERT_FALSE(completion().ListShown()) << c.what;
+    EXPECT_EQ(GetCapture(), list().Handle()) << c.what << ": the release still comes to the list";
+    const int records = memo->UndoBuffer().Count();
+    Mouse(WM_LBUTTONUP, 10, y);
+    EXPECT_EQ(memo->Text(), c.text) << c.what;
+    EXPECT_EQ(memo->UndoBuffer().Count(), records) << c.what;
+    EXPECT_NE(GetCapture(), list().Handle()) << c.what;
+  }
+}
+
+TEST_F(CompletionListTest, DraggingWithTheLeftButtonHeldChoosesTheRowUnderThePointer) {
+  SetIdentifiers(5);
+  memo->SetText("i");
+  memo->PlaceCaret(1, 0);
+  Open();
+  auto leftButton = [](bool held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_LBUTTON] = held ? 0x80 : 0;
+    SetKeyboardState(state);
+  };
+  Mouse(WM_LBUTTONDOWN, 10, RowMiddle(0));
+  ASSERT_EQ(list().ItemIndex(), 0);
+  leftButton(true);
+  Mouse(WM_MOUSEMOVE, 10, RowMiddle(3), MK_LBUTTON);
+  EXPECT_EQ(list().ItemIndex(), 3);
+  // Below the last row there is no row to choose: the choice stays.
+  Mouse(WM_MOUSEMOVE, 10, ClientRectOf().bottom + 5, MK_LBUTTON);
+  EXPECT_EQ(list().ItemIndex(), 3);
+  leftButton(false);
+  Mouse(WM_MOUSEMOVE, 10, RowMiddle(1));
+  EXPECT_EQ(list().ItemIndex(), 3) << "a move without the button chooses nothing";
+  Mouse(WM_LBUTTONUP, 10, RowMiddle(1));
+  EXPECT_EQ(memo->Text(), "id3\r\n");
 }

@@ -340,6 +340,35 @@ TEST_F(CompletionFlowTest, TheWholeWordAtTheCaretIsReplaced) {
   }
 }
 
+TEST_F(CompletionFlowTest, ControlCharactersAroundTheWordStay) {
+  // A tab belongs to words but is no part of the word being completed: it stays, and the
+  // template's lines are indented to where the word itself starts.
+  struct Case {
+    TCompletionMode mode;
+    const char* text;
+    const char* expected;
+    int caretX, caretY;
+  } cases[] = {
+      {cmIdentifiers, "\talp#", "\talpha\r\n", 6, 0},
+      {cmIdentifiers, "x := \talp# + 1", "x := \talpha + 1\r\n", 11, 0},
+      {cmTemplates, "\tbegi#", "\tbegin\r\n   \r\n end\r\n", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SetTextAndCaret(c.text);
+    completion().DoCompletion(c.mode);
+    ASSERT_TRUE(completion().ListShown()) << c.text;
+    completion().SetCurrentIndex(0);
+    completion().CloseList(true);
+    EXPECT_EQ(memo->Text(), c.expected) << c.text;
+    EXPECT_EQ(memo->CaretX, c.caretX) << c.text;
+    EXPECT_EQ(memo->CaretY, c.caretY) << c.text;
+    memo->UndoBuffer().Undo();
+    std::string original = c.text;
+    original.erase(original.find('#'), 1);
+    EXPECT_EQ(memo->Text(), original + "\r\n") << c.text;
+  }
+}
+
 TEST_F(CompletionFlowTest, TheCompletionIsUndoneInOneStep) {
   SetTextAndCaret("x := alp# + 1");
   completion().DoCompletion(cmIdentifiers);
@@ -393,6 +422,29 @@ TEST_F(CompletionFlowTest, TemplateListOffersTheFittingTemplates) {
   EXPECT_EQ(memo->Text(), "  if  then\r\n  else\r\n");
   EXPECT_EQ(memo->CaretX, 5);
   EXPECT_EQ(memo->CaretY, 0);
+}
+
+TEST_F(CompletionFlowTest, LettersOfTheCodePageMatchWithoutRegardToCase) {
+  // A host conversion that leaves the case alone: the Cyrillic letters still match in
+  // either case (the text is Windows-1251).
+  memo->OnCaseConversion = [](TObject*, uint8_t, const std::string& text) { return text; };
+  TStringList ids;
+  ids.Add("beta");
+  ids.Add("\xC0\xEB\xFC\xF4\xE0=Alpha");  // Alpha in capitals and small letters
+  completion().SetIdentifers(ids);
+  TStringList templates;
+  templates.Add("\xCD\xE0\xF7\xE0\xEB\xEE=start=body");  // Start, likewise
+  completion().SetTemplates(templates);
+
+  SetTextAndCaret("\xE0\xCB\xFC#");
+  completion().DoCompletion(cmIdentifiers);
+  EXPECT_EQ(completion().CurrentIndex(), 1);
+  completion().CloseList(false);
+  // The same word in other cases is the template's name: completed at once.
+  SetTextAndCaret("x \xED\xC0\xD7\xC0\xCB\xCE#");
+  completion().DoCompletion(cmTemplates);
+  EXPECT_FALSE(completion().ListShown());
+  EXPECT_EQ(memo->Text(), "x body\r\n");
 }
 
 TEST_F(CompletionFlowTest, HandlersCancelOrRewrite) {

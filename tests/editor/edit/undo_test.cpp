@@ -1,5 +1,7 @@
 // The undo buffer's walk: one step reverts a run of one kind or a whole compound group.
+#include <stdexcept>
 #include <typeinfo>
+#include <vector>
 
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
@@ -210,3 +212,32 @@ TEST_F(UndoTest, SelectionRecordsRestoreSelectionAndCaret) {
 }
 
 }  // namespace
+
+namespace {
+// A record whose undo fails.
+class TFailingUndo : public TUndo {
+ public:
+  using TUndo::TUndo;
+  void Undo() override { throw std::runtime_error("undo failed"); }
+  void Redo() override {}
+};
+}  // namespace
+
+TEST_F(UndoTest, StatusFiresBeforeTheRecordIsKeptAndAFailingUndoEndsTheStep) {
+  memo->SetText("ab");
+  std::vector<int> countsSeen;
+  memo->OnChangeStatus = [&](TObject*) { countsSeen.push_back(buffer().Count()); };
+  AddUndo<TCaretUndo>(memo.get(), 0, 0);
+  AddUndo<TFailingUndo>(memo.get());
+  EXPECT_EQ(countsSeen, (std::vector<int>{0, 1})) << "each record is announced before it is in the list";
+
+  changes = 0;
+  countsSeen.clear();
+  EXPECT_THROW(buffer().Undo(), std::runtime_error);
+  EXPECT_FALSE(buffer().Undoing);
+  EXPECT_EQ(changes, 0) << "no change notification after a failed step";
+  EXPECT_EQ(buffer().Position, 1) << "the walk ended at the failing record";
+  // Records are kept again once the failed step is over.
+  memo->MoveCaret(2, 0);
+  EXPECT_EQ(buffer().Count(), 3);
+}

@@ -271,6 +271,9 @@ TEST_F(CoreTest, EraseIsAnsweredWithoutErasingAndStylesFollowTheProperties) {
 }
 
 TEST_F(CoreTest, FocusCreatesTheCaretAndFiresEnterAndExit) {
+  // The shown form has handed the editor the focus already: start from no focus.
+  SetFocus(nullptr);
+  Pump();
   std::vector<std::string> events;
   memo->OnEnter = [&](TObject*) { events.push_back("enter"); };
   memo->OnExit = [&](TObject*) { events.push_back("exit"); };
