@@ -41,10 +41,7 @@ class EMemoExError : public Exception {
 inline constexpr const char* SRedoNotImplemented = "Redo not yet implemented";
 
 // The command executor's early exit; caught inside ExecuteCommand, never leaves it.
-class EComplete : public Exception {
- public:
-  EComplete() : Exception("") {}
-};
+class EComplete : public EAbort {};
 
 // The clipboard format "CF_MEMOEX", registered once per process when the editor module
 // is first used (before the first editor is made).
@@ -584,6 +581,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void ScrollKeepingCaret(TEditCommand Command, TCommandState& State);
   // The length of visual line Y, 0 for a line that does not exist.
   int LineLength(int Y) const;
+  // The text of visual line Y, empty for a line that does not exist.
+  std::string LineTextOrEmpty(int Y) const;
   // Without CursorBeyondEOL, the target column is cut to the end of its (existing) line.
   void KeepInsideLine(TCommandState& State) const;
   // The vertical scroll bar's position moved by Delta (clamped), and the view with it.
@@ -649,6 +648,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int FExecuteDepth = 0;            // ExecuteCommand calls in progress
   bool FRunningNestedPost = false;  // running a command that a command posted
   bool FPlayingMacro = false;
+  // Runs the commands that the command just played posted for later (and only those).
+  void RunPostedCommands();
   // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).
   static constexpr LPARAM NestedPostMark = 0x4E535444;
 

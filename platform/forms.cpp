@@ -215,6 +215,7 @@ std::string TApplication::Title() const { return FTitle.empty() ? ModuleTitle() 
 
 void TApplication::HandleException(TObject* Sender) {
   WithCurrentException([&](const std::exception& e) {
+    if (dynamic_cast<const EAbort*>(&e)) return;  // silent by design
     if (OnException)
       OnException(Sender, e);
     else
@@ -229,7 +230,9 @@ void HandleWindowException(TObject* Sender) noexcept {
     if (Application)
       Application->HandleException(Sender);
     else
-      WithCurrentException([](const std::exception& e) { ShowMessageBox(ModuleTitle(), e); });
+      WithCurrentException([](const std::exception& e) {
+        if (!dynamic_cast<const EAbort*>(&e)) ShowMessageBox(ModuleTitle(), e);
+      });
   } catch (...) {
     // A handler that fails in turn ends here: nothing may leave a window procedure.
   }

@@ -9,6 +9,12 @@ class Exception : public std::runtime_error {
   std::string Message() const { return what(); }
 };
 
+// The silent abort: it ends an operation and reaches the application without a message.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+};
+
 // Range errors of the string lists: "List index out of bounds (%d)".
 class EStringListError : public Exception {
  public:

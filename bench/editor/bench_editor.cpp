@@ -197,13 +197,19 @@ void BenchEditingKeys(TBench& bench) {
 
 // ---- Keystrokes: one key with its repaint, in the middle of the text
 
-enum class TKeystroke { Insert, Overwrite, Down };
+enum class TKeystroke { Insert, Overwrite, Down, Rewrap };
 
 // The median time of one keystroke (its message handled and every paint it leads to
 // done): typed characters at the starts of paragraphs around the middle of the text, or
 // the caret moved down from the last visible line so that the view follows each time.
+// Rewrap: each character typed into a paragraph that fills the right margin exactly, so
+// that its last word goes onto a new visual line and every line below moves.
 double KeystrokeTime(TMemoEx& memo, TKeystroke kind) {
   memo.SetInsertMode(kind != TKeystroke::Overwrite);
+  std::string full;
+  while (static_cast<int>(full.size()) < memo.RightMargin()) full += "word ";
+  full.resize(static_cast<size_t>(memo.RightMargin()));
+  if (full.back() == ' ') full.back() = 'x';
   HWND window = memo.Handle();
   const int middle = memo.Lines().Count() / 2;
   std::vector<double> times;
@@ -211,9 +217,17 @@ double KeystrokeTime(TMemoEx& memo, TKeystroke kind) {
     const TCaretPos start = memo.Lines().ParagraphPosToCaret(middle + batch * 7, 0);
     memo.JumpTo(start.X, start.Y);
     if (kind == TKeystroke::Down) memo.PlaceCaret(0, memo.LastVisibleLine);
+    // The characters come without their key-downs: none may be dropped as the character
+    // of a bound key (the moves down before leave that mark).
+    memo.KeyHandled = false;
     FullRepaint(window);
     Pump();
     for (int i = 0; i < 25; ++i) {
+      if (kind == TKeystroke::Rewrap) {
+        memo.Lines().Put(middle + batch * 7, full);
+        memo.PlaceCaret(start.X, start.Y);
+        UpdateWindow(window);
+      }
       times.push_back(Seconds([&] {
         if (kind == TKeystroke::Down) {
           SendMessageA(window, WM_KEYDOWN, VK_DOWN, 0);
@@ -223,6 +237,8 @@ double KeystrokeTime(TMemoEx& memo, TKeystroke kind) {
         }
         UpdateWindow(window);
       }));
+      if (kind == TKeystroke::Rewrap && memo.Lines().GetParagraph(middle + batch * 7).PieceCount < 2)
+        std::fprintf(stderr, "bench_editor: the typed character did not rewrap its paragraph\n");
     }
     Pump();
   }
@@ -359,15 +375,16 @@ void BenchKeystrokes(TBench& bench) {
   if (bench.memo->Lines().Count() < 1000000) bench.memo->SetText(MakeText(1000000));
   bench.memo->SetFocus();
   Pump();
-  const TKeystroke kinds[] = {TKeystroke::Insert, TKeystroke::Overwrite, TKeystroke::Down};
-  double large[3];
-  for (int k = 0; k < 3; ++k) large[k] = KeystrokeTime(*bench.memo, kinds[k]);
+  const TKeystroke kinds[] = {TKeystroke::Insert, TKeystroke::Overwrite, TKeystroke::Down,
+                              TKeystroke::Rewrap};
+  double large[4];
+  for (int k = 0; k < 4; ++k) large[k] = KeystrokeTime(*bench.memo, kinds[k]);
   const double editKey = EditKeystrokeTime(bench.edit);
   bench.memo->SetText(MakeText(1000));
   Pump();
   const char* names[] = {"editor.key.insert.1M_vs_1k", "editor.key.overwrite.1M_vs_1k",
-                         "editor.key.down.1M_vs_1k"};
-  for (int k = 0; k < 3; ++k)
+                         "editor.key.down.1M_vs_1k", "editor.key.insert_rewrap.1M_vs_1k"};
+  for (int k = 0; k < 4; ++k)
     Report(names[k], large[k] * 1e6, KeystrokeTime(*bench.memo, kinds[k]) * 1e6, "us");
   std::fprintf(stderr, "bench_editor: edit control keystroke on %.1f MB\n",
                SendMessageA(bench.edit, WM_GETTEXTLENGTH, 0, 0) / 1e6);

@@ -103,9 +103,23 @@ void TCustomMemoEx::PlayMacro(const std::string& Macro) {
     EndUpdate();
     FPlayingMacro = false;
   });
-  for (size_t i = 0; i + 1 < Macro.size(); i += 2)
+  for (size_t i = 0; i + 1 < Macro.size(); i += 2) {
     ExecuteCommand(static_cast<TEditCommand>(static_cast<unsigned char>(Macro[i]) |
                                              static_cast<unsigned char>(Macro[i + 1]) << 8));
+    RunPostedCommands();
+  }
+}
+
+void TCustomMemoEx::RunPostedCommands() {
+  // When the macro was recorded, what a command posted ran from the message loop before
+  // the next key; so it does here, inside the playback's update and undo step.
+  if (!HandleAllocated()) return;
+  MSG msg;
+  while (PeekMessageA(&msg, FHandle, EM_EXECUTECOMMAND, EM_EXECUTECOMMAND, PM_NOREMOVE) &&
+         msg.lParam == NestedPostMark) {
+    PeekMessageA(&msg, FHandle, EM_EXECUTECOMMAND, EM_EXECUTECOMMAND, PM_REMOVE);
+    Perform(msg.message, msg.wParam, msg.lParam);  // errors go on to the playback's caller
+  }
 }
 
 // ---- compound groups and the undo entry points

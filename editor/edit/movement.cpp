@@ -101,6 +101,10 @@ int TCustomMemoEx::LineLength(int Y) const {
   return IsLineValid(Y) ? static_cast<int>(FLines->GetLineText(Y).size()) : 0;
 }
 
+std::string TCustomMemoEx::LineTextOrEmpty(int Y) const {
+  return IsLineValid(Y) ? FLines->GetLineText(Y) : std::string();
+}
+
 void TCustomMemoEx::KeepInsideLine(TCommandState& State) const {
   if (!CursorBeyondEOL && IsLineValid(State.Y)) State.X = std::min(State.X, LineLength(State.Y));
 }
@@ -157,7 +161,8 @@ void TCustomMemoEx::MoveUpDown(TEditCommand Command, TCommandState& State) {
 
 void TCustomMemoEx::MoveWordLeft(TEditCommand Command, TCommandState& State) {
   if (FLines->VisualLineCount() == 0) return;
-  const std::string line = FLines->GetLineText(State.Y);
+  // Below the text (CursorBeyondEOF) the caret's line counts as an empty one.
+  const std::string line = LineTextOrEmpty(State.Y);
   State.X = std::min(State.X, static_cast<int>(line.size()));
   if (State.X == 0) {
     // From the line start to the end of the line above; the selection stays as it is.
@@ -194,7 +199,7 @@ void TCustomMemoEx::MoveWordLeft(TEditCommand Command, TCommandState& State) {
 
 void TCustomMemoEx::MoveWordRight(TEditCommand Command, TCommandState& State) {
   if (FLines->VisualLineCount() == 0) return;
-  const std::string line = FLines->GetLineText(State.Y);
+  const std::string line = LineTextOrEmpty(State.Y);
   const int length = static_cast<int>(line.size());
   if (State.X >= length) {
     // From the line end to the next line's start, and on to its first word when the line

@@ -84,6 +84,8 @@ TEST_F(ExceptionFixture, AnExceptionInAWindowProcedureReachesTheApplicationAndTh
        "Redo not yet implemented"},
       {"standard exception", [] { throw std::logic_error("a standard error"); }, "a standard error"},
       {"unknown exception", [] { throw 42; }, "Unknown exception"},
+      // The silent abort reaches no handler and shows nothing.
+      {"silent abort", [] { throw EAbort(); }, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +97,7 @@ TEST_F(ExceptionFixture, AnExceptionInAWindowProcedureReachesTheApplicationAndTh
     // Posted: through the message loop's dispatch.
     PostMessageA(window, WM_THROW, 0, 0);
     Application->ProcessMessages();
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), c.message ? 2u : 0u);
     for (const Seen& s : seen) {
       EXPECT_EQ(s.Sender, control.get());
       EXPECT_EQ(s.Message, c.message);
@@ -103,7 +105,7 @@ TEST_F(ExceptionFixture, AnExceptionInAWindowProcedureReachesTheApplicationAndTh
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(SendMessageA(window, WM_PING, 0, 0), 42) << "the window still handles its messages";
   }
-  EXPECT_EQ(control->Pings, 3);
+  EXPECT_EQ(control->Pings, 4);
 }
 
 TEST_F(ExceptionFixture, AFailingPaintStillEndsThePaintCycle) {

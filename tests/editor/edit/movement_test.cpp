@@ -100,6 +100,20 @@ TEST_F(MovementTest, WordMovesStopAtWordStartsAndLineEnds) {
   EXPECT_EQ(Caret(), (std::vector<int>{4, 4}));
 }
 
+// Below the text (CursorBeyondEOF) there is no line: it counts as an empty one, so word
+// moves go up a line (left) or stay (right) instead of failing.
+TEST_F(MovementTest, WordMovesBelowTheTextTakeItsLinesAsEmpty) {
+  memo->SetText("one two\r\nthree");
+  memo->CursorBeyondEOF = true;
+  memo->PlaceCaret(3, 3);
+  Run({mcWordRight});
+  EXPECT_EQ(Caret(), (std::vector<int>{3, 3}));
+  Run({mcWordLeft});
+  EXPECT_EQ(Caret(), (std::vector<int>{0, 2}));
+  Run({mcSelWordLeft, mcWordLeft});
+  EXPECT_EQ(Caret(), (std::vector<int>{0, 1}));
+}
+
 TEST_F(MovementTest, WordLeftAtALineStartKeepsTheSelection) {
   memo->SetText("one two\r\nthree four");
   memo->PlaceCaret(5, 1);

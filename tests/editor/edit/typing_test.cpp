@@ -289,3 +289,37 @@ TEST_F(TypingTest, RecordedKeysPlayBackToTheSameText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab over selected lines posts the block indent, which runs from the message loop before
+// the next key. Played back, the indent still comes between the Tab and the keys after it,
+// inside the one undo step of the playback.
+TEST_F(TypingTest, RecordedBlockIndentPlaysBackInItsPlace) {
+  const char* original = "one\r\ntwo\r\nthree";
+  memo->SetText(original);
+  memo->PlaceCaret(0, 0);
+  memo->MacroRecording = true;
+  memo->MacroBuffer.clear();
+  KeyInput keys;
+  keys.Press(VK_DOWN, false, false, true).Press(VK_DOWN, false, false, true).Tap(VK_TAB);
+  keys.Tap(VK_DOWN).Tap(VK_END).Tap('X');
+  Keys(keys);
+  memo->MacroRecording = false;
+  const std::string typed = memo->Text();
+  const std::vector<int> caret = Caret();
+  EXPECT_EQ(typed, "        one\r\n        two\r\nthreex\r\n");
+
+  memo->SetText(original);
+  memo->PlaceCaret(0, 0);
+  memo->PlayMacro(memo->MacroBuffer);
+  EXPECT_EQ(memo->Text(), typed);
+  EXPECT_EQ(Caret(), caret);
+  Pump();
+  EXPECT_EQ(memo->Text(), typed) << "nothing of the macro is left to run later";
+  EXPECT_EQ(typeid(*memo->UndoBuffer().Items(memo->UndoBuffer().Count() - 1)), typeid(TEndCompoundUndo));
+  Undo();
+  EXPECT_EQ(memo->Text(), std::string(original) + "\r\n") << "the playback is one undo step";
+}
+
+}  // namespace
