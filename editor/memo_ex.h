@@ -528,6 +528,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Runs Change with UpdateCount raised directly: the line store stays quiet, and the
   // command repaints and notifies itself.
   void HoldUpdates(const std::function<void()>& Change);
+  // Text inserted at the caret (already made to exist, Pos its paragraph position): into
+  // the caret's line, or at Pos when the filling wrapped the line shorter than CaretX.
+  void InsertAtCaretColumn(const TParagraphPos& Pos, const std::string& Text);
   // ---- edit/macro_commands.cpp
   // mcInsertMacro + MacroID: OnInsertMacro's text inserted as a block.
   void InsertMacroCommand(int MacroID);

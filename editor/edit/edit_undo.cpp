@@ -76,7 +76,10 @@ void TInsertUndo::Undo() {
       std::string text = lines.Get(paragraph);
       const size_t at = std::min(static_cast<size_t>(std::max(oldest.ParagraphColumn, 0)), text.size());
       text.erase(at, inserted.size());
-      lines.Put(paragraph, text);
+      // Quietly: the buffer repaints and notifies after its walk. The store's own
+      // notification would drop the selection that a record of the same step (a deleted
+      // selection before filler blanks) has just brought back.
+      lines.PutQuiet(paragraph, text);
     }
   } else {
     Editor->ReplaceTextQuiet(oldest.TextOffset, Length(inserted), std::string());

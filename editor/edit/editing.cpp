@@ -84,6 +84,20 @@ void TCustomMemoEx::HoldUpdates(const std::function<void()>& Change) {
   Change();
 }
 
+void TCustomMemoEx::InsertAtCaretColumn(const TParagraphPos& Pos, const std::string& Text) {
+  std::string line = FLines->GetLineText(CaretY);
+  if (static_cast<int>(line.size()) >= CaretX) {
+    line.insert(static_cast<size_t>(CaretX), Text);
+    FLines->PutLineTextQuiet(CaretY, line);
+    return;
+  }
+  // The blanks filled up to the caret wrapped in part onto the next line: the caret's
+  // position in the paragraph still stands right after them.
+  std::string paragraph = FLines->Get(Pos.Paragraph);
+  paragraph.insert(std::min(static_cast<size_t>(std::max(Pos.X, 0)), paragraph.size()), Text);
+  FLines->PutQuiet(Pos.Paragraph, paragraph);
+}
+
 // ---- Enter
 
 void TCustomMemoEx::BreakLine(TCommandState& State) {
@@ -168,13 +182,24 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
   TParagraphPos pos = lines.CaretToParagraphPos(State.X, State.Y);
   if (State.X > 0) {
     State.X = BackSpaceUnindents ? UnindentColumn(CaretX, CaretY) : CaretX - 1;
-    std::string line = lines.GetLineText(State.Y);
-    const std::string deleted =
-        line.substr(static_cast<size_t>(State.X), static_cast<size_t>(CaretX - State.X));
-    pos.X -= static_cast<int>(deleted.size());
     const int pieces = lines.GetParagraph(pos.Paragraph).PieceCount;
-    line.erase(static_cast<size_t>(State.X), deleted.size());
-    lines.PutLineTextQuiet(State.Y, line);
+    std::string line = lines.GetLineText(State.Y);
+    std::string deleted;
+    if (static_cast<int>(line.size()) >= CaretX) {
+      deleted = line.substr(static_cast<size_t>(State.X), static_cast<size_t>(CaretX - State.X));
+      line.erase(static_cast<size_t>(State.X), deleted.size());
+      lines.PutLineTextQuiet(State.Y, line);
+    } else {
+      // The blanks filled up to the caret wrapped in part onto the next line: the
+      // characters before the caret's position in the paragraph go.
+      std::string text = lines.Get(pos.Paragraph);
+      const size_t end = std::min(static_cast<size_t>(pos.X), text.size());
+      const size_t count = std::min(static_cast<size_t>(CaretX - State.X), end);
+      deleted = text.substr(end - count, count);
+      text.erase(end - count, count);
+      lines.PutQuiet(pos.Paragraph, text);
+    }
+    pos.X -= static_cast<int>(deleted.size());
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
     State.X = caret.X;
     State.Y = caret.Y;
@@ -266,6 +291,9 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     State.X = caret.X;
     State.Y = caret.Y;
   } else {
+    // Blanks filled up to a caret beyond the end of the last paragraph may have wrapped
+    // onto a line of their own: still no paragraph follows to join.
+    if (pos.Paragraph + 1 >= lines.Count()) return;
     const int length = JoinParagraphs(pos.Paragraph, State);
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, length);
     State.X = caret.X;

@@ -191,10 +191,8 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
   const TParagraphPos pos = FLines->CaretToParagraphPos(CaretX, CaretY);
   AddUndo<TInsertTabUndo>(this, blanks, CaretX, CaretY);
   State.UseCaretUndo = false;
-  std::string line = FLines->GetLineText(CaretY);
-  line.insert(static_cast<size_t>(CaretX), blanks);
   const int pieces = FLines->GetParagraph(pos.Paragraph).PieceCount;
-  FLines->PutLineTextQuiet(CaretY, line);
+  InsertAtCaretColumn(pos, blanks);
   const TCaretPos caret = FLines->ParagraphPosToCaret(pos.Paragraph, pos.X + static_cast<int>(blanks.size()));
   State.X = caret.X;
   State.Y = caret.Y;

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Editing keys in the running program, as a user types them: Tab under a line (smart tab),
 # Enter under the indented line (auto-indent), Tab twice and Shift+Tab on a selected block,
-# Backspace at a line start (the lines join). The text is read back from the clipboard
-# after Ctrl+A, Ctrl+C; then the undo key, pressed until nothing is left to undo, must give
-# the original text back byte for byte.
+# Backspace at a line start (the lines join), the upper-case chord on a block. The text is
+# read back from the clipboard after Ctrl+A, Ctrl+C; then the undo key, pressed until
+# nothing is left to undo, must give the original text back byte for byte. The redo
+# command (it has no key of its own: another program sends it) shows its error in a
+# message box, and the program goes on editing once the box is closed.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
+send_exe="$(dirname "$E2E_EXE")/tests/e2e/send_editor_message.exe"
+[ -f "$send_exe" ] || e2e_fail "no message sender at $send_exe"
+# The message box's text, in Wine's trace (handed on when the program has ended).
+export WINEDEBUG=trace+msgbox
 
 e2e_start
 win="$(e2e_find_window "Test VCL")" || e2e_fail "no window 'Test VCL'"
@@ -58,14 +64,19 @@ sleep 0.5
 # Backspace at the start of line 4 joins it to the indented empty line above.
 e2e_keys "$win" key Home key BackSpace
 sleep 0.3
+# Lines 1 to 3 in upper case (Ctrl+K, Ctrl+O); the block stays selected, Ctrl+Home drops it.
+e2e_keys "$win" key ctrl+Home key shift+Down key shift+Down key shift+Down
+sleep 0.3
+e2e_keys "$win" keydown ctrl key k key o keyup ctrl
+sleep 0.5
 
 copy_text "$E2E_TMP/edited.txt"
 blanks7="       "
 blanks8="        "
 {
-  printf '%s\n' "${blanks8}[About]"
-  printf '%s\n' "${blanks8}${blanks7}$(sed -n 2p "$E2E_TMP/original.txt")"
-  printf '%s\n' "${blanks8}${blanks7}$(sed -n 3p "$E2E_TMP/original.txt")"
+  printf '%s\n' "${blanks8}[ABOUT]"
+  printf '%s\n' "${blanks8}${blanks7}$(sed -n 2p "$E2E_TMP/original.txt" | tr a-z A-Z)"
+  printf '%s\n' "${blanks8}${blanks7}$(sed -n 3p "$E2E_TMP/original.txt" | tr a-z A-Z)"
   sed -n '4,$p' "$E2E_TMP/original.txt"
 } >"$E2E_TMP/expected.txt"
 if ! cmp -s "$E2E_TMP/edited.txt" "$E2E_TMP/expected.txt"; then
@@ -84,7 +95,30 @@ if ! cmp -s "$E2E_TMP/undone.txt" "$E2E_TMP/original.txt"; then
   e2e_fail "undoing every step did not give the original text back"
 fi
 
+# Redo: the sender waits while the box is open. The box is the only new window; Enter
+# closes it, and the editor then still takes keys.
+"$E2E_ROOT/scripts/wine-run" "$send_exe" "Test VCL" command 377 &
+SEND_PID=$!
+box_open() {
+  xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+    xdotool getwindowname "$w" 2>/dev/null
+  done | grep -vx 'Test VCL' | grep -q .
+}
+e2e_eventually 20 box_open || e2e_fail "redo showed no message box"
+box="$(xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+  [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Test VCL" ] && echo "$w"; done | head -n 1)"
+e2e_keys "$box" key Return
+wait "$SEND_PID" || e2e_fail "the redo command was not delivered"
+kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended after the redo error"
+e2e_keys "$win" key ctrl+End key Return type --delay 40 "still here"
+sleep 0.5
+copy_text "$E2E_TMP/after_redo.txt"
+tail -n 1 "$E2E_TMP/after_redo.txt" | grep -qx 'still here' ||
+  e2e_fail "the editor took no keys after the redo error"
+
 e2e_close "$win"
 e2e_wait_exit 30
 e2e_expect_eq "exit code" "$APP_RC" 0
+grep -qF 'MSGBOX_OnInit L"Redo not yet implemented"' "$(e2e_stderr)" ||
+  e2e_fail "the box does not say 'Redo not yet implemented'"
 e2e_pass

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "editor/edit/edit_undo.h"
+#include "platform/forms.h"
+#include "platform/scope_guard.h"
 #include "tests/editor/edit/command_fixture.h"
 
 namespace {
@@ -232,6 +234,82 @@ TEST_F(EditingTest, DeleteRemovesAtTheCaretAndJoinsAtAParagraphEnd) {
   Caret(4, 0);
   Keys(VK_DELETE);
   EXPECT_EQ(Paragraphs(), (Lines{"ab  cd"}));
+}
+
+TEST_F(EditingTest, DeleteBeyondTheEndOfTheTextWhoseFillingWrapsJoinsNothing) {
+  // The blanks that make the caret column exist wrap onto a new last line; there is still
+  // no paragraph after the caret's, and the filling is undone with the key.
+  std::vector<std::string> errors;
+  Application->OnException = [&](TObject*, const std::exception& E) { errors.push_back(E.what()); };
+  auto restore = Finally([] { Application->OnException = nullptr; });
+  memo->CursorBeyondEOL = true;
+  memo->SetRightMargin(4);
+  for (bool insert : {true, false}) {
+    memo->SetInsertMode(insert);
+    memo->SetText("ab\r\n  board text");
+    const std::string before = memo->Text();
+    const int last = memo->Lines().VisualLineCount() - 1;
+    Caret(8, last);
+    Keys(VK_DELETE);
+    EXPECT_EQ(errors, (Lines{})) << insert;
+    EXPECT_EQ(memo->Lines().Count(), 2) << insert;
+    Undo();
+    EXPECT_EQ(memo->Text(), before) << insert;
+    errors.clear();
+  }
+}
+
+TEST_F(EditingTest, KeysBeyondALineEndWhoseFillingWrapsEditAtTheCaretsTextPosition) {
+  // The blanks that make the caret column exist wrap in part onto the next line, which
+  // leaves the caret's line shorter than the caret column: the keys edit at the caret's
+  // position in the paragraph, and one undo gives the text back.
+  std::vector<std::string> errors;
+  Application->OnException = [&](TObject*, const std::exception& E) { errors.push_back(E.what()); };
+  auto restore = Finally([] { Application->OnException = nullptr; });
+  memo->CursorBeyondEOL = true;
+  memo->SmartTab = false;
+  memo->TabStops = "4";
+  memo->SetRightMargin(4);
+  struct KeyCase {
+    const char* name;
+    WORD key;
+    bool backSpaceUnindents;
+    const char* paragraph;  // the paragraph after the key
+  };
+  for (const KeyCase& c :
+       {KeyCase{"Tab", VK_TAB, false, "xx ab      "}, KeyCase{"Backspace", VK_BACK, false, "xx ab   "},
+        KeyCase{"Backspace unindenting", VK_BACK, true, "xx ab   "}}) {
+    memo->BackSpaceUnindents = c.backSpaceUnindents;
+    memo->SetText("xx ab");
+    const std::string before = memo->Text();
+    ASSERT_EQ(VisualLines(), (Lines{"xx ", "ab"}));
+    Caret(6, 1);
+    Keys(c.key);
+    EXPECT_EQ(errors, (Lines{})) << c.name;
+    EXPECT_EQ(Paragraphs(), (Lines{c.paragraph})) << c.name;
+    Undo();
+    EXPECT_EQ(memo->Text(), before) << c.name;
+    errors.clear();
+  }
+}
+
+TEST_F(EditingTest, TypingOverASelectionThatStartsBeyondTheLineEndIsUndoneWithItsSelection) {
+  // The caret at the selection's start beyond the end of its line: blanks fill the gap,
+  // then the typed character replaces the selection. One undo removes both and shows the
+  // selection again.
+  memo->CursorBeyondEOL = true;
+  for (bool insert : {true, false}) {
+    memo->SetInsertMode(insert);
+    memo->SetText("abc\r\ndefgh");
+    Select(6, 0, 2, 1);
+    Caret(6, 0);
+    Keys('X');
+    EXPECT_EQ(Paragraphs(), (Lines{insert ? "abc   xfgh" : "abc   xgh"})) << insert;
+    Undo();
+    EXPECT_EQ(Paragraphs(), (Lines{"abc", "defgh"})) << insert;
+    EXPECT_TRUE(memo->HasSelection) << insert;
+    EXPECT_EQ(memo->SelectedText(), "\r\nde") << insert;
+  }
 }
 
 TEST_F(EditingTest, DeleteThatRewrapsTheLineIsUndoneAtItsTextPosition) {
