@@ -280,6 +280,20 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void RepaintSelectionSpan();
   void PaintLinesFrom(int Line);
   int PaintParagraphLines(int Line);
+  // What the text area shows, taken before a change that then repaints only the lines it
+  // changed (see RepaintChangedSince).
+  struct TViewSnapshot {
+    int TopLine = 0, LeftCol = 0, VisualLines = 0;
+    bool Selected = false, Block = false;
+    int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+    std::vector<std::string> Rows;  // the text of the lines from TopLine on
+  };
+  TViewSnapshot SnapshotView() const;
+  // The metrics and gutter brought up to date, and the same pixels as a whole repaint: the
+  // whole paragraphs of the lines whose text changed since Before are painted (down to the
+  // last visible line when the number of lines changed), or everything is invalidated when
+  // the view scrolled, the selection changed or a full repaint is due anyway.
+  void RepaintChangedSince(const TViewSnapshot& Before);
   // Sets TopLine (moving the pixels that stay visible) or LeftCol; tells OnScroll.
   void ScrollView(bool Vertical, int Position);
   // The bars' scroll event: the view follows every code that moves a bar (not a released

@@ -64,6 +64,10 @@ void TUndoBuffer::Undo() {
     ~TUndoingFlag() { Flag = false; }
   } undoing{Undoing};
   Undoing = true;
+  // What the window shows now, so that only what the undo changes is painted again.
+  const bool repaint = Editor->UpdateCount == 0;
+  TCustomMemoEx::TViewSnapshot view;
+  if (repaint) view = Editor->SnapshotView();
 
   int depth = 0;
   const std::type_info* kind = &typeid(*Current());
@@ -90,8 +94,8 @@ void TUndoBuffer::Undo() {
     }
   }
   Undoing = false;
-  if (Editor->UpdateCount == 0) {
-    Editor->RefreshView(false);
+  if (repaint && Editor->UpdateCount == 0) {
+    Editor->RepaintChangedSince(view);
     Editor->TextChanged();
   }
 }

@@ -161,6 +161,53 @@ int TCustomMemoEx::PaintParagraphLines(int Line) {
   return to;
 }
 
+TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
+  TViewSnapshot view;
+  view.TopLine = TopLine, view.LeftCol = LeftCol, view.VisualLines = FLines->VisualLineCount();
+  view.Selected = HasSelection, view.Block = SelBlock;
+  view.SelBegX = SelBegX, view.SelBegY = SelBegY, view.SelEndX = SelEndX, view.SelEndY = SelEndY;
+  const int last = std::min(LastVisibleLine + 1, view.VisualLines - 1);
+  for (int l = std::max(TopLine, 0); l <= last; ++l) view.Rows.push_back(FLines->GetLineText(l));
+  return view;
+}
+
+void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
+  UpdateMetrics(false, true);
+  if (!Showing() || UpdateCount != 0) return;
+  const TViewSnapshot now = SnapshotView();
+  const bool sameSelection =
+      now.Selected == Before.Selected &&
+      (!now.Selected ||
+       (now.Block == Before.Block && now.SelBegX == Before.SelBegX && now.SelBegY == Before.SelBegY &&
+        now.SelEndX == Before.SelEndX && now.SelEndY == Before.SelEndY));
+  if (FullRepaint || now.TopLine != Before.TopLine || now.LeftCol != Before.LeftCol || !sameSelection) {
+    Invalidate();
+    return;
+  }
+  const size_t rows = std::max(now.Rows.size(), Before.Rows.size());
+  const auto differs = [&](size_t r) {
+    return r >= now.Rows.size() || r >= Before.Rows.size() || now.Rows[r] != Before.Rows[r];
+  };
+  size_t first = 0;
+  while (first < rows && !differs(first)) ++first;
+  if (first == rows) return;
+  size_t last = rows - 1;
+  if (now.VisualLines == Before.VisualLines)
+    while (last > first && !differs(last)) --last;
+  // Whole paragraphs, as the editing commands repaint them: a paragraph's colours may
+  // depend on all of its text.
+  int from = now.TopLine + static_cast<int>(first);
+  int to = now.VisualLines == Before.VisualLines ? now.TopLine + static_cast<int>(last) : LastVisibleLine + 1;
+  const TLineLocation top = FLines->LocateLine(from);
+  if (top.Paragraph >= 0) from = std::max(from - top.Piece, TopLine);
+  const TLineLocation bottom = FLines->LocateLine(to);
+  if (bottom.Paragraph >= 0)
+    to = std::min(to - bottom.Piece + FLines->PieceCount(bottom.Paragraph) - 1, LastVisibleLine + 1);
+  UpdateCaret(false);
+  for (int l = from; l <= to; ++l) PaintLine(l, -1, -1);
+  UpdateCaret(true);
+}
+
 void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
   if (UpdateCount != 0) {
     (Vertical ? TopLine : LeftCol) = Position;

@@ -1,6 +1,8 @@
 // Editing commands with real key input: Enter with auto-indent and OnBreakLine, Backspace
 // with its unindent and joins, Delete, the insert switch, word and line deletion, and the
 // undo step each of them leaves.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -309,6 +311,79 @@ TEST_F(EditingTest, TypingOverASelectionThatStartsBeyondTheLineEndIsUndoneWithIt
     EXPECT_EQ(Paragraphs(), (Lines{"abc", "defgh"})) << insert;
     EXPECT_TRUE(memo->HasSelection) << insert;
     EXPECT_EQ(memo->SelectedText(), "\r\nde") << insert;
+  }
+}
+
+// The client area's pixels, the caret hidden.
+std::vector<uint32_t> ClientPixels(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = GetDC(window);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  HideCaret(window);
+  BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ShowCaret(window);
+  GdiFlush();
+  const auto* first = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> pixels(first, first + static_cast<size_t>(client.right) * client.bottom);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+TEST_F(EditingTest, UndoPaintsWhatAWholeRepaintWouldShow) {
+  // An undo repaints only the paragraphs it changed (and what moved below them); the
+  // window must look as after a repaint of everything.
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += std::string(static_cast<size_t>(i % 3) * 2, ' ') + "line " + std::to_string(i) +
+            (i % 5 == 0 ? " with words enough to wrap at the margin of thirty" : "") + "\r\n";
+  struct UndoCase {
+    const char* name;
+    int x, y;
+    std::function<void()> keys;
+  };
+  const std::vector<UndoCase> cases = {
+      {"Delete", 2, 6, [&] { Keys(VK_DELETE); }},
+      {"Backspace joining", 0, 7, [&] { Keys(VK_BACK); }},
+      {"Enter", 3, 2, [&] { Keys(VK_RETURN); }},
+      {"Enter in a wrapped paragraph", 4, 1, [&] { Keys(VK_RETURN); }},
+      {"a typed word", 1, 3, [&] { Keys('A', 3); }},
+      {"Tab on a block", 0, 4,
+       [&] {
+         Select(0, 4, 0, 9);
+         Keys(VK_TAB);
+       }},
+      {"Delete line at the bottom", 0, 20, [&] { Keys('Y', 1, true); }},
+  };
+  memo->SetRightMargin(30);
+  for (const UndoCase& c : cases) {
+    memo->SetText(text);
+    memo->ScrollTo(0, 1);
+    Caret(c.x, c.y);
+    Repaint();
+    const std::vector<uint32_t> before = ClientPixels(memo->Handle());
+    c.keys();
+    Repaint();
+    ASSERT_NE(ClientPixels(memo->Handle()), before) << c.name << ": the key changed nothing on screen";
+    Undo();
+    Repaint();
+    const std::vector<uint32_t> undone = ClientPixels(memo->Handle());
+    memo->Invalidate();
+    Repaint();
+    EXPECT_TRUE(undone == ClientPixels(memo->Handle())) << c.name;
+    EXPECT_EQ(memo->Text(), text) << c.name;
   }
 }
 
