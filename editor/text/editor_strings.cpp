@@ -244,8 +244,9 @@ void TEditorStrings::LoadLines(std::string_view Value) {
       }
     }
     TParagraphBlock& block = FBlocks.emplace_back();
-    // A little room beyond the text, so that the first edits of a block move no buffer.
-    block.ReserveExact(static_cast<int>(lines.size()), bytes + bytes / 64);
+    // A little room before and after the text, so that the first edits of a block move no
+    // buffer.
+    block.ReserveExact(static_cast<int>(lines.size()), bytes + bytes / 128, bytes / 128);
     for (const TLine& line : lines) {
       if (FCount == FCapacity) GrowItems();
       const int length = static_cast<int>(line.Length);
