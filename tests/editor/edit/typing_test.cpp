@@ -1,5 +1,6 @@
 // Typing on a real editor window: insert and overwrite, padding, wrapping, auto-change,
 // case conversion, and characters from real key input.
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -258,68 +259,56 @@ TEST_F(TypingTest, ErrorWhileTypingReachesTheApplicationAndTheTextStays) {
   EXPECT_EQ(memo->Lines().Get(0), "the!") << "the editor goes on";
 }
 
-// A macro recorded from real keys plays back to the same text and caret, also where a
-// command ran another one (a word move over a line end) or typing replaced a selection.
+// A macro recorded from real keys plays back to the same text and caret, as one undo
+// step: also where a command ran another one (a word move over a line end), typing
+// replaced a selection, or Tab over selected lines posted the block indent (which ran
+// from the message loop before the next key, and runs in the same place on playback).
 TEST_F(TypingTest, RecordedKeysPlayBackToTheSameText) {
   memo->Completion().AutoChange().Add("teh=the");
-  const char* original = "one two\r\n  three";
-  memo->SetText(original);
-  memo->PlaceCaret(2, 1);
-  memo->MacroRecording = true;  // as mcRecordMacro starts it
-  memo->MacroBuffer.clear();
-  KeyInput keys;
-  keys.Press(VK_LEFT, true);  // only blanks before the caret: on to the line above's end
-  keys.Tap('X').Press(VK_LEFT, true, false, true).Tap('Y').Tap(VK_HOME);
-  keys.Tap('T').Tap('E').Tap('H').Tap(VK_SPACE).Press(VK_RIGHT, false, false, true).Tap('Z');
-  Keys(keys);
-  memo->MacroRecording = false;
-  const std::string typed = memo->Text();
-  const std::vector<int> caret = Caret();
-  EXPECT_EQ(typed, "the zne y\r\n  three\r\n");
+  struct Case {
+    const char* name;
+    const char* original;
+    int x, y;
+    std::function<void(KeyInput&)> keys;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"nested commands and a replaced selection", "one two\r\n  three", 2, 1,
+       [](KeyInput& k) {
+         k.Press(VK_LEFT, true);  // only blanks before the caret: on to the line above's end
+         k.Tap('X').Press(VK_LEFT, true, false, true).Tap('Y').Tap(VK_HOME);
+         k.Tap('T').Tap('E').Tap('H').Tap(VK_SPACE).Press(VK_RIGHT, false, false, true).Tap('Z');
+       },
+       "the zne y\r\n  three\r\n"},
+      {"a posted block indent", "one\r\ntwo\r\nthree", 0, 0,
+       [](KeyInput& k) {
+         k.Press(VK_DOWN, false, false, true).Press(VK_DOWN, false, false, true).Tap(VK_TAB);
+         k.Tap(VK_DOWN).Tap(VK_END).Tap('X');
+       },
+       "        one\r\n        two\r\nthreex\r\n"},
+  };
+  for (const Case& c : cases) {
+    memo->SetText(c.original);
+    memo->PlaceCaret(c.x, c.y);
+    memo->MacroRecording = true;  // as mcRecordMacro starts it
+    memo->MacroBuffer.clear();
+    KeyInput keys;
+    c.keys(keys);
+    Keys(keys);
+    memo->MacroRecording = false;
+    const std::vector<int> caret = Caret();
+    EXPECT_EQ(memo->Text(), c.typed) << c.name;
 
-  memo->SetText(original);
-  memo->PlaceCaret(2, 1);
-  memo->PlayMacro(memo->MacroBuffer);
-  EXPECT_EQ(memo->Text(), typed);
-  EXPECT_EQ(Caret(), caret);
-  memo->BeginUpdate();
-  memo->UndoBuffer().Undo();
-  memo->EndUpdate();
-  EXPECT_EQ(memo->Text(), std::string(original) + "\r\n") << "the playback is one undo step";
-}
-
-}  // namespace
-
-namespace {
-
-// Tab over selected lines posts the block indent, which runs from the message loop before
-// the next key. Played back, the indent still comes between the Tab and the keys after it,
-// inside the one undo step of the playback.
-TEST_F(TypingTest, RecordedBlockIndentPlaysBackInItsPlace) {
-  const char* original = "one\r\ntwo\r\nthree";
-  memo->SetText(original);
-  memo->PlaceCaret(0, 0);
-  memo->MacroRecording = true;
-  memo->MacroBuffer.clear();
-  KeyInput keys;
-  keys.Press(VK_DOWN, false, false, true).Press(VK_DOWN, false, false, true).Tap(VK_TAB);
-  keys.Tap(VK_DOWN).Tap(VK_END).Tap('X');
-  Keys(keys);
-  memo->MacroRecording = false;
-  const std::string typed = memo->Text();
-  const std::vector<int> caret = Caret();
-  EXPECT_EQ(typed, "        one\r\n        two\r\nthreex\r\n");
-
-  memo->SetText(original);
-  memo->PlaceCaret(0, 0);
-  memo->PlayMacro(memo->MacroBuffer);
-  EXPECT_EQ(memo->Text(), typed);
-  EXPECT_EQ(Caret(), caret);
-  Pump();
-  EXPECT_EQ(memo->Text(), typed) << "nothing of the macro is left to run later";
-  EXPECT_EQ(typeid(*memo->UndoBuffer().Items(memo->UndoBuffer().Count() - 1)), typeid(TEndCompoundUndo));
-  Undo();
-  EXPECT_EQ(memo->Text(), std::string(original) + "\r\n") << "the playback is one undo step";
+    memo->SetText(c.original);
+    memo->PlaceCaret(c.x, c.y);
+    memo->PlayMacro(memo->MacroBuffer);
+    EXPECT_EQ(memo->Text(), c.typed) << c.name;
+    EXPECT_EQ(Caret(), caret) << c.name;
+    Pump();
+    EXPECT_EQ(memo->Text(), c.typed) << c.name << ": nothing of the macro is left to run later";
+    Undo();
+    EXPECT_EQ(memo->Text(), std::string(c.original) + "\r\n") << c.name << ": the playback is one undo step";
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "editor/completion/completion.h"
@@ -41,6 +42,25 @@ struct TState {
   bool Selected = false;
   int BegX = 0, BegY = 0, EndX = 0, EndY = 0;
 
+  // The editor's state; with TextlessIsNone, a selection that holds no text counts as none.
+  static TState Of(TMemoEx& memo, bool TextlessIsNone = false) {
+    TState s;
+    s.Text = memo.Lines().Text();
+    s.CaretX = memo.CaretX;
+    s.CaretY = memo.CaretY;
+    if (memo.HasSelection && memo.IsLineValid(memo.SelBegY) && memo.IsLineValid(memo.SelEndY)) {
+      s.BegX = memo.ClampToLineEnd(memo.SelBegX, memo.SelBegY), s.BegY = memo.SelBegY;
+      s.EndX = memo.ClampToLineEnd(memo.SelEndX, memo.SelEndY), s.EndY = memo.SelEndY;
+      s.Selected = (s.BegX != s.EndX || s.BegY != s.EndY) && !(TextlessIsNone && memo.SelectedText().empty());
+    }
+    return s;
+  }
+  // Equal text and caret, and the same selection when there is one.
+  bool Matches(const TState& b) const {
+    return Text == b.Text && CaretX == b.CaretX && CaretY == b.CaretY && Selected == b.Selected &&
+           (!Selected || (BegX == b.BegX && BegY == b.BegY && EndX == b.EndX && EndY == b.EndY));
+  }
+
   std::string Describe() const {
     std::string s = "caret (" + std::to_string(CaretX) + "," + std::to_string(CaretY) + ")";
     if (Selected)
@@ -49,6 +69,27 @@ struct TState {
     return s + " text [" + Text + "]";
   }
 };
+
+// The records of Buffer from index First to Last, for a failure's message.
+std::string DescribeRecords(TUndoBuffer& buffer, int first, int last) {
+  std::string s;
+  for (int i = std::max(first, 0); i <= last && i < buffer.Count(); ++i) {
+    TUndo* record = buffer.Items(i);
+    s += "\n    " + std::to_string(i) + " " + typeid(*record).name();
+    if (auto* caret = dynamic_cast<TCaretUndo*>(record))
+      s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
+    if (auto* insert = dynamic_cast<TInsertUndo*>(record))
+      s += " offset " + std::to_string(insert->TextOffset) + " [" + insert->Text + "]";
+    if (auto* replace = dynamic_cast<TReplaceUndo*>(record)) {
+      s += ' ';
+      s += std::to_string(replace->StartPos);
+      s += "..";
+      s += std::to_string(replace->EndPos);
+      s += " [" + replace->OldText + "] -> [" + replace->NewText + "]";
+    }
+  }
+  return s;
+}
 
 // A deliberately broken record, to show that the checker catches it.
 enum class TSabotage { None, ShiftInsertOffset, LoseDeletedText, MoveSelectionOffset, ShortenCompletion };
@@ -227,44 +268,10 @@ class UndoModel {
     Edit([&] { memo.Completion().CompleteWith(text); }, true);
   }
 
-  // The records from index first to last, for a failure's message.
-  std::string Records(int first, int last) {
-    std::string s;
-    TUndoBuffer& buffer = memo.UndoBuffer();
-    for (int i = std::max(first, 0); i <= last && i < buffer.Count(); ++i) {
-      TUndo* record = buffer.Items(i);
-      s += "\n    " + std::to_string(i) + " " + typeid(*record).name();
-      if (auto* caret = dynamic_cast<TCaretUndo*>(record))
-        s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
-      if (auto* insert = dynamic_cast<TInsertUndo*>(record))
-        s += " offset " + std::to_string(insert->TextOffset) + " [" + insert->Text + "]";
-      if (auto* replace = dynamic_cast<TReplaceUndo*>(record)) {
-        s += ' ';
-        s += std::to_string(replace->StartPos);
-        s += "..";
-        s += std::to_string(replace->EndPos);
-        s += " [" + replace->OldText + "] -> [" + replace->NewText + "]";
-      }
-    }
-    return s;
-  }
+  std::string Records(int first, int last) { return DescribeRecords(memo.UndoBuffer(), first, last); }
 
-  TState Capture() {
-    TState s;
-    s.Text = memo.Lines().Text();
-    s.CaretX = memo.CaretX;
-    s.CaretY = memo.CaretY;
-    if (memo.HasSelection && memo.IsLineValid(memo.SelBegY) && memo.IsLineValid(memo.SelEndY)) {
-      s.BegX = memo.ClampToLineEnd(memo.SelBegX, memo.SelBegY), s.BegY = memo.SelBegY;
-      s.EndX = memo.ClampToLineEnd(memo.SelEndX, memo.SelEndY), s.EndY = memo.SelEndY;
-      s.Selected = s.BegX != s.EndX || s.BegY != s.EndY;
-    }
-    return s;
-  }
-  static bool Equal(const TState& a, const TState& b) {
-    return a.Text == b.Text && a.CaretX == b.CaretX && a.CaretY == b.CaretY && a.Selected == b.Selected &&
-           (!a.Selected || (a.BegX == b.BegX && a.BegY == b.BegY && a.EndX == b.EndX && a.EndY == b.EndY));
-  }
+  TState Capture() { return TState::Of(memo); }
+  static bool Equal(const TState& a, const TState& b) { return a.Matches(b); }
 
   // Runs a call that may add undo records, with the state before it captured. With fills,
   // the call first makes the caret position exist: undoing the filler leaves the caret
@@ -404,23 +411,34 @@ TEST_F(UndoModelTest, EveryUndoStepBringsBackTheStateBeforeItsEdit) {
   }
 }
 
+// Rounds with a broken record until it was used Enough times (in at most Rounds rounds):
+// every round that used it must end in a mismatch. Round(r) runs round r and gives its
+// mismatch and whether the broken record was used.
+template <class F>
+void ExpectEveryBreakCaught(int sabotage, int rounds, int enough, F&& round) {
+  int applied = 0, caught = 0;
+  for (int r = 0; r < rounds && applied < enough; ++r) {
+    const auto [mismatch, used] = round(r);
+    if (!used) continue;
+    ++applied;
+    caught += !mismatch.empty();
+  }
+  ASSERT_GT(applied, 0) << "sabotage " << sabotage << " never applied";
+  EXPECT_EQ(caught, applied) << "sabotage " << sabotage;
+}
+
 TEST_F(UndoModelTest, BrokenRecordsAreCaught) {
   for (TSabotage sabotage : {TSabotage::ShiftInsertOffset, TSabotage::LoseDeletedText,
                              TSabotage::MoveSelectionOffset, TSabotage::ShortenCompletion}) {
     std::mt19937 rng(99);
-    int applied = 0, caught = 0;
-    for (int round = 0; round < 30 && applied < 5; ++round) {
+    ExpectEveryBreakCaught(static_cast<int>(sabotage), 30, 5, [&](int round) {
       Configure(rng, round);
       UndoModel model(*memo, 500u + static_cast<unsigned>(round));
       model.Sabotage = sabotage;
       const std::string mismatch = model.Round(40);
       memo->ClearUndo();
-      if (!model.Sabotaged) continue;
-      ++applied;
-      caught += !mismatch.empty();
-    }
-    ASSERT_GT(applied, 0) << "sabotage " << static_cast<int>(sabotage) << " never applied";
-    EXPECT_EQ(caught, applied) << "sabotage " << static_cast<int>(sabotage);
+      return std::pair{mismatch, model.Sabotaged};
+    });
   }
 }
 
@@ -496,24 +514,10 @@ class KeyUndoModel {
     pump();
   }
 
-  TState Capture() {
-    TState s;
-    s.Text = memo.Lines().Text();
-    s.CaretX = memo.CaretX;
-    s.CaretY = memo.CaretY;
-    if (memo.HasSelection && memo.IsLineValid(memo.SelBegY) && memo.IsLineValid(memo.SelEndY)) {
-      s.BegX = memo.ClampToLineEnd(memo.SelBegX, memo.SelBegY), s.BegY = memo.SelBegY;
-      s.EndX = memo.ClampToLineEnd(memo.SelEndX, memo.SelEndY), s.EndY = memo.SelEndY;
-      // A selection that holds no text (the seam of a wrapped paragraph) goes when an
-      // edit drops it, and no record knows of it: it counts as none.
-      s.Selected = (s.BegX != s.EndX || s.BegY != s.EndY) && !memo.SelectedText().empty();
-    }
-    return s;
-  }
-  static bool Equal(const TState& a, const TState& b) {
-    return a.Text == b.Text && a.CaretX == b.CaretX && a.CaretY == b.CaretY && a.Selected == b.Selected &&
-           (!a.Selected || (a.BegX == b.BegX && a.BegY == b.BegY && a.EndX == b.EndX && a.EndY == b.EndY));
-  }
+  // A selection that holds no text (the seam of a wrapped paragraph) goes when an edit
+  // drops it, and no record knows of it: it counts as none.
+  TState Capture() { return TState::Of(memo, true); }
+  static bool Equal(const TState& a, const TState& b) { return a.Matches(b); }
 
   // The end of one piece of a wrapped paragraph and the start of the next are one text
   // position: a record that places the caret by text offset may bring it back on either.
@@ -605,18 +609,8 @@ class KeyUndoModel {
     return std::string();
   }
 
-  // The records from index first to last, for a failure's message.
   std::string Records(int first, int last) {
-    std::string s = "\n  records:";
-    TUndoBuffer& buffer = memo.UndoBuffer();
-    for (int i = std::max(first, 0); i <= last && i < buffer.Count(); ++i) {
-      TUndo* record = buffer.Items(i);
-      s += "\n    " + std::to_string(i) + " " + typeid(*record).name();
-      if (auto* caret = dynamic_cast<TCaretUndo*>(record))
-        s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
-      if (auto* insert = dynamic_cast<TInsertUndo*>(record)) s += " [" + insert->Text + "]";
-    }
-    return s;
+    return "\n  records:" + DescribeRecords(memo.UndoBuffer(), first, last);
   }
 
   void TypeSome() {
@@ -804,8 +798,7 @@ TEST_F(KeyUndoModelTest, BrokenCommandRecordsAreCaught) {
   using TBreak = KeyUndoModel::TBreak;
   for (TBreak sabotage : {TBreak::TabText, TBreak::BackspaceText, TBreak::BreakText}) {
     std::mt19937 rng(77);
-    int applied = 0, caught = 0;
-    for (int round = 0; round < 40 && applied < 3; ++round) {
+    ExpectEveryBreakCaught(static_cast<int>(sabotage), 40, 3, [&](int round) {
       Configure(rng, round);
       KeyUndoModel model(*memo, 700u + static_cast<unsigned>(round), [this] { Pump(); });
       Application->OnException = [&](TObject*, const std::exception& E) { model.Errors.push_back(E.what()); };
@@ -813,12 +806,8 @@ TEST_F(KeyUndoModelTest, BrokenCommandRecordsAreCaught) {
       model.Sabotage = sabotage;
       const std::string mismatch = model.Round(40);
       memo->ClearUndo();
-      if (!model.Sabotaged) continue;
-      ++applied;
-      caught += !mismatch.empty();
-    }
-    ASSERT_GT(applied, 0) << "sabotage " << static_cast<int>(sabotage) << " never applied";
-    EXPECT_EQ(caught, applied) << "sabotage " << static_cast<int>(sabotage);
+      return std::pair{mismatch, model.Sabotaged};
+    });
   }
 }
 
