@@ -390,10 +390,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Deletes the selected text; the caret goes to its start, the selection fields stay.
   void DeleteSelection();
   // Line breaks made CR LF, OnTextInsert, the selection deleted, T inserted at the caret.
-  void InsertTextBlock(const std::string& T);
+  void InsertTextBlock(std::string T);
   // Line breaks made CR LF: a CR LF stays, every other CR and every LF becomes CR LF; the
   // trail byte of a double-byte character (of CodePage) is never taken for a break.
-  static std::string NormalizeLineBreaks(const std::string& Text, UINT CodePage = CP_ACP);
+  static std::string NormalizeLineBreaks(std::string Text, UINT CodePage = CP_ACP);
   // The selection replaced by T as one undo step; T is left selected.
   void ReplaceSelection(const std::string& T);
   // The whole text with Count characters at Offset replaced by Text, stored quietly, made
@@ -410,6 +410,12 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void ClipboardCut();
   // The clipboard's text through InsertTextBlock (not when ReadOnly).
   void ClipboardPaste();
+  // A selection of a megabyte or more is put on the clipboard to be made into its block
+  // when first asked for: the copy then costs what taking the text costs, and every reader
+  // gets the same block. The window answers the clipboard's requests with these.
+  void RenderClipboardText(UINT Format);  // WM_RENDERFORMAT
+  void RenderAllClipboardText();          // WM_RENDERALLFORMATS, before the window goes
+  void ReleaseClipboardText();            // WM_DESTROYCLIPBOARD: another owner took it
 
   // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)
 
@@ -660,6 +666,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // (hidden characters skipped), or -1 when Col lies outside the line's characters.
   int CharBeforeColumn(int Col, int LineStart, int LineLength, const TLineAttrs& Attrs, int& Hidden) const;
   bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
+
+  // ---- edit/clipboard.cpp
+  std::string FClipboardText;  // the copied text until the clipboard asks for it
+  UINT FClipboardFormat = 0;   // CF_TEXT or CF_OEMTEXT, the format it goes under
 
   // ---- edit/execute.cpp
   int FExecuteDepth = 0;            // ExecuteCommand calls in progress

@@ -1,5 +1,6 @@
 #include "platform/clipboard.h"
 
+#include <cstdint>
 #include <cstring>
 
 TClipboardSession::TClipboardSession(HWND window) : FOpen(OpenClipboard(window) != FALSE) {}
@@ -29,8 +30,25 @@ TGlobalLock::~TGlobalLock() {
 
 size_t TGlobalLock::Size() const { return FData ? GlobalSize(FHandle) : 0; }
 
+namespace {
+
+// The length of the text at P up to its first NUL, at most Size; eight bytes at a time (a
+// clipboard text may be megabytes long).
+size_t TextLength(const char* P, size_t Size) {
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  size_t n = 0;
+  for (; Size - n >= 8; n += 8) {
+    uint64_t v;
+    std::memcpy(&v, P + n, 8);
+    if (((v - ones) & ~v & highs) != 0) break;  // a NUL among these eight
+  }
+  while (n < Size && P[n] != '\0') ++n;
+  return n;
+}
+
+}  // namespace
+
 std::string TGlobalLock::Text() const {
   const size_t size = Size();
-  const void* nul = size ? std::memchr(FData, '\0', size) : nullptr;
-  return std::string(FData, nul ? static_cast<size_t>(static_cast<const char*>(nul) - FData) : size);
+  return size ? std::string(FData, TextLength(FData, size)) : std::string();
 }

@@ -23,8 +23,11 @@ class TClipboardSession {
 // null when the allocation failed.
 class TGlobalMemory {
  public:
+  TGlobalMemory() : FHandle(nullptr) {}
   TGlobalMemory(UINT flags, size_t size);
   ~TGlobalMemory();
+  TGlobalMemory(TGlobalMemory&& other) noexcept : FHandle(other.Release()) {}
+  TGlobalMemory& operator=(TGlobalMemory&&) = delete;
   TGlobalMemory(const TGlobalMemory&) = delete;
   TGlobalMemory& operator=(const TGlobalMemory&) = delete;
   HGLOBAL Handle() const { return FHandle; }

@@ -79,8 +79,7 @@ void TCustomForm::WndProc(TMessage& message) {
       TWinControl* target = FActiveControl;
       if (!target || target == this || !target->CanFocus() || !target->HandleAllocated())
         target = FirstTabStop();
-      if (target) {
-        SetFocusedControl(target);
+      if (target && SetFocusedControl(target)) {
         ::SetFocus(target->Handle());
         return;
       }

@@ -299,7 +299,19 @@ void BenchCopy(TBench& bench, const std::string& large) {
   memo.SelBegX = memo.SelBegY = 0;
   memo.SelEndX = static_cast<int>(memo.Lines().GetLineText(last).size());
   memo.SelEndY = last;
-  const double ours = Median(5, [&] { return Seconds([&] { memo.ClipboardCopy(); }); });
+  // A copy this large makes its block when a reader first asks for it: the first read
+  // after each copy, beside it.
+  std::vector<double> firstReads;
+  const double ours = Median(5, [&] {
+    const double copy = Seconds([&] { memo.ClipboardCopy(); });
+    firstReads.push_back(Seconds([&] {
+      OpenClipboard(nullptr);
+      GetClipboardData(CF_TEXT);
+      CloseClipboard();
+    }));
+    return copy;
+  });
+  std::sort(firstReads.begin(), firstReads.end());
   size_t length = 0;
   const double baseline =
       Median(5, [&] { return Seconds([&] { length += memo.Lines().GetTextStr().size(); }); });
@@ -311,8 +323,10 @@ void BenchCopy(TBench& bench, const std::string& large) {
       Median(3, [&] { return Seconds([&] { ClipboardPutText(memo.Handle(), text, DEFAULT_CHARSET); }); });
   memo.HasSelection = false;
   Report("editor.copy.50MB.time", ours, baseline, "s");
-  std::fprintf(stderr, "bench_editor: copy of %.1f MB: SelectedText %.3f s, ClipboardPutText %.3f s\n",
-               text.size() / 1e6, selected, put);
+  std::fprintf(stderr,
+               "bench_editor: copy of %.1f MB: SelectedText %.3f s; the block made on the first read %.3f s; "
+               "ClipboardPutText (the block made at once) %.3f s\n",
+               text.size() / 1e6, selected, firstReads[firstReads.size() / 2], put);
   if (length == 0) std::fprintf(stderr, "bench_editor: empty text\n");
 }
 

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/edit/edit_undo.h"
 #include "editor/memo_ex.h"
+#include "editor/text/line_breaks.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/scope_guard.h"
 
@@ -14,14 +16,20 @@ namespace {
 // A text cut into paragraphs at its CR LF pairs; what follows the last pair is one more
 // paragraph unless it is empty. A lone CR or LF and NUL bytes stay inside their paragraph,
 // so that the paragraphs followed by CR LF give the text back byte for byte.
-std::vector<std::string> CutAtLineBreaks(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", start)) {
-    lines.emplace_back(text.substr(start, at - start));
-    start = at + 2;
+std::vector<std::string_view> CutAtLineBreaks(std::string_view text) {
+  std::vector<std::string_view> lines;
+  lines.reserve(text.size() / 32 + 1);  // lines seldom are shorter
+  const char* const end = text.data() + text.size();
+  const char* start = text.data();
+  for (const char* p = FindLineBreak(start, end); p != end; p = FindLineBreak(p, end)) {
+    if (p[0] == '\r' && p + 1 != end && p[1] == '\n') {
+      lines.emplace_back(start, static_cast<size_t>(p - start));
+      start = p += 2;
+    } else {
+      ++p;  // a lone CR or LF stays in its paragraph
+    }
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  if (start != end) lines.emplace_back(start, static_cast<size_t>(end - start));
   return lines;
 }
 
@@ -154,26 +162,38 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
   const int first = ParagraphAtOffset(from - 1);
   int last = std::min(ParagraphAtOffset(to - 1), count - 1);
   const int start = lines.ParagraphStartOffset(first);
+  // What the edit leaves of them: the first one's text before From, Text, and the last
+  // one's after To (the paragraphs between go whole).
   std::string segment;
-  for (int i = first; i <= last; ++i) segment += lines.Get(i) + "\r\n";
-  segment.replace(static_cast<size_t>(from - start), static_cast<size_t>(to - from), Text);
+  if (first <= last) {
+    const std::string firstItem = lines.Get(first) + "\r\n";
+    const std::string lastItem = last == first ? firstItem : lines.Get(last) + "\r\n";
+    const size_t tail = static_cast<size_t>(to - lines.ParagraphStartOffset(last));
+    segment.reserve(static_cast<size_t>(from - start) + Text.size() + lastItem.size() - tail);
+    segment.append(firstItem, 0, static_cast<size_t>(from - start)).append(Text).append(lastItem, tail);
+  } else {
+    segment = Text;
+  }
   if (!segment.ends_with("\r\n") && last + 1 < count) {
     // Only part of the last CR LF was deleted: what is left runs on into the next paragraph.
     ++last;
     segment += lines.Get(last) + "\r\n";
   }
-  std::vector<std::string> replacement = CutAtLineBreaks(segment);
+  const std::vector<std::string_view> replacement = CutAtLineBreaks(segment);
 
   const int oldCount = std::max(last - first + 1, 0);
   const int newCount = static_cast<int>(replacement.size());
   const int common = std::min(oldCount, newCount);
   ++UpdateCount;
   auto release = Finally([this] { --UpdateCount; });
-  for (int i = 0; i < common; ++i)
-    if (lines.Get(first + i) != replacement[static_cast<size_t>(i)])
-      lines.Put(first + i, replacement[static_cast<size_t>(i)]);
-  for (int i = common; i < newCount; ++i) lines.Insert(first + i, replacement[static_cast<size_t>(i)]);
-  for (int i = first + oldCount - 1; i >= first + newCount; --i) lines.Delete(i);
+  for (int i = 0; i < common; ++i) {
+    const std::string_view line = replacement[static_cast<size_t>(i)];
+    if (lines.Get(first + i) != line) lines.Put(first + i, std::string(line));
+  }
+  if (newCount > common)
+    lines.InsertParagraphs(first + common,
+                           std::vector<std::string_view>(replacement.begin() + common, replacement.end()));
+  lines.DeleteParagraphs(first + newCount, oldCount - common);
 }
 
 void TCustomMemoEx::InsertTextAtCaret(const std::string& T) {
@@ -236,42 +256,62 @@ void TCustomMemoEx::DeleteSelection() {
   if (UpdateCount == 0) Invalidate();
 }
 
-std::string TCustomMemoEx::NormalizeLineBreaks(const std::string& Text, UINT CodePage) {
-  // The bytes that need a look: CR, LF and the lead bytes of the code page (none in a
-  // single-byte one); the runs between them are copied as they are.
-  std::array<bool, 256> special{};
-  special['\r'] = special['\n'] = true;
+std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) {
+  // A text that needs no change (a paste from this editor, for one) is given back as it is.
+  std::string result;
+  bool changed = false;
+  size_t run = 0;  // start of the bytes not yet copied
+  // The byte at At, a lone CR or LF, becomes CR LF.
+  auto lineBreakAt = [&](size_t At) {
+    if (!changed) result.reserve(Text.size() + Text.size() / 16);
+    changed = true;
+    result.append(Text, run, At - run);
+    result += "\r\n";
+    run = At + 1;
+  };
   CPINFO info{};
-  if (GetCPInfo(CodePage, &info) && info.MaxCharSize > 1)
+  if (!GetCPInfo(CodePage, &info) || info.MaxCharSize <= 1) {
+    // A single-byte code page: only the CR and LF bytes need a look, found by a fast search.
+    const char* const begin = Text.data();
+    const char* const end = begin + Text.size();
+    for (const char* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p, end)) {
+      if (p[0] == '\r' && p + 1 != end && p[1] == '\n') {
+        p += 2;  // a CR LF stays
+      } else {
+        lineBreakAt(static_cast<size_t>(p - begin));
+        ++p;
+      }
+    }
+  } else {
+    // CR, LF and the lead bytes of the code page; a lead byte's trail byte is never a line
+    // break, whatever its value.
+    std::array<bool, 256> special{};
+    special['\r'] = special['\n'] = true;
     for (int c = 0; c < 256; ++c)
       special[static_cast<size_t>(c)] =
           special[static_cast<size_t>(c)] || IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(c));
-  std::string result;
-  result.reserve(Text.size() + Text.size() / 16);
-  const size_t n = Text.size();
-  size_t run = 0;  // start of the bytes not yet copied
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(Text[i]);
-    if (!special[c]) continue;
-    if (c == '\r' && i + 1 < n && Text[i + 1] == '\n') {
-      ++i;  // a CR LF stays
-    } else if (c == '\r' || c == '\n') {
-      result.append(Text, run, i - run);
-      result += "\r\n";
-      run = i + 1;
-    } else if (i + 1 < n) {
-      ++i;  // a lead byte: its trail byte is never a line break, whatever its value
+    const size_t n = Text.size();
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(Text[i]);
+      if (!special[c]) continue;
+      if (c == '\r' && i + 1 < n && Text[i + 1] == '\n')
+        ++i;  // a CR LF stays
+      else if (c == '\r' || c == '\n')
+        lineBreakAt(i);
+      else if (i + 1 < n)
+        ++i;  // a lead byte and its trail byte
     }
   }
-  result.append(Text, run, n - run);
+  if (!changed) return Text;
+  result.append(Text, run, Text.size() - run);
   return result;
 }
 
-void TCustomMemoEx::InsertTextBlock(const std::string& T) {
+void TCustomMemoEx::InsertTextBlock(std::string T) {
   BeginUpdate();
   {
     auto end = Finally([this] { EndUpdate(); });
-    std::string text = NormalizeLineBreaks(T);
+    std::string text = NormalizeLineBreaks(std::move(T));
     if (OnTextInsert) OnTextInsert(this, text);
     DeleteSelection();
     InsertTextAtCaret(text);

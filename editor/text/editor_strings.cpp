@@ -6,29 +6,12 @@
 #include <cstring>
 #include <utility>
 
+#include "editor/text/line_breaks.h"
 #include "platform/scope_guard.h"
 #include "platform/sysutils.h"
 
 namespace {
 [[noreturn]] void IndexError(int index) { throw EStringListError(FormatInt(SListIndexError, index)); }
-
-// The first CR or LF at or after P, End when there is none; eight bytes at a time.
-const char* FindLineBreak(const char* P, const char* End) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    while (End - P >= 8) {
-      uint64_t v;
-      std::memcpy(&v, P, 8);
-      const uint64_t cr = v ^ (ones * '\r'), lf = v ^ (ones * '\n');
-      // The lowest flagged byte is the first byte equal to CR or LF.
-      const uint64_t found = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
-      if (found != 0) return P + (std::countr_zero(found) >> 3);
-      P += 8;
-    }
-  }
-  while (P != End && *P != '\r' && *P != '\n') ++P;
-  return P;
-}
 }  // namespace
 
 // ---- TPieces ----
@@ -287,13 +270,17 @@ void TEditorStrings::LoadLines(std::string_view Value) {
 void TEditorStrings::Delete(int Index) {
   CheckIndex(Index);
   Changing();
+  EraseParagraph(Index);
+  Changed();
+}
+
+void TEditorStrings::EraseParagraph(int Index) {
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   const TBlockSums old = SumsOf(block);
   block.Erase(at.Local);
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
-  Changed();
 }
 
 void TEditorStrings::Clear() {
@@ -544,8 +531,8 @@ void TEditorStrings::CutText(std::string_view Text) {
   FCuts.pop_back();  // the end of the last piece is the paragraph's end
 }
 
-void TEditorStrings::InsertParagraphText(int Index, std::string_view S) {
-  Changing();
+void TEditorStrings::InsertParagraphText(int Index, std::string_view S, bool Notify) {
+  if (Notify) Changing();
   if (FCount == FCapacity) GrowItems();
   ReserveColumns(S.size());
   CutText(S);
@@ -581,6 +568,118 @@ void TEditorStrings::InsertParagraphText(int Index, std::string_view S) {
     BlockChanged(at.Block, old);
     Rebalance(at.Block);
   }
+  if (Notify) Changed();
+}
+
+// Below a sixteenth of a block's paragraphs an insert or delete goes paragraph by
+// paragraph: it stays in its block, where a bulk one would split that block.
+size_t TEditorStrings::BulkParagraphs() const {
+  return static_cast<size_t>(std::max(BlockParagraphs / 16, 1));
+}
+
+void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_view>& Paragraphs) {
+  if (Index < 0 || Index > FCount) IndexError(Index);
+  const size_t n = Paragraphs.size();
+  if (n == 0) return;
+  if (n < BulkParagraphs()) {
+    Changing();
+    for (size_t i = 0; i < n; ++i) InsertParagraphText(Index + static_cast<int>(i), Paragraphs[i], false);
+    Changed();
+    return;
+  }
+  Changing();
+  // The new paragraphs go between two blocks: the one that holds Index is split there.
+  size_t at = FBlocks.size();
+  if (Index < FCount) {
+    const TPlace place = Find(Index);
+    at = static_cast<size_t>(place.Block);
+    if (place.Local > 0) {
+      TParagraphBlock tail;
+      FBlocks[at].SplitInto(tail, place.Local);
+      FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(at) + 1, std::move(tail));
+      ++at;
+    }
+  }
+  // Blocks filled as a load fills them.
+  std::vector<TParagraphBlock> added;
+  int columns = Editor != nullptr ? Editor->GetColumnCapacity() : 0;
+  for (size_t i = 0; i < n;) {
+    size_t j = i;
+    uint32_t bytes = 0;
+    while (j < n && j - i < static_cast<size_t>(BlockParagraphs)) {
+      const uint32_t length = static_cast<uint32_t>(Paragraphs[j].size());
+      if (j > i && bytes + length > BlockBytes) break;
+      bytes += length;
+      ++j;
+    }
+    TParagraphBlock& block = added.emplace_back();
+    block.ReserveExact(static_cast<int>(j - i), bytes + bytes / 64);
+    for (; i < j; ++i) {
+      const std::string_view text = Paragraphs[i];
+      if (FCount == FCapacity) GrowItems();
+      const int length = static_cast<int>(text.size());
+      if (Editor != nullptr && columns < length) {
+        Editor->SetColumnCapacity(length + 1);
+        columns = Editor->GetColumnCapacity();
+      }
+      CutText(text);
+      block.Append(text, FCuts.data(), static_cast<int>(FCuts.size()), 0);
+      ++FCount;
+      FVisualLineCount += 1 + static_cast<int>(FCuts.size());
+      FTextLength += length + 2LL;
+    }
+    block.ShrinkIndex();
+  }
+  ReleaseCuts();
+  FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+  Restructured();
+  // A small block left at either seam joins its neighbour.
+  const size_t after = at + added.size();
+  if (after < FBlocks.size()) Rebalance(static_cast<int>(after));
+  if (at > 0) Rebalance(static_cast<int>(at) - 1);
+  Changed();
+}
+
+void TEditorStrings::DeleteParagraphs(int Index, int Count) {
+  if (Count <= 0) return;
+  CheckIndex(Index);
+  CheckIndex(Index + Count - 1);
+  Changing();
+  if (static_cast<size_t>(Count) < BulkParagraphs()) {
+    for (int i = Index + Count - 1; i >= Index; --i) EraseParagraph(i);
+    Changed();
+    return;
+  }
+  // The range cut out as whole blocks: the blocks holding its ends are split there.
+  const TPlace first = Find(Index);
+  size_t from = static_cast<size_t>(first.Block);
+  if (first.Local > 0) {
+    TParagraphBlock tail;
+    FBlocks[from].SplitInto(tail, first.Local);
+    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(from) + 1, std::move(tail));
+    ++from;
+  }
+  size_t to = from;
+  TBlockSums removed;
+  for (int left = Count; left > 0; ++to) {
+    TParagraphBlock& block = FBlocks[to];
+    if (block.Count() > left) {
+      TParagraphBlock tail;
+      block.SplitInto(tail, left);
+      FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(to) + 1, std::move(tail));
+    }
+    removed += SumsOf(FBlocks[to]);
+    left -= FBlocks[to].Count();
+  }
+  FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(from),
+                FBlocks.begin() + static_cast<std::ptrdiff_t>(to));
+  FCount -= removed.Paragraphs;
+  FVisualLineCount -= removed.Lines;
+  FTextLength -= removed.Bytes + 2LL * removed.Paragraphs;
+  Restructured();
+  if (from < FBlocks.size()) Rebalance(static_cast<int>(from));
+  if (from > 0) Rebalance(static_cast<int>(from) - 1);
   Changed();
 }
 

@@ -162,6 +162,12 @@ class TEditorStrings : public TStrings {
   void PutLineText(int Line, const std::string& S);
   void InsertParagraph(int Index, const std::string& S);
   void ReplaceParagraph(int Index, const std::string& S);
+  // Paragraphs inserted before paragraph Index (Count appends), and Count paragraphs removed
+  // from Index on: the same paragraphs, wrap, capacity and column capacity as inserting or
+  // deleting them one by one, with one change notification. Many at once are cut into
+  // blocks of their own in one pass (a large paste or its undo moves no other text).
+  void InsertParagraphs(int Index, const std::vector<std::string_view>& Paragraphs);
+  void DeleteParagraphs(int Index, int Count);
   // Visual lines are numbered from sums kept per block, so there is nothing to recompute:
   // kept for callers that renumber after their own changes.
   void RenumberLines(int From);
@@ -227,7 +233,10 @@ class TEditorStrings : public TStrings {
   void CutText(std::string_view Text);
   // Frees the cuts' room after a very long paragraph (it is not kept for the short ones).
   void ReleaseCuts();
-  void InsertParagraphText(int Index, std::string_view S);
+  // Notify false: the caller notifies once for a run of changes.
+  void InsertParagraphText(int Index, std::string_view S, bool Notify = true);
+  void EraseParagraph(int Index);
+  size_t BulkParagraphs() const;
   // The lines of Value appended to an empty store (AssignText's body).
   void LoadLines(std::string_view Value);
   void ReserveColumns(size_t Length);

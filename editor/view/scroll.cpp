@@ -34,14 +34,22 @@ void TCustomMemoEx::SetVertRange(int Count) {
 }
 
 void TCustomMemoEx::ScrollTo(int Col, int Line) {
+  // Inside an update the bars' windows wait like the view: EndUpdate sets their ranges and
+  // positions, so a bar is drawn once, where the update leaves it.
+  auto setPosition = [this](TControlScrollBar& bar, int position) {
+    if (UpdateCount == 0)
+      bar.SetValue(2, position);
+    else
+      bar.Position = std::clamp(position, bar.Min, std::max(bar.Min, bar.Max));
+  };
   Col = std::max(Col, 0);
   if (Col != LeftCol) {
-    HorzScrollBar->SetValue(2, Col);
+    setPosition(*HorzScrollBar, Col);
     ScrollView(false, Col);
   }
   Line = std::max(Line, 0);
   if (Line != TopLine) {
-    VertScrollBar->SetValue(2, Line);
+    setPosition(*VertScrollBar, Line);
     ScrollView(true, Line);
   }
 }

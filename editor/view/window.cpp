@@ -167,6 +167,10 @@ void TCustomMemoEx::WndProc(TMessage& message) {
       if (!FReadOnly) PostCommand(mcPaste);
       message.Result = 1;
       return;
+    // A large copy hands its text over when the clipboard asks (edit/clipboard.cpp).
+    case WM_RENDERFORMAT: RenderClipboardText(static_cast<UINT>(message.WParam)); return;
+    case WM_RENDERALLFORMATS: RenderAllClipboardText(); return;
+    case WM_DESTROYCLIPBOARD: ReleaseClipboardText(); return;
     case WM_DRAWCLIPBOARD:
       ClipboardChanged();
       if (NextClipboardViewer) SendMessageA(NextClipboardViewer, message.Msg, message.WParam, message.LParam);

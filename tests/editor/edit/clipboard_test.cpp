@@ -115,6 +115,7 @@ TEST_F(ClipboardTest, PastedTextIsNormalised) {
 
 TEST(GlobalBlockText, EndsAtTheNulOrAtTheBlocksEnd) {
   // The system may hand a block whose text has no NUL: it is read up to the block's end.
+  // (Tested on the block: Wine ends a text put on the clipboard with a NUL of its own.)
   for (const std::string& bytes : {std::string("no end"), std::string("ends\0here", 9)}) {
     TGlobalMemory memory(GMEM_MOVEABLE, bytes.size());
     TGlobalLock lock(memory.Handle());
@@ -134,6 +135,41 @@ TEST_F(ClipboardTest, APasteOfSeveralMegabytesArrivesWhole) {
   memo->PlaceCaret(0, 1);
   memo->ClipboardPaste();
   EXPECT_EQ(memo->Lines().Text(), "head\r\n" + big + "tail\r\n");
+  // The view followed the caret to the end of the paste, and so did the bar's thumb.
+  EXPECT_GT(memo->TopLine, 100000);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(memo->Handle(), SB_VERT, &info));
+  EXPECT_EQ(info.nPos, memo->TopLine);
+  EXPECT_EQ(info.nMax, memo->Lines().VisualLineCount() - memo->VisibleLineCount);
+  // Its undo takes the whole paste out again.
+  memo->UndoBuffer().Undo();
+  EXPECT_EQ(memo->Lines().Text(), "head\r\ntail\r\n");
+}
+
+// A copy of a megabyte or more offers its formats at once and makes the block when a
+// reader asks: every reader gets what a copy of a smaller text gives.
+TEST_F(ClipboardTest, ALargeCopyReachesEveryReaderAlsoAfterTheEditorIsGone) {
+  std::string big;
+  for (int i = 0; big.size() < 1500000; ++i) big += Cyrillic + " line " + std::to_string(i) + "\r\n";
+  memo->SetText(big + "last");
+  Select(0, 0, 4, memo->Lines().VisualLineCount() - 1);
+  memo->ClipboardCopy();
+  HANDLE marker = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(MarkerOffered(&marker));
+  EXPECT_EQ(marker, nullptr);
+  EXPECT_EQ(GetRaw(CF_TEXT), big + "last");
+  EXPECT_EQ(GetRaw(CF_OEMTEXT), Oem(big + "last")) << "the system converts the made block";
+
+  // Cut: the text copied is the text before the deletion.
+  memo->SetText(big + "second");
+  Select(0, 0, 6, memo->Lines().VisualLineCount() - 1);
+  memo->ClipboardCut();
+  EXPECT_EQ(memo->Lines().Text(), "\r\n");
+  // Not asked for before the editor goes: it hands the text over on its way out.
+  memo.reset();
+  EXPECT_EQ(GetRaw(CF_TEXT), big + "second");
 }
 
 TEST_F(ClipboardTest, CopyWithNothingSelectedLeavesTheClipboard) {

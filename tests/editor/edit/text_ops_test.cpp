@@ -230,6 +230,8 @@ TEST_F(TextOpsTest, LineBreaksAreNormalisedToCrLf) {
                                          {"a\r\nb", "a\r\nb"},
                                          {"a\n\rb", "a\r\n\r\nb"},
                                          {"\r\r\n\n", "\r\n\r\n\r\n"},
+                                         {"a\r", "a\r\n"},
+                                         {"\n\n\r\n\r", "\r\n\r\n\r\n\r\n"},
                                          {"plain", "plain"},
                                          {"", ""}})
     EXPECT_EQ(TCustomMemoEx::NormalizeLineBreaks(c.in), c.out) << c.in;

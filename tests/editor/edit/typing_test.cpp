@@ -199,6 +199,9 @@ TEST_F(TypingTest, CaseConversions) {
   EXPECT_EQ(TCustomMemoEx::ToggleCase("Hello, World 1\t\x01"), "hELLO, wORLD 1\t\x01");
   // The code page's own letters swap too ("Привет" becomes "пРИВЕТ"); the length stays.
   EXPECT_EQ(TCustomMemoEx::ToggleCase("\xCF\xF0\xE8\xE2\xE5\xF2"), "\xEF\xD0\xC8\xC2\xC5\xD2");
+  // So do the letters outside the alphabet's run ("Ёж" becomes "ёЖ"); a letter with no
+  // other case in the code page (the micro sign) and the other signs stay as they are.
+  EXPECT_EQ(TCustomMemoEx::ToggleCase("\xA8\xE6 \xB5\xB9\xA9"), "\xB8\xC6 \xB5\xB9\xA9");
   memo->OnCaseConversion = [](TObject*, uint8_t conversion, const std::string& text) {
     return std::to_string(conversion) + text;
   };

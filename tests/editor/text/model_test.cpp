@@ -101,6 +101,16 @@ class Runner {
         ExpectIndexError([&] { store.Insert(index, s); }, index);
         return "Insert out of range";
       }
+      if (Chance(20)) {
+        // Many at once (a block paste), cut in blocks of their own with the small blocks.
+        std::vector<std::string> added(static_cast<size_t>(Random(0, 20)));
+        for (std::string& paragraph : added) paragraph = RandomString(40, false);
+        store.InsertParagraphs(index, std::vector<std::string_view>(added.begin(), added.end()));
+        ref.paragraphs.insert(ref.paragraphs.begin() + index, added.begin(), added.end());
+        ref.objects.insert(ref.objects.begin() + index, added.size(), nullptr);
+        EXPECT_EQ(Changes(), added.empty() ? 0 : 1);
+        return "InsertParagraphs " + std::to_string(index) + ", " + std::to_string(added.size());
+      }
       store.Insert(index, s);
       ref.paragraphs.insert(ref.paragraphs.begin() + index, s);
       ref.objects.insert(ref.objects.begin() + index, nullptr);
@@ -112,6 +122,14 @@ class Runner {
       if (index < 0 || index >= count) {
         ExpectIndexError([&] { store.Delete(index); }, index);
         return "Delete out of range";
+      }
+      if (Chance(20)) {
+        const int n = Random(0, count - index);
+        store.DeleteParagraphs(index, n);
+        ref.paragraphs.erase(ref.paragraphs.begin() + index, ref.paragraphs.begin() + index + n);
+        ref.objects.erase(ref.objects.begin() + index, ref.objects.begin() + index + n);
+        EXPECT_EQ(Changes(), n == 0 ? 0 : 1);
+        return "DeleteParagraphs " + std::to_string(index) + ", " + std::to_string(n);
       }
       store.Delete(index);
       ref.paragraphs.erase(ref.paragraphs.begin() + index);
