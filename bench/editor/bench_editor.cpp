@@ -405,13 +405,26 @@ void BenchKeystrokes(TBench& bench) {
   Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
 }
 
-// The process's private bytes (committed memory of its own).
+// The process's private bytes (committed memory of its own). The system's counter is read
+// where it is kept; under Wine it stays 0, and the committed private regions of the
+// address space are added up instead (the same quantity).
 double PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                        sizeof counters);
-  return static_cast<double>(counters.PrivateUsage);
+  if (counters.PrivateUsage != 0) return static_cast<double>(counters.PrivateUsage);
+  double committed = 0;
+  MEMORY_BASIC_INFORMATION region;
+  const char* address = nullptr;
+  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+      committed += static_cast<double>(region.RegionSize);
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return committed;
 }
 
 // The private bytes that loading the 1,000,000-paragraph text into the editor adds (the
@@ -455,8 +468,10 @@ int main(int argc, char** argv) {
 
   // (1) The whole text and its first paint. The sizes grow towards the 50 MB text while the
   // edit control is predicted to take it within a minute; at least 5 MB is measured.
-  // An argument limits the number of paragraphs (for a quick look; the default is the whole run).
-  const int maxCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  // An argument limits the number of paragraphs (for a quick look; the default is the whole
+  // run); "load" measures the loads alone, at the full size.
+  const bool loadOnly = argc > 1 && std::string(argv[1]) == "load";
+  const int maxCount = argc > 1 && !loadOnly ? std::atoi(argv[1]) : 1000000;
   if (maxCount >= 1000000) BenchLoadMemory(bench);
   std::vector<int> counts;
   for (int c : {100000, 200000, 400000, 1000000})
@@ -487,6 +502,7 @@ int main(int argc, char** argv) {
                  "bench_editor: %.1f MB: ours %.3f s (the edit control is not asked: over a minute)\n",
                  text.size() / 1e6, whole);
   }
+  if (loadOnly) return 0;
 
   // The text stays loaded in both controls for the repaint measurements.
   HWND window = bench.memo->Handle();

@@ -275,21 +275,44 @@ void TBlockTree::Build(const std::vector<TParagraphBlock>& Blocks) {
   const int count = static_cast<int>(Blocks.size());
   FSize = 1;
   while (FSize < count) FSize *= 2;
-  FNodes.assign(2 * static_cast<size_t>(FSize) + 1, TBlockSums());
+  const size_t nodes = 2 * static_cast<size_t>(FSize) + 1;
+  FParagraphs.assign(nodes, 0);
+  FLines.assign(nodes, 0);
+  FBytes.assign(nodes, 0);
   for (int i = 1; i <= FSize; ++i) {
-    if (i <= count) FNodes[static_cast<size_t>(i)] += SumsOf(Blocks[static_cast<size_t>(i) - 1]);
-    const int parent = i + (i & -i);
-    if (parent <= FSize) FNodes[static_cast<size_t>(parent)] += FNodes[static_cast<size_t>(i)];
+    const size_t node = static_cast<size_t>(i);
+    if (i <= count) {
+      const TBlockSums sums = SumsOf(Blocks[node - 1]);
+      FParagraphs[node] += sums.Paragraphs;
+      FLines[node] += sums.Lines;
+      FBytes[node] += sums.Bytes;
+    }
+    const size_t parent = node + (node & (~node + 1));
+    if (parent <= static_cast<size_t>(FSize)) {
+      FParagraphs[parent] += FParagraphs[node];
+      FLines[parent] += FLines[node];
+      FBytes[parent] += FBytes[node];
+    }
   }
   FTopStep = FSize;
 }
 
 void TBlockTree::Add(int Index, const TBlockSums& Delta) {
-  for (int i = Index + 1; i <= FSize; i += i & -i) FNodes[static_cast<size_t>(i)] += Delta;
+  for (int i = Index + 1; i <= FSize; i += i & -i) {
+    const size_t node = static_cast<size_t>(i);
+    FParagraphs[node] += Delta.Paragraphs;
+    FLines[node] += Delta.Lines;
+    FBytes[node] += Delta.Bytes;
+  }
 }
 
 TBlockSums TBlockTree::Before(int Index) const {
   TBlockSums sums;
-  for (int i = Index; i > 0; i -= i & -i) sums += FNodes[static_cast<size_t>(i)];
+  for (int i = Index; i > 0; i -= i & -i) {
+    const size_t node = static_cast<size_t>(i);
+    sums.Paragraphs += FParagraphs[node];
+    sums.Lines += FLines[node];
+    sums.Bytes += FBytes[node];
+  }
   return sums;
 }

@@ -158,25 +158,29 @@ class TBlockTree {
   template <class Pred>
   int Search(Pred&& Keep, TBlockSums& Sums) const {
     // The tree is padded to a power of two with empty blocks (and empty nodes past it, which
-    // a search that keeps the whole tree runs into), and each step takes its node or not
-    // without a branch: lookups run at random, where branches mispredict.
+    // a search that keeps the whole tree runs into). The sums lie in one array each, so that
+    // the chain of a search runs through the small array of the sum it compares.
     int pos = 0;
     Sums = TBlockSums();
     for (int step = FTopStep; step > 0; step >>= 1) {
-      const TBlockSums& node = FNodes[static_cast<size_t>(pos + step)];
-      TBlockSums candidate = Sums;
-      candidate += node;
-      const int take = -static_cast<int>(Keep(candidate));
-      pos += step & take;
-      Sums.Paragraphs += node.Paragraphs & take;
-      Sums.Lines += node.Lines & take;
-      Sums.Bytes += node.Bytes & static_cast<long long>(take);
+      const size_t node = static_cast<size_t>(pos + step);
+      TBlockSums candidate;
+      candidate.Paragraphs = Sums.Paragraphs + FParagraphs[node];
+      candidate.Lines = Sums.Lines + FLines[node];
+      candidate.Bytes = Sums.Bytes + FBytes[node];
+      if (Keep(candidate)) {
+        pos += step;
+        Sums = candidate;
+      }
     }
     return std::min(pos, FSize);
   }
 
  private:
-  std::vector<TBlockSums> FNodes;  // 1-based
+  // The nodes, 1-based, one array per sum.
+  std::vector<int> FParagraphs;
+  std::vector<int> FLines;
+  std::vector<long long> FBytes;
   int FSize = 0;
   int FTopStep = 0;
 };

@@ -76,7 +76,8 @@ void TEditorStrings::WrapAll() {
     FVisualLineCount += block.Lines();
   }
   ReleaseCuts();
-  FTreeValid = false;
+  // Every block's lines changed: the tree and the block of the last lookup go with them.
+  Restructured();
   RenumberLines(0);
   Changed();
 }

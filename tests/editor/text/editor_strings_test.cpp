@@ -392,6 +392,37 @@ TEST(LineStore, ReserveColumnsGrowsTheEditorsCapacityOnly) {
   EXPECT_EQ(ed.ColumnCapacity, 21);
 }
 
+// Where the column capacity grows among the notifications: Put grows it before Changing,
+// inserting and replacing a visual line after it.
+TEST(LineStore, ColumnsAreReservedBeforeChangingByPutAndAfterItByTheOtherEdits) {
+  struct Case {
+    const char* name;
+    bool wordWrap;
+    std::function<void(TEditorStrings&, const std::string&)> edit;
+    Calls calls;
+  };
+  const Calls before = {"SetColumnCapacity(21)", "OnBeforeChange", "LinesChanged", "OnChange(Lines)"};
+  const Calls after = {"OnBeforeChange", "SetColumnCapacity(21)", "LinesChanged", "OnChange(Lines)"};
+  const Case cases[] = {
+      {"Put", true, [](TEditorStrings& s, const std::string& t) { s.Put(1, t); }, before},
+      {"PutLineText, no wrap", false, [](TEditorStrings& s, const std::string& t) { s.PutLineText(1, t); },
+       before},
+      {"PutLineText", true, [](TEditorStrings& s, const std::string& t) { s.PutLineText(1, t); }, after},
+      {"Insert", true, [](TEditorStrings& s, const std::string& t) { s.Insert(1, t); }, after},
+      {"Add", true, [](TEditorStrings& s, const std::string& t) { s.Add(t); }, after},
+  };
+  for (const Case& c : cases) {
+    TRecordingEditor ed;
+    ed.ColumnCapacity = 10;
+    ed.WordWrap = c.wordWrap;
+    ed.Lines.SetTextStr("one\r\ntwo");
+    ed.Lines.OnBeforeChange = [&](TObject*) { ed.Calls.push_back("OnBeforeChange"); };
+    ed.TakeCalls();
+    c.edit(ed.Lines, std::string(20, 'x'));
+    EXPECT_EQ(ed.TakeCalls(), c.calls) << c.name;
+  }
+}
+
 TEST(LineStore, ExtendToCaretAddsLinesAndBlanksWithTheirUndoRecords) {
   struct Case {
     const char* name;

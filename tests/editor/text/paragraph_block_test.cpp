@@ -2,6 +2,7 @@
 // emptying and refilling blocks, many edits in one block, and a block's own operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -270,4 +271,26 @@ TEST_F(StoreBlocks, AHundredMegabyteParagraphAmongShortOnesIsEditedAroundAndRemo
   rest += "just before\r\njust after\r\n";
   for (int i = 40; i < 79; ++i) rest += Paragraph(i) + "\r\n";
   EXPECT_EQ(store.Text(), rest);
+}
+
+// A new margin changes every block's visual lines while the paragraphs stay where they are:
+// a lookup right after the re-cut must not go by the sums of the old cut.
+TEST_F(StoreBlocks, LookupsAfterANewMarginUseTheNewCut) {
+  store.SetBlockLimits(4, 200);
+  Load(60);
+  for (int margin : {80, 20, 200, 5, 80}) {
+    // A lookup in a late block first, so that the store has that block at hand.
+    const int last = store.VisualLineCount() - 1;
+    ASSERT_EQ(store.LocateLine(last).Paragraph, store.Count() - 1);
+    ASSERT_EQ(store.GetParagraph(store.Count() - 2).Data, nullptr);
+    ed.RightMargin = margin;
+    ref.margin = margin;
+    store.WrapAll();
+    const std::vector<Reference::Line> lines = ref.Lines();
+    const int paragraph = store.Count() - 2;
+    const auto first = std::find_if(lines.begin(), lines.end(),
+                                    [&](const Reference::Line& line) { return line.paragraph == paragraph; });
+    EXPECT_EQ(store.ParagraphFirstLine(paragraph), first - lines.begin()) << "margin " << margin;
+    EXPECT_TRUE(AgreesWith(store, ref)) << "margin " << margin;
+  }
 }
