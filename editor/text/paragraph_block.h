@@ -59,7 +59,7 @@ class TParagraphBlock {
 
   uint32_t Start(int K) const { return K == 0 ? 0 : FEnds[static_cast<size_t>(K) - 1]; }
   uint32_t End(int K) const { return FEnds[static_cast<size_t>(K)]; }
-  std::string_view Text(int K) const { return {FText.get() + Start(K), End(K) - Start(K)}; }
+  std::string_view Text(int K) const { return {Base() + Start(K), End(K) - Start(K)}; }
   int PieceCount(int K) const;
   TBlockParagraph Info(int K) const;
   // Paragraph K's inner cuts (PieceCount(K) - 1 of them).
@@ -89,9 +89,9 @@ class TParagraphBlock {
   // Appends a paragraph, with room for the text reserved as Reserve bytes when the buffer
   // must grow (a bulk load fills a block in one allocation).
   void Append(std::string_view Text, const uint32_t* Cuts, int CutCount, uint32_t Reserve);
-  // Room for exactly Paragraphs paragraphs and Bytes bytes of text (an empty block about to
-  // be filled by Append, as a load does).
-  void ReserveExact(int Paragraphs, uint32_t Bytes);
+  // Room for exactly Paragraphs paragraphs and Bytes bytes of text, and Front bytes of room
+  // before the text (an empty block about to be filled by Append, as a load does).
+  void ReserveExact(int Paragraphs, uint32_t Bytes, uint32_t Front);
   // Every paragraph back to one piece (the start of a re-cut of the whole block, which
   // then sets the cuts paragraph by paragraph in order).
   void ClearCuts();
@@ -111,9 +111,14 @@ class TParagraphBlock {
   // Index arrays left mostly empty by edits give their room back.
   void TrimIndex();
 
+  // The text lies at FFront in the buffer: an edit moves the text before it into the room
+  // in front, or the text after it into the room behind, whichever is shorter.
+  char* Base() const { return FText.get() + FFront; }
+
   std::unique_ptr<char[]> FText;
   uint32_t FSize = 0;
   uint32_t FCapacity = 0;
+  uint32_t FFront = 0;
   std::vector<uint32_t> FEnds;  // per paragraph: the end of its text in the buffer
   std::vector<TWrappedParagraph> FWrapped;
   std::vector<uint32_t> FCuts;     // the inner cuts of the wrapped paragraphs, in order

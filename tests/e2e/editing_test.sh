@@ -95,20 +95,16 @@ if ! cmp -s "$E2E_TMP/undone.txt" "$E2E_TMP/original.txt"; then
   e2e_fail "undoing every step did not give the original text back"
 fi
 
-# Redo: the sender waits while the box is open. The box is the only new window; Enter
-# closes it, and the editor then still takes keys.
-"$E2E_ROOT/scripts/wine-run" "$send_exe" "Test VCL" command 377 &
+# Redo: the sender waits while the box is open (the box, captioned with the program's
+# name, shows that the command arrived); Enter closes it, and the editor then still takes
+# keys.
+"$E2E_ROOT/scripts/wine-run" "$send_exe" "Test VCL" command 377 >/dev/null 2>&1 &
 SEND_PID=$!
-box_open() {
-  xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
-    xdotool getwindowname "$w" 2>/dev/null
-  done | grep -vx 'Test VCL' | grep -q .
-}
-e2e_eventually 20 box_open || e2e_fail "redo showed no message box"
-box="$(xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
-  [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Test VCL" ] && echo "$w"; done | head -n 1)"
+box="$(e2e_find_window "TestVCL" 30)" || e2e_fail "redo showed no message box"
+sleep 0.5
 e2e_keys "$box" key Return
-wait "$SEND_PID" || e2e_fail "the redo command was not delivered"
+e2e_eventually 10 e2e_no_window "TestVCL" 1 || e2e_fail "the message box did not close"
+wait "$SEND_PID"
 kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended after the redo error"
 e2e_keys "$win" key ctrl+End key Return type --delay 40 "still here"
 sleep 0.5

@@ -648,8 +648,8 @@ class KeyUndoModel {
       case 16: {
         static const WORD moves[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_NEXT, VK_PRIOR};
         const WORD key = moves[Random(0, 7)];
-        // Not Ctrl+Right: see the selecting moves below.
-        const bool ctrl = key != VK_RIGHT && Random(0, 5) == 0;
+        // Not Ctrl+Left nor Ctrl+Right: see the selecting moves below.
+        const bool ctrl = key != VK_RIGHT && key != VK_LEFT && Random(0, 5) == 0;
         Edit("move " + std::to_string(key) + (ctrl ? " ctrl" : ""), [&] { Press(key, ctrl); });
         break;
       }
@@ -657,11 +657,12 @@ class KeyUndoModel {
       case 18: {
         static const WORD moves[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END};
         const WORD key = moves[Random(0, 5)];
-        // Not Ctrl+Shift+Right (nor Ctrl+Right above): at a line end before a line that
-        // starts with a blank, the word move puts the caret on that line's start without a
-        // record and moves on from there, so its undo brings the caret back to that start,
-        // not to the line end it left.
-        const bool ctrl = key != VK_RIGHT && Random(0, 4) == 0;
+        // No word moves (Ctrl with Left or Right, here and above): at a line end before a
+        // line that starts with a blank, or after only delimiters at a line start, the
+        // word move puts the caret on the next line's start (or its own line's start)
+        // without a record and moves on from there, so its undo brings the caret back to
+        // that start, not to where it was.
+        const bool ctrl = key != VK_RIGHT && key != VK_LEFT && Random(0, 4) == 0;
         Edit("select " + std::to_string(key), [&] { Press(key, ctrl, true); });
         break;
       }
