@@ -159,8 +159,14 @@ TEST_F(ClipboardTest, ALargeCopyReachesEveryReaderAlsoAfterTheEditorIsGone) {
   HANDLE marker = INVALID_HANDLE_VALUE;
   ASSERT_TRUE(MarkerOffered(&marker));
   EXPECT_EQ(marker, nullptr);
-  EXPECT_EQ(GetRaw(CF_TEXT), big + "last");
-  EXPECT_EQ(GetRaw(CF_OEMTEXT), Oem(big + "last")) << "the system converts the made block";
+  // The editor's own paste is the first reader here. (Texts this long are compared without
+  // a printed difference.)
+  memo->ClearSelection();
+  memo->PlaceCaret(4, memo->Lines().VisualLineCount() - 1);
+  memo->ClipboardPaste();
+  EXPECT_TRUE(memo->Lines().Text() == big + "last" + big + "last\r\n");
+  EXPECT_TRUE(GetRaw(CF_TEXT) == big + "last");
+  EXPECT_TRUE(GetRaw(CF_OEMTEXT) == Oem(big + "last")) << "the system converts the made block";
 
   // Cut: the text copied is the text before the deletion.
   memo->SetText(big + "second");
@@ -169,7 +175,7 @@ TEST_F(ClipboardTest, ALargeCopyReachesEveryReaderAlsoAfterTheEditorIsGone) {
   EXPECT_EQ(memo->Lines().Text(), "\r\n");
   // Not asked for before the editor goes: it hands the text over on its way out.
   memo.reset();
-  EXPECT_EQ(GetRaw(CF_TEXT), big + "second");
+  EXPECT_TRUE(GetRaw(CF_TEXT) == big + "second");
 }
 
 TEST_F(ClipboardTest, CopyWithNothingSelectedLeavesTheClipboard) {
