@@ -14,16 +14,14 @@ size_t TParagraphBlock::WrappedAt(int K) const {
 
 int TParagraphBlock::PieceCount(int K) const {
   const size_t w = WrappedAt(K);
-  return w < FWrapped.size() && FWrapped[w].Index == static_cast<uint32_t>(K)
-             ? static_cast<int>(FWrapped[w].PieceCount)
-             : 1;
+  return w < FWrapped.size() && FWrapped[w].Index == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
 }
 
 TBlockParagraph TParagraphBlock::Info(int K) const {
   const size_t w = WrappedAt(K);
   if (w < FWrapped.size()) {
     const TWrappedParagraph& entry = FWrapped[w];
-    const int pieces = entry.Index == static_cast<uint32_t>(K) ? static_cast<int>(entry.PieceCount) : 1;
+    const int pieces = entry.Index == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
     return {pieces, FCuts.data() + entry.CutsBefore, K + static_cast<int>(entry.CutsBefore)};
   }
   return {1, FCuts.data() + FCuts.size(), K + static_cast<int>(FCuts.size())};
@@ -49,7 +47,7 @@ TBlockLine TParagraphBlock::Locate(int Line) const {
   if (after == 0) return {Line, 0};
   const TWrappedParagraph& w = FWrapped[after - 1];
   const int first = static_cast<int>(w.Index + w.CutsBefore);
-  const int pieces = static_cast<int>(w.PieceCount);
+  const int pieces = PiecesOf(after - 1);
   if (Line < first + pieces) return {static_cast<int>(w.Index), Line - first};
   return {static_cast<int>(w.Index) + 1 + (Line - first - pieces), 0};
 }
@@ -154,7 +152,7 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
   const size_t w = WrappedAt(K);
   const bool wrapped = w < FWrapped.size() && FWrapped[w].Index == static_cast<uint32_t>(K);
   const size_t first = w < FWrapped.size() ? FWrapped[w].CutsBefore : FCuts.size();
-  const int oldCount = wrapped ? static_cast<int>(FWrapped[w].PieceCount) - 1 : 0;
+  const int oldCount = wrapped ? PiecesOf(w) - 1 : 0;
   if (oldCount == 0 && CutCount == 0) return;
   // The cuts themselves.
   const size_t common = static_cast<size_t>(std::min(oldCount, CutCount));
@@ -164,17 +162,16 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
     FCuts.insert(at, Cuts + common, Cuts + CutCount);
   else
     FCuts.erase(at, at + (oldCount - CutCount));
-  // The wrapped entry, and the cut counts of the entries after it.
+  // The wrapped entry, and the cut counts of the entries after it (which give its own
+  // number of pieces).
   size_t next = w;
   if (wrapped && CutCount == 0) {
     FWrapped.erase(FWrapped.begin() + static_cast<std::ptrdiff_t>(w));
   } else if (wrapped) {
-    FWrapped[w].PieceCount = static_cast<uint32_t>(CutCount) + 1;
     ++next;
   } else {
     FWrapped.insert(FWrapped.begin() + static_cast<std::ptrdiff_t>(w),
-                    TWrappedParagraph{static_cast<uint32_t>(K), static_cast<uint32_t>(CutCount) + 1,
-                                      static_cast<uint32_t>(first)});
+                    TWrappedParagraph{static_cast<uint32_t>(K), static_cast<uint32_t>(first)});
     ++next;
   }
   const uint32_t delta = static_cast<uint32_t>(CutCount - oldCount);
@@ -205,9 +202,8 @@ void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int Cu
   FEnds.push_back(FSize);
   if (!FObjects.empty()) FObjects.push_back(nullptr);
   if (CutCount > 0) {
-    FWrapped.push_back(TWrappedParagraph{static_cast<uint32_t>(FEnds.size() - 1),
-                                         static_cast<uint32_t>(CutCount) + 1,
-                                         static_cast<uint32_t>(FCuts.size())});
+    FWrapped.push_back(
+        TWrappedParagraph{static_cast<uint32_t>(FEnds.size() - 1), static_cast<uint32_t>(FCuts.size())});
     FCuts.insert(FCuts.end(), Cuts, Cuts + CutCount);
   }
 }
@@ -271,7 +267,7 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   for (uint32_t end : Next.FEnds) FEnds.push_back(base + end);
   FCuts.insert(FCuts.end(), Next.FCuts.begin(), Next.FCuts.end());
   for (const TWrappedParagraph& entry : Next.FWrapped)
-    FWrapped.push_back({entry.Index + count, entry.PieceCount, entry.CutsBefore + cuts});
+    FWrapped.push_back({entry.Index + count, entry.CutsBefore + cuts});
   if (!FObjects.empty() || !Next.FObjects.empty()) {
     FObjects.resize(count, nullptr);
     if (Next.FObjects.empty())

@@ -26,10 +26,10 @@ size_t FirstNotLess(size_t N, Less&& IsLess) {
   return base + (IsLess(base) ? 1 : 0);
 }
 
-// A paragraph that is cut into more than one piece.
+// A paragraph that is cut into more than one piece (2 or more: its inner cuts run up to the
+// next entry's first, or to the end of the cuts).
 struct TWrappedParagraph {
   uint32_t Index;       // the paragraph within its block
-  uint32_t PieceCount;  // 2 or more
   uint32_t CutsBefore;  // inner cuts of the wrapped paragraphs before it: its first in the cuts
 };
 
@@ -108,6 +108,11 @@ class TParagraphBlock {
   // Makes room for Need bytes of text, keeping the first Keep bytes.
   void Reserve(uint32_t Need, uint32_t Keep);
   size_t WrappedAt(int K) const;  // the first wrapped entry with Index >= K
+  // The pieces of wrapped entry W.
+  int PiecesOf(size_t W) const {
+    const size_t end = W + 1 < FWrapped.size() ? FWrapped[W + 1].CutsBefore : FCuts.size();
+    return static_cast<int>(end - FWrapped[W].CutsBefore) + 1;
+  }
   // Index arrays left mostly empty by edits give their room back.
   void TrimIndex();
 
