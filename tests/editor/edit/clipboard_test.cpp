@@ -1,5 +1,6 @@
 // Copy, cut and paste through the system clipboard, in both code pages, and the clipboard
 // window messages run as posted commands.
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -176,6 +177,23 @@ TEST_F(ClipboardTest, ALargeCopyReachesEveryReaderAlsoAfterTheEditorIsGone) {
   // Not asked for before the editor goes: it hands the text over on its way out.
   memo.reset();
   EXPECT_TRUE(GetRaw(CF_TEXT) == big + "second");
+}
+
+// The program may end from a handler, its windows never destroyed: the application makes
+// the text when it is told to end.
+TEST_F(ClipboardTest, ALargeCopyOutlivesAProgramThatEndsWithoutDestroyingItsWindows) {
+  std::string big;
+  for (int i = 0; big.size() < 1500000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  EXPECT_EXIT(
+      {
+        memo->SetText(big + "end");
+        Select(0, 0, 3, memo->Lines().VisualLineCount() - 1);
+        memo->ClipboardCopy();
+        Application->Terminate();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(GetRaw(CF_TEXT) == big + "end");
 }
 
 TEST_F(ClipboardTest, CopyWithNothingSelectedLeavesTheClipboard) {
