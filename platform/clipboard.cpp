@@ -3,7 +3,26 @@
 #include <cstdint>
 #include <cstring>
 
-TClipboardSession::TClipboardSession(HWND window) : FOpen(OpenClipboard(window) != FALSE) {}
+namespace {
+
+// Another program (a clipboard viewer, the system's own bridge to another clipboard) often
+// holds the clipboard for a few milliseconds only, just after a change: a short while of
+// retries spares the user a copy or paste that does nothing. A clipboard held for longer
+// stays held, and the session is not open.
+constexpr int kOpenTries = 20;
+constexpr DWORD kOpenRetryMs = 5;
+
+bool OpenWithRetries(HWND window) {
+  for (int attempt = 0;; ++attempt) {
+    if (OpenClipboard(window)) return true;
+    if (attempt + 1 == kOpenTries) return false;
+    Sleep(kOpenRetryMs);
+  }
+}
+
+}  // namespace
+
+TClipboardSession::TClipboardSession(HWND window) : FOpen(OpenWithRetries(window)) {}
 
 TClipboardSession::~TClipboardSession() {
   if (FOpen) CloseClipboard();

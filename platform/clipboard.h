@@ -12,7 +12,7 @@ class TClipboardSession {
   ~TClipboardSession();
   TClipboardSession(const TClipboardSession&) = delete;
   TClipboardSession& operator=(const TClipboardSession&) = delete;
-  // False when another window holds the clipboard.
+  // False when another window holds the clipboard (for longer than a short while of retries).
   bool IsOpen() const { return FOpen; }
 
  private:

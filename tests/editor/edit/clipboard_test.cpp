@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "editor/edit/clipboard.h"
 #include "editor/edit/undo_buffer.h"
@@ -235,6 +236,28 @@ TEST_F(ClipboardTest, AClipboardHeldElsewhereTakesNothingAndGivesNothing) {
   // The deleted text is still in the undo buffer.
   memo->UndoBuffer().Undo();
   EXPECT_EQ(memo->Lines().Get(0), "one two three");
+}
+
+TEST_F(ClipboardTest, AClipboardHeldForAMomentElsewhereIsWaitedFor) {
+  // Another thread holds the clipboard for a few milliseconds, as a program does that
+  // brings a new clipboard content in: the copy waits for it instead of doing nothing.
+  memo->SetText("one two three");
+  HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([opened] {
+    if (OpenClipboard(nullptr)) {
+      SetEvent(opened);
+      Sleep(30);
+      CloseClipboard();
+    } else {
+      SetEvent(opened);
+    }
+  });
+  WaitForSingleObject(opened, 5000);
+  Select(4, 0, 7, 0);
+  memo->ClipboardCopy();
+  other.join();
+  CloseHandle(opened);
+  EXPECT_EQ(GetRaw(CF_TEXT), "two");
 }
 
 TEST_F(ClipboardTest, ClipboardMessagesRunAsPostedCommands) {
