@@ -7,7 +7,7 @@
 // UNDO_MODEL_ROUNDS and UNDO_MODEL_STEPS make a run longer.
 //
 // Adding an operation: a line in Operations() whose body calls Edit(...) around each editor
-// call that records undo (and Fills() when that call first makes the caret position exist).
+// call that records undo.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +91,18 @@ std::string DescribeRecords(TUndoBuffer& buffer, int first, int last) {
   return s;
 }
 
+// Undoing a call that first made the caret position exist, with blanks or lines of their own
+// records (the first ones of its group, perhaps), leaves the caret where the filling began:
+// State, the state before the call at buffer position Position, takes that caret.
+void CaretWhereFillingBegan(const TUndoBuffer& buffer, int position, TState& state) {
+  int first = position + 1;
+  while (first < buffer.Position && typeid(*buffer.Items(first)) == typeid(TBeginCompoundUndo)) ++first;
+  if (first > buffer.Position || typeid(*buffer.Items(first)) != typeid(TReLineUndo)) return;
+  const auto& filler = static_cast<const TReLineUndo&>(*buffer.Items(first));
+  state.CaretX = filler.CaretX;
+  state.CaretY = filler.CaretY;
+}
+
 // A deliberately broken record, to show that the checker catches it.
 enum class TSabotage { None, ShiftInsertOffset, LoseDeletedText, MoveSelectionOffset, ShortenCompletion };
 
@@ -161,14 +173,14 @@ class UndoModel {
         {"insert at caret", 14,
          [](UndoModel& m) {
            const std::string text = m.AnyText();
-           m.Edit([&] { m.memo.InsertTextAtCaret(text); }, !text.empty());
+           m.Edit([&] { m.memo.InsertTextAtCaret(text); });
          }},
         {"delete selection", 8, [](UndoModel& m) { m.DeleteSelection(); }},
         {"insert block", 8,
          [](UndoModel& m) {
            const std::string text = m.AnyText();
            m.DeleteSelection();  // the first half of InsertTextBlock
-           m.Edit([&] { m.memo.InsertTextBlock(text); }, !text.empty());
+           m.Edit([&] { m.memo.InsertTextBlock(text); });
          }},
         {"replace selection", 6,
          [](UndoModel& m) {
@@ -184,7 +196,7 @@ class UndoModel {
         {"paste", 5,
          [](UndoModel& m) {
            m.DeleteSelection();
-           m.Edit([&] { m.memo.ClipboardPaste(); }, true);
+           m.Edit([&] { m.memo.ClipboardPaste(); });
          }},
         {"copy", 2, [](UndoModel& m) { m.memo.ClipboardCopy(); }},
         {"complete", 8, [](UndoModel& m) { m.Complete(); }},
@@ -194,7 +206,7 @@ class UndoModel {
            // the auto-change words of the fixture match some of them.
            m.DropEmptySelection();
            const std::string typed = m.AnyTyping();
-           for (char c : typed) m.Edit([&] { m.memo.ExecuteCommand(static_cast<unsigned char>(c)); }, true);
+           for (char c : typed) m.Edit([&] { m.memo.ExecuteCommand(static_cast<unsigned char>(c)); });
          }},
         {"switch insert mode", 3, [](UndoModel& m) { m.memo.SetInsertMode(!m.memo.InsertMode()); }},
     };
@@ -265,7 +277,7 @@ class UndoModel {
     const std::string text = CompletionText(isTemplate);
     if (memo.HasSelection) Edit([&] { memo.ClearSelection(); });
     memo.Completion().SetMode(isTemplate ? cmTemplates : cmIdentifiers);
-    Edit([&] { memo.Completion().CompleteWith(text); }, true);
+    Edit([&] { memo.Completion().CompleteWith(text); });
   }
 
   std::string Records(int first, int last) { return DescribeRecords(memo.UndoBuffer(), first, last); }
@@ -273,24 +285,16 @@ class UndoModel {
   TState Capture() { return TState::Of(memo); }
   static bool Equal(const TState& a, const TState& b) { return a.Matches(b); }
 
-  // Runs a call that may add undo records, with the state before it captured. With fills,
-  // the call first makes the caret position exist: undoing the filler leaves the caret
-  // where the filling began (the end of the caret's line, or of the text).
+  // Runs a call that may add undo records, with the state before it captured.
   template <class F>
-  void Edit(F&& call, bool fills = false) {
-    TState state = Capture();
-    if (fills) {
-      const int lines = LineCount();
-      if (lines > 0 && memo.CaretY > lines - 1)
-        state.CaretX = static_cast<int>(memo.Lines().GetLineText(lines - 1).size());
-      else if (lines > 0)
-        state.CaretX = std::min(state.CaretX, static_cast<int>(memo.Lines().GetLineText(memo.CaretY).size()));
-    }
+  void Edit(F&& call) {
+    TState& state = captures[memo.UndoBuffer().Position] = Capture();
     const int position = memo.UndoBuffer().Position;
-    captures[position] = state;
     textBefore = state.Text;
     call();
-    if (memo.UndoBuffer().Position > position) Break(position);
+    if (memo.UndoBuffer().Position <= position) return;
+    CaretWhereFillingBegan(memo.UndoBuffer(), position, state);
+    Break(position);
   }
 
   // Deleting a selection that shows nothing only drops the selection flag, and no record
@@ -565,13 +569,7 @@ class KeyUndoModel {
            (state.Selected ? " sel" : "") + ")->(" + std::to_string(memo.CaretX) + "," +
            std::to_string(memo.CaretY) + "); ";
     if (buffer.Position <= position) return;
-    int first = position + 1;  // a compound group's fill comes first inside the group
-    while (first < buffer.Position && typeid(*buffer.Items(first)) == typeid(TBeginCompoundUndo)) ++first;
-    if (typeid(*buffer.Items(first)) == typeid(TReLineUndo)) {
-      const auto& filler = static_cast<const TReLineUndo&>(*buffer.Items(first));
-      state.CaretX = filler.CaretX;
-      state.CaretY = filler.CaretY;
-    }
+    CaretWhereFillingBegan(buffer, position, state);
     captures[position] = state;
     Break(position);
   }
