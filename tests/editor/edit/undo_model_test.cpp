@@ -580,7 +580,9 @@ class KeyUndoModel {
     const int before = buffer.Position;
     const TState previous = Capture();
     Press('Z', true);
-    if (buffer.Position >= before) return "undo made no progress at " + std::to_string(before);
+    if (buffer.Position >= before)
+      return "undo made no progress at " + std::to_string(before) + " (" + Capture().Describe() + ")" +
+             Records(before - 4, before);
     auto it = captures.find(buffer.Position);
     if (it == captures.end())
       return "a step ended inside a key's edit, at " + std::to_string(buffer.Position) +
@@ -646,8 +648,7 @@ class KeyUndoModel {
       case 16: {
         static const WORD moves[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_NEXT, VK_PRIOR};
         const WORD key = moves[Random(0, 7)];
-        // Not Ctrl+Left nor Ctrl+Right: see the selecting moves below.
-        const bool ctrl = key != VK_RIGHT && key != VK_LEFT && Random(0, 5) == 0;
+        const bool ctrl = Random(0, 5) == 0;
         Edit("move " + std::to_string(key) + (ctrl ? " ctrl" : ""), [&] { Press(key, ctrl); });
         break;
       }
@@ -655,12 +656,7 @@ class KeyUndoModel {
       case 18: {
         static const WORD moves[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END};
         const WORD key = moves[Random(0, 5)];
-        // No word moves (Ctrl with Left or Right, here and above): at a line end before a
-        // line that starts with a blank, or after only delimiters at a line start, the
-        // word move puts the caret on the next line's start (or its own line's start)
-        // without a record and moves on from there, so its undo brings the caret back to
-        // that start, not to where it was.
-        const bool ctrl = key != VK_RIGHT && key != VK_LEFT && Random(0, 4) == 0;
+        const bool ctrl = Random(0, 4) == 0;
         Edit("select " + std::to_string(key), [&] { Press(key, ctrl, true); });
         break;
       }
