@@ -304,7 +304,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   void SetHorzRange(int Range);
   void SetVertRange(int Count);
+  // Between BeginUpdate and EndUpdate the bars' windows wait like the view: EndUpdate sets
+  // their ranges and positions, so a bar is drawn once, where the update leaves it.
   void ScrollTo(int Col, int Line);
+  // The positions that ScrollTo left waiting, onto the bars' windows.
+  void ApplyWaitingBars();
 
   // ======== view/selection.cpp: the selection model
 
@@ -654,6 +658,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FWordWrap = true;
   bool FCaretCreated = false;
   int FCaretHideDepth = 0;
+  int FUpdateDepth = 0;       // BeginUpdate calls not yet ended (UpdateCount also counts holds)
+  bool FBarsWaiting = false;  // ScrollTo moved a bar whose window waits for EndUpdate
 
   // ======== private members of the editing groups (each under its file's name)
 

@@ -369,6 +369,9 @@ void BenchUndo(TBench& bench, const std::string& large) {
   std::fprintf(stderr, "bench_editor: undo at 1,000,000 paragraphs: the view's refresh alone %.0f us\n",
                ViewRefreshTime(*bench.memo) * 1e6);
   const double baseline = UndoInsertTime(bench, MakeText(1000));
+  // In the small text the undo's two lines move the bar's thumb, which is drawn again.
+  std::fprintf(stderr, "bench_editor: undo at 1,000 paragraphs: the view's refresh alone %.0f us\n",
+               ViewRefreshTime(*bench.memo) * 1e6);
   Report("editor.undo.insert_lines.1M_vs_1k", ours * 1e6, baseline * 1e6, "us");
 }
 

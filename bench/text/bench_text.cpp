@@ -254,7 +254,7 @@ struct TOurTimes {
 TOurTimes BenchEditAndLookup(const std::string& text, int runs, const std::string& suffix) {
   const int edits = 10000;
   const int lookups = 1000000;
-  std::vector<double> oursEdit, baseEdit, oursLookup, baseLookup;
+  std::vector<double> oursEdit, baseEdit, oursLookup, baseLookup, oursLocate;
   for (int run = 0; run < runs; ++run) {
     {
       std::vector<std::string> lines = CutIntoVector(text);
@@ -319,9 +319,21 @@ TOurTimes BenchEditAndLookup(const std::string& text, int runs, const std::strin
       }
       t1 = Clock::now();
       oursLookup.push_back(Milliseconds(t0, t1));
+
+      // The same lines located alone: the part of the figure that the baseline's search does.
+      TRandom alone(11 + static_cast<uint64_t>(run));
+      t0 = Clock::now();
+      for (int i = 0; i < lookups; ++i) {
+        const TLineLocation at = store.LocateLine(alone.Below(lineCount));
+        sum += static_cast<size_t>(at.Paragraph + at.Piece + alone.Below(100));
+      }
+      t1 = Clock::now();
+      oursLocate.push_back(Milliseconds(t0, t1));
       gSink = gSink + sum;
     }
   }
+  std::fprintf(stderr, "bench_text: text.lookup.time%s: LocateLine alone %.3f ms of ours\n", suffix.c_str(),
+               Median(oursLocate));
   Report(("text.edit.time" + suffix).c_str(), Median(oursEdit), Median(baseEdit), "ms");
   Report(("text.lookup.time" + suffix).c_str(), Median(oursLookup), Median(baseLookup), "ms");
   return {Median(oursEdit), Median(oursLookup)};

@@ -214,11 +214,7 @@ void TEditorStrings::AssignText(std::string_view Value) {
 }
 
 void TEditorStrings::LoadLines(std::string_view Value) {
-  struct TLine {
-    const char* Start;
-    uint32_t Length;
-  };
-  std::vector<TLine> lines;
+  std::vector<std::string_view> lines;
   lines.reserve(static_cast<size_t>(BlockParagraphs));
   // Blocks of the default size seldom outnumber this (only with many empty lines); the
   // small blocks of the tests are left to grow.
@@ -234,7 +230,7 @@ void TEditorStrings::LoadLines(std::string_view Value) {
       const char* lineEnd = FindLineBreak(p, end);
       const uint32_t length = static_cast<uint32_t>(lineEnd - p);
       if (!lines.empty() && bytes + length > BlockBytes) break;
-      lines.push_back({p, length});
+      lines.emplace_back(p, length);
       bytes += length;
       p = lineEnd;
       if (p != end) {
@@ -243,28 +239,33 @@ void TEditorStrings::LoadLines(std::string_view Value) {
         ++p;
       }
     }
-    TParagraphBlock& block = FBlocks.emplace_back();
-    // A little room beyond the text, so that the first edits of a block move no buffer.
-    block.ReserveExact(static_cast<int>(lines.size()), bytes + bytes / 64);
-    for (const TLine& line : lines) {
-      if (FCount == FCapacity) GrowItems();
-      const int length = static_cast<int>(line.Length);
-      if (Editor != nullptr && columns < length) {
-        Editor->SetColumnCapacity(length + 1);
-        columns = Editor->GetColumnCapacity();
-      }
-      const std::string_view text(line.Start, line.Length);
-      CutText(text);
-      block.Append(text, FCuts.data(), static_cast<int>(FCuts.size()), 0);
-      ++FCount;
-      FVisualLineCount += 1 + static_cast<int>(FCuts.size());
-      FTextLength += length + 2LL;
-    }
-    block.ShrinkIndex();
+    FillBlock(FBlocks.emplace_back(), lines.data(), lines.size(), bytes, columns);
   }
   ReleaseCuts();
   FBlocks.shrink_to_fit();  // the guess above is too high for a text of long paragraphs
   Restructured();
+}
+
+void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* Lines, size_t N,
+                               uint32_t Bytes, int& Columns) {
+  // A little room before and after the text, so that the first edits of a block move no
+  // buffer.
+  Block.ReserveExact(static_cast<int>(N), Bytes + Bytes / 128, Bytes / 128);
+  for (size_t i = 0; i < N; ++i) {
+    const std::string_view text = Lines[i];
+    if (FCount == FCapacity) GrowItems();
+    const int length = static_cast<int>(text.size());
+    if (Editor != nullptr && Columns < length) {
+      Editor->SetColumnCapacity(length + 1);
+      Columns = Editor->GetColumnCapacity();
+    }
+    CutText(text);
+    Block.Append(text, FCuts.data(), static_cast<int>(FCuts.size()), 0);
+    ++FCount;
+    FVisualLineCount += 1 + static_cast<int>(FCuts.size());
+    FTextLength += length + 2LL;
+  }
+  Block.ShrinkIndex();
 }
 
 void TEditorStrings::Delete(int Index) {
@@ -612,23 +613,8 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
       bytes += length;
       ++j;
     }
-    TParagraphBlock& block = added.emplace_back();
-    block.ReserveExact(static_cast<int>(j - i), bytes + bytes / 64);
-    for (; i < j; ++i) {
-      const std::string_view text = Paragraphs[i];
-      if (FCount == FCapacity) GrowItems();
-      const int length = static_cast<int>(text.size());
-      if (Editor != nullptr && columns < length) {
-        Editor->SetColumnCapacity(length + 1);
-        columns = Editor->GetColumnCapacity();
-      }
-      CutText(text);
-      block.Append(text, FCuts.data(), static_cast<int>(FCuts.size()), 0);
-      ++FCount;
-      FVisualLineCount += 1 + static_cast<int>(FCuts.size());
-      FTextLength += length + 2LL;
-    }
-    block.ShrinkIndex();
+    FillBlock(added.emplace_back(), Paragraphs.data() + i, j - i, bytes, columns);
+    i = j;
   }
   ReleaseCuts();
   FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),

@@ -239,6 +239,11 @@ class TEditorStrings : public TStrings {
   size_t BulkParagraphs() const;
   // The lines of Value appended to an empty store (AssignText's body).
   void LoadLines(std::string_view Value);
+  // Fills an empty block with the N paragraphs of Lines (Bytes of text in all) as adding
+  // each of them would: capacity, column capacity, cuts and totals. Columns is the editor's
+  // column capacity as last read.
+  void FillBlock(TParagraphBlock& Block, const std::string_view* Lines, size_t N, uint32_t Bytes,
+                 int& Columns);
   void ReserveColumns(size_t Length);
   // The wrap scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
   void ScanCuts(std::string_view Text, size_t M);

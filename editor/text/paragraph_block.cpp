@@ -14,16 +14,14 @@ size_t TParagraphBlock::WrappedAt(int K) const {
 
 int TParagraphBlock::PieceCount(int K) const {
   const size_t w = WrappedAt(K);
-  return w < FWrapped.size() && FWrapped[w].Index == static_cast<uint32_t>(K)
-             ? static_cast<int>(FWrapped[w].PieceCount)
-             : 1;
+  return w < FWrapped.size() && FWrapped[w].Index == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
 }
 
 TBlockParagraph TParagraphBlock::Info(int K) const {
   const size_t w = WrappedAt(K);
   if (w < FWrapped.size()) {
     const TWrappedParagraph& entry = FWrapped[w];
-    const int pieces = entry.Index == static_cast<uint32_t>(K) ? static_cast<int>(entry.PieceCount) : 1;
+    const int pieces = entry.Index == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
     return {pieces, FCuts.data() + entry.CutsBefore, K + static_cast<int>(entry.CutsBefore)};
   }
   return {1, FCuts.data() + FCuts.size(), K + static_cast<int>(FCuts.size())};
@@ -49,7 +47,7 @@ TBlockLine TParagraphBlock::Locate(int Line) const {
   if (after == 0) return {Line, 0};
   const TWrappedParagraph& w = FWrapped[after - 1];
   const int first = static_cast<int>(w.Index + w.CutsBefore);
-  const int pieces = static_cast<int>(w.PieceCount);
+  const int pieces = PiecesOf(after - 1);
   if (Line < first + pieces) return {static_cast<int>(w.Index), Line - first};
   return {static_cast<int>(w.Index) + 1 + (Line - first - pieces), 0};
 }
@@ -80,13 +78,14 @@ void TParagraphBlock::SetObject(int K, TObject* Object) {
 }
 
 void TParagraphBlock::Reserve(uint32_t Need, uint32_t Keep) {
-  if (Need <= FCapacity) return;
+  if (Need <= FCapacity - FFront) return;
   const uint32_t grown = FCapacity + FCapacity / 2;
   const uint32_t capacity = std::max(Need, grown);
   auto text = std::make_unique_for_overwrite<char[]>(capacity);
-  if (Keep > 0) std::memcpy(text.get(), FText.get(), Keep);
+  if (Keep > 0) std::memcpy(text.get(), Base(), Keep);
   FText = std::move(text);
   FCapacity = capacity;
+  FFront = 0;
 }
 
 void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, int CutCount) {
@@ -94,22 +93,35 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
   const uint32_t length = static_cast<uint32_t>(Text.size());
   if (length != end - start) {
     const uint32_t size = FSize - (end - start) + length;
-    if (size > FCapacity) {
-      // A new buffer: the text before, the new text and the text after, each copied once.
+    const uint32_t head = start, tail = FSize - end;
+    // The shorter side of the paragraph moves, into the room before the text or after it.
+    const uint32_t grow = length > end - start ? length - (end - start) : 0;
+    const bool headFits = grow <= FFront;
+    const bool tailFits = size <= FCapacity - FFront;
+    if (headFits && (head < tail || !tailFits)) {
+      char* const base = Base();
+      const uint32_t front = FFront + (end - start) - length;  // modulo 2^32: either way
+      if (head > 0) std::memmove(FText.get() + front, base, head);
+      FFront = front;
+    } else if (tailFits) {
+      if (tail > 0) std::memmove(Base() + start + length, Base() + end, tail);
+    } else {
+      // A new buffer, its room split before and after the text: the text before, the new
+      // text and the text after, each copied once.
       const uint32_t capacity = std::max(size, size + size / 4);
+      const uint32_t front = (capacity - size) / 2;
       auto text = std::make_unique_for_overwrite<char[]>(capacity);
-      if (start > 0) std::memcpy(text.get(), FText.get(), start);
-      if (FSize > end) std::memcpy(text.get() + start + length, FText.get() + end, FSize - end);
+      if (head > 0) std::memcpy(text.get() + front, Base(), head);
+      if (tail > 0) std::memcpy(text.get() + front + start + length, Base() + end, tail);
       FText = std::move(text);
       FCapacity = capacity;
-    } else if (FSize > end) {
-      std::memmove(FText.get() + start + length, FText.get() + end, FSize - end);
+      FFront = front;
     }
     FSize = size;
     const uint32_t delta = length - (end - start);  // modulo 2^32: adding it shifts either way
     for (size_t j = static_cast<size_t>(K); j < FEnds.size(); ++j) FEnds[j] += delta;
   }
-  if (length > 0) std::memcpy(FText.get() + start, Text.data(), length);
+  if (length > 0) std::memcpy(Base() + start, Text.data(), length);
   SetCuts(K, Cuts, CutCount);
   // Room left by text that went away is given back once it is most of the buffer.
   if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
@@ -140,7 +152,7 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
   const size_t w = WrappedAt(K);
   const bool wrapped = w < FWrapped.size() && FWrapped[w].Index == static_cast<uint32_t>(K);
   const size_t first = w < FWrapped.size() ? FWrapped[w].CutsBefore : FCuts.size();
-  const int oldCount = wrapped ? static_cast<int>(FWrapped[w].PieceCount) - 1 : 0;
+  const int oldCount = wrapped ? PiecesOf(w) - 1 : 0;
   if (oldCount == 0 && CutCount == 0) return;
   // The cuts themselves.
   const size_t common = static_cast<size_t>(std::min(oldCount, CutCount));
@@ -150,17 +162,16 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
     FCuts.insert(at, Cuts + common, Cuts + CutCount);
   else
     FCuts.erase(at, at + (oldCount - CutCount));
-  // The wrapped entry, and the cut counts of the entries after it.
+  // The wrapped entry, and the cut counts of the entries after it (which give its own
+  // number of pieces).
   size_t next = w;
   if (wrapped && CutCount == 0) {
     FWrapped.erase(FWrapped.begin() + static_cast<std::ptrdiff_t>(w));
   } else if (wrapped) {
-    FWrapped[w].PieceCount = static_cast<uint32_t>(CutCount) + 1;
     ++next;
   } else {
     FWrapped.insert(FWrapped.begin() + static_cast<std::ptrdiff_t>(w),
-                    TWrappedParagraph{static_cast<uint32_t>(K), static_cast<uint32_t>(CutCount) + 1,
-                                      static_cast<uint32_t>(first)});
+                    TWrappedParagraph{static_cast<uint32_t>(K), static_cast<uint32_t>(first)});
     ++next;
   }
   const uint32_t delta = static_cast<uint32_t>(CutCount - oldCount);
@@ -185,21 +196,26 @@ void TParagraphBlock::Erase(int K) {
 void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int CutCount,
                              uint32_t ReserveBytes) {
   const uint32_t length = static_cast<uint32_t>(Text.size());
-  if (FSize + length > FCapacity) Reserve(std::max(FSize + length, ReserveBytes), FSize);
-  if (length > 0) std::memcpy(FText.get() + FSize, Text.data(), length);
+  if (FSize + length > FCapacity - FFront) Reserve(std::max(FSize + length, ReserveBytes), FSize);
+  if (length > 0) std::memcpy(Base() + FSize, Text.data(), length);
   FSize += length;
   FEnds.push_back(FSize);
   if (!FObjects.empty()) FObjects.push_back(nullptr);
   if (CutCount > 0) {
-    FWrapped.push_back(TWrappedParagraph{static_cast<uint32_t>(FEnds.size() - 1),
-                                         static_cast<uint32_t>(CutCount) + 1,
-                                         static_cast<uint32_t>(FCuts.size())});
+    FWrapped.push_back(
+        TWrappedParagraph{static_cast<uint32_t>(FEnds.size() - 1), static_cast<uint32_t>(FCuts.size())});
     FCuts.insert(FCuts.end(), Cuts, Cuts + CutCount);
   }
 }
 
-void TParagraphBlock::ReserveExact(int Paragraphs, uint32_t Bytes) {
+void TParagraphBlock::ReserveExact(int Paragraphs, uint32_t Bytes, uint32_t Front) {
   FEnds.reserve(static_cast<size_t>(Paragraphs));
+  if (FSize == 0 && FCapacity < Bytes + Front) {
+    FText = std::make_unique_for_overwrite<char[]>(Bytes + Front);
+    FCapacity = Bytes + Front;
+    FFront = Front;
+    return;
+  }
   Reserve(Bytes, FSize);
 }
 
@@ -216,7 +232,8 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
   Tail.FSize = FSize - start;
   Tail.FCapacity = Tail.FSize;
   Tail.FText = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(Tail.FSize, 1));
-  if (Tail.FSize > 0) std::memcpy(Tail.FText.get(), FText.get() + start, Tail.FSize);
+  Tail.FFront = 0;
+  if (Tail.FSize > 0) std::memcpy(Tail.FText.get(), Base() + start, Tail.FSize);
   Tail.FEnds.assign(FEnds.begin() + At, FEnds.end());
   for (uint32_t& end : Tail.FEnds) end -= start;
   Tail.FCuts.assign(FCuts.begin() + static_cast<std::ptrdiff_t>(cutsFrom), FCuts.end());
@@ -245,12 +262,12 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   const uint32_t count = static_cast<uint32_t>(FEnds.size());
   const uint32_t cuts = static_cast<uint32_t>(FCuts.size());
   Reserve(FSize + Next.FSize, FSize);
-  if (Next.FSize > 0) std::memcpy(FText.get() + FSize, Next.FText.get(), Next.FSize);
+  if (Next.FSize > 0) std::memcpy(Base() + FSize, Next.Base(), Next.FSize);
   FSize += Next.FSize;
   for (uint32_t end : Next.FEnds) FEnds.push_back(base + end);
   FCuts.insert(FCuts.end(), Next.FCuts.begin(), Next.FCuts.end());
   for (const TWrappedParagraph& entry : Next.FWrapped)
-    FWrapped.push_back({entry.Index + count, entry.PieceCount, entry.CutsBefore + cuts});
+    FWrapped.push_back({entry.Index + count, entry.CutsBefore + cuts});
   if (!FObjects.empty() || !Next.FObjects.empty()) {
     FObjects.resize(count, nullptr);
     if (Next.FObjects.empty())
@@ -264,8 +281,9 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
 void TParagraphBlock::ShrinkToFit() {
   if (FCapacity == FSize) return;
   auto text = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(FSize, 1));
-  if (FSize > 0) std::memcpy(text.get(), FText.get(), FSize);
+  if (FSize > 0) std::memcpy(text.get(), Base(), FSize);
   FText = std::move(text);
+  FFront = 0;
   FCapacity = FSize;
 }
 

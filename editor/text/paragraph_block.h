@@ -26,10 +26,10 @@ size_t FirstNotLess(size_t N, Less&& IsLess) {
   return base + (IsLess(base) ? 1 : 0);
 }
 
-// A paragraph that is cut into more than one piece.
+// A paragraph that is cut into more than one piece (2 or more: its inner cuts run up to the
+// next entry's first, or to the end of the cuts).
 struct TWrappedParagraph {
   uint32_t Index;       // the paragraph within its block
-  uint32_t PieceCount;  // 2 or more
   uint32_t CutsBefore;  // inner cuts of the wrapped paragraphs before it: its first in the cuts
 };
 
@@ -59,7 +59,7 @@ class TParagraphBlock {
 
   uint32_t Start(int K) const { return K == 0 ? 0 : FEnds[static_cast<size_t>(K) - 1]; }
   uint32_t End(int K) const { return FEnds[static_cast<size_t>(K)]; }
-  std::string_view Text(int K) const { return {FText.get() + Start(K), End(K) - Start(K)}; }
+  std::string_view Text(int K) const { return {Base() + Start(K), End(K) - Start(K)}; }
   int PieceCount(int K) const;
   TBlockParagraph Info(int K) const;
   // Paragraph K's inner cuts (PieceCount(K) - 1 of them).
@@ -89,9 +89,9 @@ class TParagraphBlock {
   // Appends a paragraph, with room for the text reserved as Reserve bytes when the buffer
   // must grow (a bulk load fills a block in one allocation).
   void Append(std::string_view Text, const uint32_t* Cuts, int CutCount, uint32_t Reserve);
-  // Room for exactly Paragraphs paragraphs and Bytes bytes of text (an empty block about to
-  // be filled by Append, as a load does).
-  void ReserveExact(int Paragraphs, uint32_t Bytes);
+  // Room for exactly Paragraphs paragraphs and Bytes bytes of text, and Front bytes of room
+  // before the text (an empty block about to be filled by Append, as a load does).
+  void ReserveExact(int Paragraphs, uint32_t Bytes, uint32_t Front);
   // Every paragraph back to one piece (the start of a re-cut of the whole block, which
   // then sets the cuts paragraph by paragraph in order).
   void ClearCuts();
@@ -108,12 +108,22 @@ class TParagraphBlock {
   // Makes room for Need bytes of text, keeping the first Keep bytes.
   void Reserve(uint32_t Need, uint32_t Keep);
   size_t WrappedAt(int K) const;  // the first wrapped entry with Index >= K
+  // The pieces of wrapped entry W.
+  int PiecesOf(size_t W) const {
+    const size_t end = W + 1 < FWrapped.size() ? FWrapped[W + 1].CutsBefore : FCuts.size();
+    return static_cast<int>(end - FWrapped[W].CutsBefore) + 1;
+  }
   // Index arrays left mostly empty by edits give their room back.
   void TrimIndex();
+
+  // The text lies at FFront in the buffer: an edit moves the text before it into the room
+  // in front, or the text after it into the room behind, whichever is shorter.
+  char* Base() const { return FText.get() + FFront; }
 
   std::unique_ptr<char[]> FText;
   uint32_t FSize = 0;
   uint32_t FCapacity = 0;
+  uint32_t FFront = 0;
   std::vector<uint32_t> FEnds;  // per paragraph: the end of its text in the buffer
   std::vector<TWrappedParagraph> FWrapped;
   std::vector<uint32_t> FCuts;     // the inner cuts of the wrapped paragraphs, in order

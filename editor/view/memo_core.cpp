@@ -244,6 +244,7 @@ void TCustomMemoEx::UpdateMetrics(bool MeasureFont, bool RepaintGutter) {
   LastVertRange = -1;
   SetVertRange(FLines->VisualLineCount());
   SetHorzRange(FWordWrap ? FRightMargin : ColumnCapacity);
+  FBarsWaiting = false;  // both bars have just been given their positions too
   if (RepaintGutter) Gutter->Paint();
 }
 
@@ -256,13 +257,22 @@ bool TCustomMemoEx::IsLineValid(int Y) const { return Y >= 0 && Y < FLines->Visu
 
 // ---- update lock
 
-void TCustomMemoEx::BeginUpdate() { ++UpdateCount; }
+void TCustomMemoEx::BeginUpdate() {
+  ++UpdateCount;
+  ++FUpdateDepth;
+}
 
 void TCustomMemoEx::EndUpdate() {
   if (UpdateCount == 0) return;
-  if (--UpdateCount > 0) return;
+  if (FUpdateDepth > 0) --FUpdateDepth;
+  if (--UpdateCount > 0) {
+    // The last update ended inside a hold of the counter: the bars get their place now.
+    if (FUpdateDepth == 0) ApplyWaitingBars();
+    return;
+  }
   FullRepaint = true;
   UpdateMetrics(false, true);
+  ApplyWaitingBars();  // (when loading, the metrics wait; the bars do not)
   TextChanged();
   StatusChanged();
   Invalidate();

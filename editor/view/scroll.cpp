@@ -34,13 +34,13 @@ void TCustomMemoEx::SetVertRange(int Count) {
 }
 
 void TCustomMemoEx::ScrollTo(int Col, int Line) {
-  // Inside an update the bars' windows wait like the view: EndUpdate sets their ranges and
-  // positions, so a bar is drawn once, where the update leaves it.
   auto setPosition = [this](TControlScrollBar& bar, int position) {
-    if (UpdateCount == 0)
+    if (FUpdateDepth == 0) {
       bar.SetValue(2, position);
-    else
+    } else {
       bar.Position = std::clamp(position, bar.Min, std::max(bar.Min, bar.Max));
+      FBarsWaiting = true;
+    }
   };
   Col = std::max(Col, 0);
   if (Col != LeftCol) {
@@ -52,4 +52,11 @@ void TCustomMemoEx::ScrollTo(int Col, int Line) {
     setPosition(*VertScrollBar, Line);
     ScrollView(true, Line);
   }
+}
+
+void TCustomMemoEx::ApplyWaitingBars() {
+  if (!FBarsWaiting) return;
+  FBarsWaiting = false;
+  HorzScrollBar->SetValue(2, HorzScrollBar->Position);
+  VertScrollBar->SetValue(2, VertScrollBar->Position);
 }

@@ -294,3 +294,24 @@ TEST_F(StoreBlocks, LookupsAfterANewMarginUseTheNewCut) {
     EXPECT_TRUE(AgreesWith(store, ref)) << "margin " << margin;
   }
 }
+
+// A loaded block has room before its text and after it: edits near its start move the text
+// before them into the room in front, edits near its end the text after them, until the
+// room runs out and the block takes a new buffer; shrinking gives the room back.
+TEST_F(StoreBlocks, EditsNearEitherEndOfABlockUseTheRoomOnThatSide) {
+  Load(120);
+  ASSERT_TRUE(AgreesWith(store, ref));
+  const size_t loaded = store.StorageBytes();
+  // One character more at the first paragraphs and at the last ones, well within the room.
+  for (int index : {1, 118, 2, 117}) Put(index, ref.paragraphs[static_cast<size_t>(index)] + "x");
+  EXPECT_TRUE(AgreesWith(store, ref));
+  EXPECT_EQ(store.StorageBytes(), loaded);
+  // Growing on both sides past the room, then shrinking to nothing and back.
+  for (int round = 0; round < 400; ++round) {
+    const int index = round % 2 ? 0 : store.Count() - 1;
+    const size_t length = static_cast<size_t>(round < 300 ? round : 400 - round);
+    Put(index, std::string(length, static_cast<char>('a' + round % 26)) + Paragraph(index));
+    if (round % 50 == 0) ASSERT_TRUE(AgreesWith(store, ref)) << "round " << round;
+  }
+  EXPECT_TRUE(AgreesWith(store, ref));
+}

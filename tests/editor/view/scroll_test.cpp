@@ -53,6 +53,28 @@ TEST_F(ScrollRangeTest, LongTextEndsTheRangeAtTheLastFullWindow) {
   }
 }
 
+// Inside an update the bar's window waits like the view and takes its place when the
+// update ends, also when that end comes inside a hold of the counter.
+TEST_F(ScrollRangeTest, InsideAnUpdateTheBarWaitsForItsEnd) {
+  memo->SetText(LinesOf(100));
+  memo->BeginUpdate();
+  memo->PlaceCaret(0, 60);
+  EXPECT_EQ(memo->TopLine, 38);
+  EXPECT_EQ(Info(SB_VERT).nPos, 0) << "not drawn yet";
+  memo->EndUpdate();
+  EXPECT_EQ(Info(SB_VERT).nPos, 38);
+
+  ++memo->UpdateCount;  // a hold, as the line store's quiet setters take it
+  memo->BeginUpdate();
+  memo->PlaceCaret(0, 0);
+  memo->EndUpdate();
+  EXPECT_EQ(Info(SB_VERT).nPos, 0);
+  --memo->UpdateCount;
+  // Without an update the bar moves at once.
+  memo->PlaceCaret(0, 99);
+  EXPECT_EQ(Info(SB_VERT).nPos, memo->TopLine);
+}
+
 TEST_F(ScrollRangeTest, WrappedTextRangesOverTheRightMargin) {
   memo->SetWordWrap(true);
   memo->SetText(LinesOf(3));
