@@ -589,14 +589,21 @@ class KeyUndoModel {
              Records(buffer.Position - 3, before);
     const TState now = Capture();
     // An empty group (a macro that changed nothing) restores nothing, not even the caret:
-    // it stays where the later steps' undo left it, which may differ from the caret before
-    // the group when undoing a filling put it back at the line end.
-    bool markersOnly = true;
-    for (int i = buffer.Position + 1; i <= before; ++i) {
-      const std::type_info& type = typeid(*buffer.Items(i));
-      markersOnly = markersOnly && (type == typeid(TBeginCompoundUndo) || type == typeid(TEndCompoundUndo));
+    // it stays where the later records' undo left it (the whole step's, or a filling's that
+    // the step went on from into the group), which may differ from the caret before the
+    // group when undoing a filling put it back at the line end.
+    int emptyGroupsEnd = buffer.Position;
+    while (emptyGroupsEnd < before) {
+      const std::type_info& type = typeid(*buffer.Items(emptyGroupsEnd + 1));
+      if (type != typeid(TBeginCompoundUndo) && type != typeid(TEndCompoundUndo)) break;
+      ++emptyGroupsEnd;
     }
-    if (markersOnly && Equal(now, previous) && now.Text == it->second.Text) {
+    const auto afterGroups = captures.find(emptyGroupsEnd);
+    const TState* beforeGroups = emptyGroupsEnd == before ? &previous
+                                 : afterGroups != captures.end() && emptyGroupsEnd > buffer.Position
+                                     ? &afterGroups->second
+                                     : nullptr;
+    if (beforeGroups && Equal(now, *beforeGroups) && now.Text == it->second.Text) {
       captures.erase(captures.upper_bound(buffer.Position), captures.end());
       return std::string();
     }
