@@ -57,7 +57,8 @@ TWinControl* TCustomForm::FirstTabStop() const {
   // In the order the controls were placed, which is the order Tab moves the focus in.
   for (TControl* control : FControls) {
     auto* windowed = dynamic_cast<TWinControl*>(control);
-    if (windowed && windowed->TabStop() && windowed->CanFocus() && windowed->HandleAllocated()) return windowed;
+    if (windowed && windowed->TabStop() && windowed->CanFocus() && windowed->HandleAllocated())
+      return windowed;
   }
   return nullptr;
 }
@@ -257,6 +258,12 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
+  // A window of this program that owns the clipboard makes the data it put there only on
+  // request first: the program may end before its windows are destroyed (which would ask).
+  HWND owner = GetClipboardOwner();
+  DWORD process = 0;
+  if (owner && GetWindowThreadProcessId(owner, &process) && process == GetCurrentProcessId())
+    SendMessageA(owner, WM_RENDERALLFORMATS, 0, 0);
   FTerminated = true;
   PostQuitMessage(0);
 }

@@ -1,5 +1,6 @@
 // Copy, cut and paste through the system clipboard, in both code pages, and the clipboard
 // window messages run as posted commands.
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -159,8 +160,14 @@ TEST_F(ClipboardTest, ALargeCopyReachesEveryReaderAlsoAfterTheEditorIsGone) {
   HANDLE marker = INVALID_HANDLE_VALUE;
   ASSERT_TRUE(MarkerOffered(&marker));
   EXPECT_EQ(marker, nullptr);
-  EXPECT_EQ(GetRaw(CF_TEXT), big + "last");
-  EXPECT_EQ(GetRaw(CF_OEMTEXT), Oem(big + "last")) << "the system converts the made block";
+  // The editor's own paste is the first reader here. (Texts this long are compared without
+  // a printed difference.)
+  memo->ClearSelection();
+  memo->PlaceCaret(4, memo->Lines().VisualLineCount() - 1);
+  memo->ClipboardPaste();
+  EXPECT_TRUE(memo->Lines().Text() == big + "last" + big + "last\r\n");
+  EXPECT_TRUE(GetRaw(CF_TEXT) == big + "last");
+  EXPECT_TRUE(GetRaw(CF_OEMTEXT) == Oem(big + "last")) << "the system converts the made block";
 
   // Cut: the text copied is the text before the deletion.
   memo->SetText(big + "second");
@@ -169,7 +176,24 @@ TEST_F(ClipboardTest, ALargeCopyReachesEveryReaderAlsoAfterTheEditorIsGone) {
   EXPECT_EQ(memo->Lines().Text(), "\r\n");
   // Not asked for before the editor goes: it hands the text over on its way out.
   memo.reset();
-  EXPECT_EQ(GetRaw(CF_TEXT), big + "second");
+  EXPECT_TRUE(GetRaw(CF_TEXT) == big + "second");
+}
+
+// The program may end from a handler, its windows never destroyed: the application makes
+// the text when it is told to end.
+TEST_F(ClipboardTest, ALargeCopyOutlivesAProgramThatEndsWithoutDestroyingItsWindows) {
+  std::string big;
+  for (int i = 0; big.size() < 1500000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  EXPECT_EXIT(
+      {
+        memo->SetText(big + "end");
+        Select(0, 0, 3, memo->Lines().VisualLineCount() - 1);
+        memo->ClipboardCopy();
+        Application->Terminate();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(GetRaw(CF_TEXT) == big + "end");
 }
 
 TEST_F(ClipboardTest, CopyWithNothingSelectedLeavesTheClipboard) {
