@@ -3,6 +3,7 @@
 #include <array>
 
 #include "editor/edit/commands.h"
+#include "editor/edit/undo_buffer.h"
 #include "editor/edit/words.h"
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
@@ -17,6 +18,26 @@ constexpr std::array<bool, 256> MakeDelimiters() {
   return set;
 }
 constexpr std::array<bool, 256> WordDelimiters = MakeDelimiters();
+
+// A word move that sets the caret directly and runs itself again from there first records
+// the caret where it stood: the repeated run records only from the position set, and undoing
+// it alone would leave the caret there. A plain move to the right drops the selection first
+// (its repeated run would drop it anyway), so that its undo steps are those of any plain
+// move: the caret, then the selection. A selecting move to the right records the selection
+// with the caret (none: an empty one at the caret), in the kind of record its repeated run
+// adds, so that one undo step takes back the whole move. A move to the left has already
+// extended or dropped the selection.
+void RecordCaretBeforeRepeat(TCustomMemoEx& memo, TEditCommand command) {
+  const int x = memo.CaretX, y = memo.CaretY;
+  if (command != mcSelWordRight) {
+    if (command == mcWordRight) memo.ClearSelection();
+    AddUndo<TCaretUndo>(&memo, x, y);
+  } else if (memo.HasSelection) {
+    AddUndo<TSelectUndo>(&memo, x, y, memo.SelBlock, memo.SelBegX, memo.SelBegY, memo.SelEndX, memo.SelEndY);
+  } else {
+    AddUndo<TSelectUndo>(&memo, x, y, memo.SelBlock, x, y, x, y);
+  }
+}
 }  // namespace
 
 bool IsWordDelimiter(unsigned char C) { return WordDelimiters[C]; }
@@ -191,6 +212,7 @@ void TCustomMemoEx::MoveWordLeft(TEditCommand Command, TCommandState& State) {
     ClearSelection();
   if (!found && State.X == 0 && State.Y > 0) {
     // Only delimiters before the caret: go on to the end of the line above.
+    RecordCaretBeforeRepeat(*this, Command);
     CaretX = 0;
     ExecuteCommand(Command);
     Complete();
@@ -209,6 +231,7 @@ void TCustomMemoEx::MoveWordRight(TEditCommand Command, TCommandState& State) {
     State.X = 0;
     const std::string next = FLines->GetLineText(State.Y);
     if (!next.empty() && next[0] == ' ') {
+      RecordCaretBeforeRepeat(*this, Command);
       CaretX = 0;
       CaretY = State.Y;
       ExecuteCommand(Command);

@@ -22,6 +22,49 @@ constexpr std::array<bool, 256> MakeAutoChangeDelimiters() {
 constexpr std::array<bool, 256> AutoChangeDelimiters = MakeAutoChangeDelimiters();
 
 bool IsAutoChangeDelimiter(char c) { return AutoChangeDelimiters[static_cast<unsigned char>(c)]; }
+
+// Makes the caret position exist (ExtendToCaret) with a selection kept on the text it
+// holds. The blanks go in at the end of the caret's visual line; on a wrapped paragraph
+// they wrap the lines after them again, which moves the text under the selection's caret
+// coordinates (typing would then delete other text than the selected). So the selection's
+// ends and its anchor are held as text offsets across the filling, and a record of the
+// selection before it, in one group with the filling, gives both back on undo as they were.
+void FillToCaret(TCustomMemoEx& memo) {
+  const TEditorStrings& lines = memo.Lines();
+  const int caretX = memo.CaretX, caretY = memo.CaretY;
+  const bool onText = caretY < lines.VisualLineCount();
+  const int length = onText ? static_cast<int>(lines.GetLineText(caretY).size()) : 0;
+  const bool fills = !onText || length < caretX;
+  if (!fills || !memo.HasSelection || !memo.IsLineValid(memo.SelBegY) || !memo.IsLineValid(memo.SelEndY)) {
+    memo.ExtendToCaret();
+    return;
+  }
+  // The offset (X, Y) has once the blanks are in: a position beyond the end of the caret's
+  // line lies among them, a later line's text moves by their number. Below the text the
+  // filling only adds at the end, after every position on a line.
+  const int at = memo.CaretToOffset(length, caretY);
+  const auto offsetAfter = [&](int x, int y) {
+    if (y == caretY && x > length) return at + std::min(x, caretX) - length;
+    const int offset = memo.CaretToOffset(memo.ClampToLineEnd(x, y), y);
+    return y > caretY ? offset + caretX - length : offset;
+  };
+  const int begin = offsetAfter(memo.SelBegX, memo.SelBegY);
+  const int end = offsetAfter(memo.SelEndX, memo.SelEndY);
+  const bool anchored = memo.IsLineValid(memo.SelAnchorY);
+  const int anchor = anchored ? offsetAfter(memo.SelAnchorX, memo.SelAnchorY) : 0;
+
+  memo.BeginCompound();
+  auto close = Finally([&memo] { memo.EndCompound(); });
+  AddUndo<TSelectUndo>(&memo, caretX, caretY, memo.SelBlock, memo.SelBegX, memo.SelBegY, memo.SelEndX,
+                       memo.SelEndY);
+  memo.ExtendToCaret();
+  const TCaretPos b = memo.OffsetToCaret(begin), e = memo.OffsetToCaret(end);
+  memo.SelBegX = b.X, memo.SelBegY = b.Y, memo.SelEndX = e.X, memo.SelEndY = e.Y;
+  if (anchored) {
+    const TCaretPos a = memo.OffsetToCaret(anchor);
+    memo.SelAnchorX = a.X, memo.SelAnchorY = a.Y;
+  }
+}
 }  // namespace
 
 // ---- the character handler and the character commands
@@ -46,17 +89,19 @@ void TCustomMemoEx::PerformCharCommand(TEditCommand Command, TCommandState&) {
 }
 
 void TCustomMemoEx::InsertChar(char Ch) {
-  ExtendToCaret();
-  if (static_cast<unsigned char>(Ch) < 32) return;
-  // A shown list is completed before a character that ends the word is typed after it.
-  if (!IsIdentifierChar(Ch)) CompletionKeyPressed(Ch);
-  // The selection and the character that replaces it are one undo step.
-  const bool replacing = HasSelection && (SelBegX != SelEndX || SelBegY != SelEndY);
+  const bool typed = static_cast<unsigned char>(Ch) >= 32;
+  // The selection and the character that replaces it are one undo step, together with the
+  // blanks that first make the caret position exist.
+  const bool replacing = typed && HasSelection && (SelBegX != SelEndX || SelBegY != SelEndY);
   if (replacing) BeginCompound();
   {
     auto close = Finally([this, replacing] {
       if (replacing) EndCompound();
     });
+    FillToCaret(*this);
+    if (!typed) return;
+    // A shown list is completed before a character that ends the word is typed after it.
+    if (!IsIdentifierChar(Ch)) CompletionKeyPressed(Ch);
     DeleteSelection();
     TypeAtCaret(Ch);
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/edit/commands.h"
+#include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
@@ -125,6 +126,48 @@ TEST_F(MovementTest, WordLeftAtALineStartKeepsTheSelection) {
   Run({mcWordLeft});
   EXPECT_EQ(Caret(), (std::vector<int>{4, 0}));
   EXPECT_TRUE(Selection().empty()) << "a plain word move removes the selection";
+}
+
+// A word move that goes on from the next line's start (a line that starts with a blank) or
+// from its own line's start (only delimiters before the caret) runs again from there; its
+// undo still gives back the caret, and the selection, of before the key: in one step, or
+// in two (the caret first) where the move also changed the selection before going on.
+TEST_F(MovementTest, WordMovesThatGoOnFromALineStartUndoToWhereTheyStarted) {
+  struct Case {
+    const char* name;
+    int x, y;
+    bool selectFirst;  // select from the line start up to the caret first
+    TEditCommand command;
+    std::vector<int> caret, selection;  // after the move
+    int steps;
+  };
+  const Case cases[] = {
+      {"right, on past the blanks", 2, 0, false, mcWordRight, {3, 1}, {}, 1},
+      {"right, selecting from nothing", 2, 0, false, mcSelWordRight, {3, 1}, {0, 1, 3, 1}, 1},
+      {"right, extending a selection", 2, 0, true, mcSelWordRight, {3, 1}, {0, 0, 3, 1}, 1},
+      {"right, dropping a selection", 2, 0, true, mcWordRight, {3, 1}, {}, 2},
+      {"left, over delimiters only", 4, 2, false, mcWordLeft, {4, 1}, {}, 1},
+      {"left, selecting over delimiters only", 4, 2, false, mcSelWordLeft, {4, 1}, {0, 2, 4, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    memo->SetText("ab\r\n   x\r\n  ;; y");
+    memo->PlaceCaret(c.x, c.y);
+    if (c.selectFirst) Run({mcLineStart, mcSelLineEnd});
+    const std::vector<int> selectionBefore = Selection();
+    memo->ClearUndo();
+    Run({c.command});
+    EXPECT_EQ(Caret(), c.caret) << c.name;
+    EXPECT_EQ(Selection(), c.selection) << c.name;
+    for (int i = 0; i < c.steps; ++i) {
+      if (i == 1) EXPECT_EQ(Caret(), (std::vector<int>{c.x, c.y})) << c.name << ": the caret first";
+      memo->BeginUpdate();
+      memo->UndoBuffer().Undo();
+      memo->EndUpdate();
+    }
+    EXPECT_EQ(Caret(), (std::vector<int>{c.x, c.y})) << c.name;
+    EXPECT_EQ(Selection(), selectionBefore) << c.name;
+    EXPECT_EQ(memo->UndoBuffer().Position, -1) << c.name << ": no step left";
+  }
 }
 
 TEST_F(MovementTest, SelectingCommandsAnchorAtTheCaretAndExtend) {

@@ -77,6 +77,43 @@ TEST_F(TypingTest, TypingReplacesTheSelectionAndOneUndoRestoresIt) {
   EXPECT_EQ(memo->Text(), "abc\r\n");
 }
 
+// The blanks up to a caret beyond the end of a wrapped line wrap the paragraph again: the
+// lines after them move down, and the selection must stay on the text it held ("eeee", not
+// what comes to stand under its old coordinates). One undo gives back the text, the caret
+// and the selection as they were; a control character only pads, with the selection kept.
+TEST_F(TypingTest, PaddingBeforeASelectionOnWrappedTextKeepsItOnItsText) {
+  memo->SetRightMargin(10);
+  memo->CursorBeyondEOL = true;
+  const std::string text = "aaaa bbbb cccc dddd eeee ffff\r\nzz\r\n";
+  struct Case {
+    const char* name;
+    std::string typed;
+    const char* paragraph;
+    const char* selected;  // after the keystroke
+  };
+  for (const Case& c : {Case{"typed over", "x", "aaaa bbbb                cccc dddd x ffff", ""},
+                        Case{"control character", "\x01", "aaaa bbbb                cccc dddd eeee ffff", "eeee"}}) {
+    memo->SetText(text);
+    memo->ClearUndo();
+    ASSERT_EQ(memo->Lines().GetLineText(2), "eeee ffff");
+    memo->HasSelection = true;
+    memo->SelAnchorX = memo->SelBegX = 0, memo->SelAnchorY = memo->SelBegY = 2;
+    memo->SelEndX = 4, memo->SelEndY = 2;
+    memo->PlaceCaret(25, 0);
+    Type(c.typed);
+    EXPECT_EQ(memo->Lines().Get(0), c.paragraph) << c.name;
+    EXPECT_EQ(memo->SelectedText(), c.selected) << c.name;
+    Undo();
+    EXPECT_EQ(memo->Text(), text) << c.name;
+    EXPECT_EQ(Caret(), (std::vector<int>{25, 0})) << c.name;
+    EXPECT_TRUE(memo->HasSelection) << c.name;
+    EXPECT_EQ((std::vector<int>{memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY}),
+              (std::vector<int>{0, 2, 4, 2}))
+        << c.name;
+    EXPECT_EQ(memo->UndoBuffer().Position, -1) << c.name << ": one undo step";
+  }
+}
+
 TEST_F(TypingTest, TypedRunsAreOneUndoStepInBothModes) {
   for (bool insert : {true, false}) {
     memo->SetText("abcdef");
@@ -315,3 +352,4 @@ TEST_F(TypingTest, RecordedKeysPlayBackToTheSameText) {
 }
 
 }  // namespace
+

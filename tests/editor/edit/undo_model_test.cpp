@@ -7,7 +7,7 @@
 // UNDO_MODEL_ROUNDS and UNDO_MODEL_STEPS make a run longer.
 //
 // Adding an operation: a line in Operations() whose body calls Edit(...) around each editor
-// call that records undo (and Fills() when that call first makes the caret position exist).
+// call that records undo.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +91,18 @@ std::string DescribeRecords(TUndoBuffer& buffer, int first, int last) {
   return s;
 }
 
+// Undoing a call that first made the caret position exist, with blanks or lines of their own
+// records (the first ones of its group, perhaps), leaves the caret where the filling began:
+// State, the state before the call at buffer position Position, takes that caret.
+void CaretWhereFillingBegan(const TUndoBuffer& buffer, int position, TState& state) {
+  int first = position + 1;
+  while (first < buffer.Position && typeid(*buffer.Items(first)) == typeid(TBeginCompoundUndo)) ++first;
+  if (first > buffer.Position || typeid(*buffer.Items(first)) != typeid(TReLineUndo)) return;
+  const auto& filler = static_cast<const TReLineUndo&>(*buffer.Items(first));
+  state.CaretX = filler.CaretX;
+  state.CaretY = filler.CaretY;
+}
+
 // A deliberately broken record, to show that the checker catches it.
 enum class TSabotage { None, ShiftInsertOffset, LoseDeletedText, MoveSelectionOffset, ShortenCompletion };
 
@@ -161,14 +173,14 @@ class UndoModel {
         {"insert at caret", 14,
          [](UndoModel& m) {
            const std::string text = m.AnyText();
-           m.Edit([&] { m.memo.InsertTextAtCaret(text); }, !text.empty());
+           m.Edit([&] { m.memo.InsertTextAtCaret(text); });
          }},
         {"delete selection", 8, [](UndoModel& m) { m.DeleteSelection(); }},
         {"insert block", 8,
          [](UndoModel& m) {
            const std::string text = m.AnyText();
            m.DeleteSelection();  // the first half of InsertTextBlock
-           m.Edit([&] { m.memo.InsertTextBlock(text); }, !text.empty());
+           m.Edit([&] { m.memo.InsertTextBlock(text); });
          }},
         {"replace selection", 6,
          [](UndoModel& m) {
@@ -184,7 +196,7 @@ class UndoModel {
         {"paste", 5,
          [](UndoModel& m) {
            m.DeleteSelection();
-           m.Edit([&] { m.memo.ClipboardPaste(); }, true);
+           m.Edit([&] { m.memo.ClipboardPaste(); });
          }},
         {"copy", 2, [](UndoModel& m) { m.memo.ClipboardCopy(); }},
         {"complete", 8, [](UndoModel& m) { m.Complete(); }},
@@ -194,7 +206,7 @@ class UndoModel {
            // the auto-change words of the fixture match some of them.
            m.DropEmptySelection();
            const std::string typed = m.AnyTyping();
-           for (char c : typed) m.Edit([&] { m.memo.ExecuteCommand(static_cast<unsigned char>(c)); }, true);
+           for (char c : typed) m.Edit([&] { m.memo.ExecuteCommand(static_cast<unsigned char>(c)); });
          }},
         {"switch insert mode", 3, [](UndoModel& m) { m.memo.SetInsertMode(!m.memo.InsertMode()); }},
     };
@@ -265,7 +277,7 @@ class UndoModel {
     const std::string text = CompletionText(isTemplate);
     if (memo.HasSelection) Edit([&] { memo.ClearSelection(); });
     memo.Completion().SetMode(isTemplate ? cmTemplates : cmIdentifiers);
-    Edit([&] { memo.Completion().CompleteWith(text); }, true);
+    Edit([&] { memo.Completion().CompleteWith(text); });
   }
 
   std::string Records(int first, int last) { return DescribeRecords(memo.UndoBuffer(), first, last); }
@@ -273,24 +285,16 @@ class UndoModel {
   TState Capture() { return TState::Of(memo); }
   static bool Equal(const TState& a, const TState& b) { return a.Matches(b); }
 
-  // Runs a call that may add undo records, with the state before it captured. With fills,
-  // the call first makes the caret position exist: undoing the filler leaves the caret
-  // where the filling began (the end of the caret's line, or of the text).
+  // Runs a call that may add undo records, with the state before it captured.
   template <class F>
-  void Edit(F&& call, bool fills = false) {
-    TState state = Capture();
-    if (fills) {
-      const int lines = LineCount();
-      if (lines > 0 && memo.CaretY > lines - 1)
-        state.CaretX = static_cast<int>(memo.Lines().GetLineText(lines - 1).size());
-      else if (lines > 0)
-        state.CaretX = std::min(state.CaretX, static_cast<int>(memo.Lines().GetLineText(memo.CaretY).size()));
-    }
+  void Edit(F&& call) {
+    TState& state = captures[memo.UndoBuffer().Position] = Capture();
     const int position = memo.UndoBuffer().Position;
-    captures[position] = state;
     textBefore = state.Text;
     call();
-    if (memo.UndoBuffer().Position > position) Break(position);
+    if (memo.UndoBuffer().Position <= position) return;
+    CaretWhereFillingBegan(memo.UndoBuffer(), position, state);
+    Break(position);
   }
 
   // Deleting a selection that shows nothing only drops the selection flag, and no record
@@ -565,13 +569,7 @@ class KeyUndoModel {
            (state.Selected ? " sel" : "") + ")->(" + std::to_string(memo.CaretX) + "," +
            std::to_string(memo.CaretY) + "); ";
     if (buffer.Position <= position) return;
-    int first = position + 1;  // a compound group's fill comes first inside the group
-    while (first < buffer.Position && typeid(*buffer.Items(first)) == typeid(TBeginCompoundUndo)) ++first;
-    if (typeid(*buffer.Items(first)) == typeid(TReLineUndo)) {
-      const auto& filler = static_cast<const TReLineUndo&>(*buffer.Items(first));
-      state.CaretX = filler.CaretX;
-      state.CaretY = filler.CaretY;
-    }
+    CaretWhereFillingBegan(buffer, position, state);
     captures[position] = state;
     Break(position);
   }
@@ -582,21 +580,30 @@ class KeyUndoModel {
     const int before = buffer.Position;
     const TState previous = Capture();
     Press('Z', true);
-    if (buffer.Position >= before) return "undo made no progress at " + std::to_string(before);
+    if (buffer.Position >= before)
+      return "undo made no progress at " + std::to_string(before) + " (" + Capture().Describe() + ")" +
+             Records(before - 4, before);
     auto it = captures.find(buffer.Position);
     if (it == captures.end())
       return "a step ended inside a key's edit, at " + std::to_string(buffer.Position) +
              Records(buffer.Position - 3, before);
     const TState now = Capture();
     // An empty group (a macro that changed nothing) restores nothing, not even the caret:
-    // it stays where the later steps' undo left it, which may differ from the caret before
-    // the group when undoing a filling put it back at the line end.
-    bool markersOnly = true;
-    for (int i = buffer.Position + 1; i <= before; ++i) {
-      const std::type_info& type = typeid(*buffer.Items(i));
-      markersOnly = markersOnly && (type == typeid(TBeginCompoundUndo) || type == typeid(TEndCompoundUndo));
+    // it stays where the later records' undo left it (the whole step's, or a filling's that
+    // the step went on from into the group), which may differ from the caret before the
+    // group when undoing a filling put it back at the line end.
+    int emptyGroupsEnd = buffer.Position;
+    while (emptyGroupsEnd < before) {
+      const std::type_info& type = typeid(*buffer.Items(emptyGroupsEnd + 1));
+      if (type != typeid(TBeginCompoundUndo) && type != typeid(TEndCompoundUndo)) break;
+      ++emptyGroupsEnd;
     }
-    if (markersOnly && Equal(now, previous) && now.Text == it->second.Text) {
+    const auto afterGroups = captures.find(emptyGroupsEnd);
+    const TState* beforeGroups = emptyGroupsEnd == before ? &previous
+                                 : afterGroups != captures.end() && emptyGroupsEnd > buffer.Position
+                                     ? &afterGroups->second
+                                     : nullptr;
+    if (beforeGroups && Equal(now, *beforeGroups) && now.Text == it->second.Text) {
       captures.erase(captures.upper_bound(buffer.Position), captures.end());
       return std::string();
     }
@@ -648,8 +655,7 @@ class KeyUndoModel {
       case 16: {
         static const WORD moves[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_NEXT, VK_PRIOR};
         const WORD key = moves[Random(0, 7)];
-        // Not Ctrl+Left nor Ctrl+Right: see the selecting moves below.
-        const bool ctrl = key != VK_RIGHT && key != VK_LEFT && Random(0, 5) == 0;
+        const bool ctrl = Random(0, 5) == 0;
         Edit("move " + std::to_string(key) + (ctrl ? " ctrl" : ""), [&] { Press(key, ctrl); });
         break;
       }
@@ -657,12 +663,7 @@ class KeyUndoModel {
       case 18: {
         static const WORD moves[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END};
         const WORD key = moves[Random(0, 5)];
-        // No word moves (Ctrl with Left or Right, here and above): at a line end before a
-        // line that starts with a blank, or after only delimiters at a line start, the
-        // word move puts the caret on the next line's start (or its own line's start)
-        // without a record and moves on from there, so its undo brings the caret back to
-        // that start, not to where it was.
-        const bool ctrl = key != VK_RIGHT && key != VK_LEFT && Random(0, 4) == 0;
+        const bool ctrl = Random(0, 4) == 0;
         Edit("select " + std::to_string(key), [&] { Press(key, ctrl, true); });
         break;
       }
