@@ -154,18 +154,24 @@ TKeyCost TimeKey(TMemoEx& memo, TEditCommand Command, F&& Setup) {
   return {keys[keys.size() / 2], undos[undos.size() / 2]};
 }
 
-// The four keys on a text of the given number of paragraphs, word wrap on.
-std::vector<TKeyCost> EditingKeyCosts(TMemoEx& memo, int paragraphs) {
-  memo.SetWordWrap(true);
-  memo.SetText(MakeText(paragraphs));
-  Pump();
+// The first line of a paragraph in the middle of the text with some text in it, brought
+// into view.
+int ShowMiddleParagraph(TMemoEx& memo) {
   TEditorStrings& lines = memo.Lines();
-  // A paragraph in the middle with some text, and its first line.
   int middle = lines.Count() / 2;
   while (middle + 1 < lines.Count() && lines.Get(middle).size() < 8) ++middle;
   const int y = lines.GetParagraph(middle).FirstLine;
   memo.JumpTo(0, y);
   Pump();
+  return y;
+}
+
+// The four keys on a text of the given number of paragraphs, word wrap on.
+std::vector<TKeyCost> EditingKeyCosts(TMemoEx& memo, int paragraphs) {
+  memo.SetWordWrap(true);
+  memo.SetText(MakeText(paragraphs));
+  Pump();
+  const int y = ShowMiddleParagraph(memo);
   std::vector<TKeyCost> costs;
   costs.push_back(TimeKey(memo, mcBreakLine, [&] { memo.PlaceCaret(4, y); }));
   costs.push_back(TimeKey(memo, mcBackspace, [&] { memo.PlaceCaret(0, y); }));
@@ -336,12 +342,7 @@ double UndoInsertTime(TBench& bench, const std::string& text) {
   TMemoEx& memo = *bench.memo;
   memo.SetText(text);
   Pump();
-  TEditorStrings& lines = memo.Lines();
-  int middle = lines.Count() / 2;
-  while (middle + 1 < lines.Count() && lines.Get(middle).size() < 8) ++middle;
-  const int y = lines.GetParagraph(middle).FirstLine;
-  memo.JumpTo(0, y);
-  Pump();
+  const int y = ShowMiddleParagraph(memo);
   return Median(21, [&] {
     memo.PlaceCaret(3, y);
     memo.InsertTextAtCaret("first\r\nsecond\r\nthird");

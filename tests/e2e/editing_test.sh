@@ -13,13 +13,7 @@ send_exe="$(dirname "$E2E_EXE")/tests/e2e/send_editor_message.exe"
 # The message box's text, in Wine's trace (handed on when the program has ended).
 export WINEDEBUG=trace+msgbox
 
-e2e_start
-win="$(e2e_find_window "Test VCL")" || e2e_fail "no window 'Test VCL'"
-sleep 1
-read -r wx wy _ _ <<<"$(e2e_geometry "$win")"
-# A click on the text gives the editor the focus.
-xdotool mousemove $((wx + 60)) $((wy + 60)) click 1 2>/dev/null
-sleep 0.5
+e2e_start_editor
 
 SENTINEL="e2e-editing-sentinel"
 XCLIP_PID=""

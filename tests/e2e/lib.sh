@@ -8,6 +8,9 @@
 #   e2e_start_cmdline LINE        start it through a .bat file, as  "EXE" LINE  (for
 #                                 arguments with literal double quotes)
 #   e2e_find_window TITLE [SEC]   print the id of the window titled exactly TITLE
+#   e2e_start_editor              start the program with no arguments, wait for its window
+#                                 (win; wx, wy: its place) and click into the text, so that
+#                                 the editor has the focus and keys go to it
 #   e2e_no_window TITLE [SEC]     succeed when no window is titled TITLE for SEC seconds
 #   e2e_geometry WIN              print "X Y WIDTH HEIGHT" of the window (absolute; under
 #                                 a bare X server this is the client area of a top-level
@@ -129,6 +132,15 @@ e2e_keys() {
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) windowfocus "$win" 2>/dev/null
   sleep 0.2
   xdotool "$@" 2>/dev/null
+}
+
+e2e_start_editor() {
+  e2e_start
+  win="$(e2e_find_window "Test VCL")" || e2e_fail "no window 'Test VCL'"
+  sleep 1
+  read -r wx wy _ _ <<<"$(e2e_geometry "$win")"
+  xdotool mousemove $((wx + 60)) $((wy + 60)) click 1 2>/dev/null
+  sleep 0.5
 }
 
 e2e_close() { e2e_key "$1" alt+F4; }

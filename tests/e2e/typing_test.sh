@@ -35,13 +35,7 @@ copy_with() {
   stop_xclip
 }
 
-e2e_start
-win="$(e2e_find_window "Test VCL")" || e2e_fail "no window 'Test VCL'"
-sleep 1
-read -r wx wy _ _ <<<"$(e2e_geometry "$win")"
-# A click on the text gives the editor the focus.
-xdotool mousemove $((wx + 60)) $((wy + 60)) click 1 2>/dev/null
-sleep 0.5
+e2e_start_editor
 
 copy_with "$E2E_TMP/original.txt" ctrl+a ctrl+c
 tr -d '\r' <"$E2E_ROOT/resources/str1.txt" >"$E2E_TMP/resource.txt"
