@@ -267,12 +267,7 @@ void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* L
       Editor->SetColumnCapacity(length + 1);
       Columns = Editor->GetColumnCapacity();
     }
-    CutText(text);
-    if (!FCuts.empty()) {
-      FFillWrapped.push_back(static_cast<uint32_t>(i));
-      FFillWrapped.push_back(static_cast<uint32_t>(FFillCuts.size()));
-      FFillCuts.insert(FFillCuts.end(), FCuts.begin(), FCuts.end());
-    }
+    CollectCuts(text, i);
     ++FCount;
     FVisualLineCount += 1 + static_cast<int>(FCuts.size());
     FTextLength += length + 2LL;
@@ -534,6 +529,14 @@ int TEditorStrings::ParagraphStartOffset(int N) const {
 void TEditorStrings::InsertParagraph(int Index, const std::string& S) {
   if (Index < 0 || Index > FCount) IndexError(Index);
   InsertParagraphText(Index, S);
+}
+
+void TEditorStrings::CollectCuts(std::string_view Text, size_t Paragraph) {
+  CutText(Text);
+  if (FCuts.empty()) return;
+  FFillWrapped.push_back(static_cast<uint32_t>(Paragraph));
+  FFillWrapped.push_back(static_cast<uint32_t>(FFillCuts.size()));
+  FFillCuts.insert(FFillCuts.end(), FCuts.begin(), FCuts.end());
 }
 
 void TEditorStrings::ReleaseCuts() {

@@ -234,6 +234,8 @@ class TEditorStrings : public TStrings {
 
   // The cuts of Text by the current wrap settings, into FCuts (inner cuts only).
   void CutText(std::string_view Text);
+  // The same, added to the scratch of a bulk fill as the cuts of the block's Paragraph.
+  void CollectCuts(std::string_view Text, size_t Paragraph);
   // Frees the scratch's room after a very long paragraph or a bulk fill (it is not kept for
   // the short ones).
   void ReleaseCuts();

@@ -230,6 +230,7 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
   // The cut counts of the entries after it (which give its own number of pieces).
   const uint32_t delta = count - oldCount;  // modulo 2^32: adding it shifts either way
   for (size_t j = next; j < FWrappedCount; ++j) FIndex[2 * j + 1] += delta;
+  TrimIndex();
 }
 
 void TParagraphBlock::InsertEmpty(int K) {
@@ -262,6 +263,14 @@ void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int Cu
   if (CutCount > 0) SetCuts(static_cast<int>(FCount) - 1, Cuts, CutCount);
 }
 
+uint32_t* TParagraphBlock::NewIndexWith(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
+                                        uint32_t CutCount, uint32_t Count) const {
+  uint32_t* const index = NewIndex(2 * WrappedCount + CutCount + Count);
+  if (WrappedCount > 0) std::memcpy(index, Wrapped, 2 * WrappedCount * sizeof(uint32_t));
+  if (CutCount > 0) std::memcpy(index + 2 * WrappedCount, Cuts, CutCount * sizeof(uint32_t));
+  return index;
+}
+
 void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Bytes, uint32_t Room,
                            const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
                            uint32_t CutCount) {
@@ -271,12 +280,10 @@ void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Byt
   FFront = Room;
   FSize = 0;
   FCount = static_cast<uint32_t>(N);
+  FIndex = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount);
   FWrappedCount = WrappedCount;
   FCutCount = CutCount;
   FIndexCapacity = Used();
-  FIndex = NewIndex(FIndexCapacity);
-  if (WrappedCount > 0) std::memcpy(FIndex, Wrapped, 2 * WrappedCount * sizeof(uint32_t));
-  if (CutCount > 0) std::memcpy(FIndex + 2 * WrappedCount, Cuts, CutCount * sizeof(uint32_t));
   uint32_t* const ends = Ends();
   char* const base = Base();
   for (size_t i = 0; i < N; ++i) {
@@ -288,11 +295,15 @@ void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Byt
   FObjects.clear();
 }
 
-void TParagraphBlock::ClearCuts() {
-  if (FWrappedCount == 0 && FCutCount == 0) return;
-  Splice(0, 2 * FWrappedCount + FCutCount, 0);
-  FWrappedCount = 0;
-  FCutCount = 0;
+void TParagraphBlock::SetAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
+                                 uint32_t CutCount) {
+  uint32_t* const index = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount);
+  if (FCount > 0) std::memcpy(index + 2 * WrappedCount + CutCount, Ends(), FCount * sizeof(uint32_t));
+  FreeIndex();
+  FIndex = index;
+  FWrappedCount = WrappedCount;
+  FCutCount = CutCount;
+  FIndexCapacity = Used();
 }
 
 void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {

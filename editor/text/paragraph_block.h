@@ -109,9 +109,8 @@ class TParagraphBlock {
   // (WrappedCount pairs of paragraph and first cut) and Cuts their inner cuts.
   void Fill(const std::string_view* Lines, size_t N, uint32_t Bytes, uint32_t Room, const uint32_t* Wrapped,
             uint32_t WrappedCount, const uint32_t* Cuts, uint32_t CutCount);
-  // Every paragraph back to one piece (the start of a re-cut of the whole block, which
-  // then sets the cuts paragraph by paragraph in order).
-  void ClearCuts();
+  // Every paragraph's cuts at once (a re-cut of the whole block), given as for Fill.
+  void SetAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts, uint32_t CutCount);
   // Moves paragraphs At .. Count()-1 into Tail (empty; it takes this block's arena).
   void SplitInto(TParagraphBlock& Tail, int At);
   // Appends every paragraph of Next, which is left empty.
@@ -143,6 +142,9 @@ class TParagraphBlock {
   void Splice(uint32_t At, uint32_t Remove, uint32_t Insert);
   // A new index array of Words words (the old one is the caller's to free).
   uint32_t* NewIndex(uint32_t Words) const;
+  // A new index array holding the given wrapped entries and cuts, with room for Count ends.
+  uint32_t* NewIndexWith(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
+                         uint32_t CutCount, uint32_t Count) const;
   void FreeIndex();
   // Moves the index into an array of exactly its size.
   void FitIndex();
