@@ -673,6 +673,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int CharBeforeColumn(int Col, int LineStart, int LineLength, const TLineAttrs& Attrs, int& Hidden) const;
   bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
 
+  // ---- edit/text_ops.cpp
+  // InsertTextBlock for a text whose line breaks are CR LF already.
+  void InsertNormalizedBlock(std::string T);
+
   // ---- edit/clipboard.cpp
   std::string FClipboardText;  // the copied text until the clipboard asks for it
   UINT FClipboardFormat = 0;   // CF_TEXT or CF_OEMTEXT, the format it goes under

@@ -1,11 +1,11 @@
 // Text operations: text offsets, selection ranges, block insert, delete and replace.
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "editor/edit/edit_undo.h"
+#include "editor/edit/text_intake.h"
 #include "editor/memo_ex.h"
 #include "editor/text/line_breaks.h"
 #include "editor/view/scroll_bar.h"
@@ -258,63 +258,22 @@ void TCustomMemoEx::DeleteSelection() {
 
 std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) {
   // A text that needs no change (a paste from this editor, for one) is given back as it is.
+  TTextIntake how;
+  how.NormalizeBreaks = true;
+  how.CodePage = CodePage;
   std::string result;
-  bool changed = false;
-  size_t run = 0;  // start of the bytes not yet copied
-  // The byte at At, a lone CR or LF, becomes CR LF.
-  auto lineBreakAt = [&](size_t At) {
-    if (!changed) result.reserve(Text.size() + Text.size() / 16);
-    changed = true;
-    result.append(Text, run, At - run);
-    result += "\r\n";
-    run = At + 1;
-  };
-  CPINFO info{};
-  if (!GetCPInfo(CodePage, &info) || info.MaxCharSize <= 1) {
-    // A single-byte code page: only the CR and LF bytes need a look, found by a fast search.
-    const char* const begin = Text.data();
-    const char* const end = begin + Text.size();
-    for (const char* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p, end)) {
-      if (p[0] == '\r' && p + 1 != end && p[1] == '\n') {
-        p += 2;  // a CR LF stays
-      } else {
-        lineBreakAt(static_cast<size_t>(p - begin));
-        ++p;
-      }
-    }
-  } else {
-    // CR, LF and the lead bytes of the code page; a lead byte's trail byte is never a line
-    // break, whatever its value.
-    std::array<bool, 256> special{};
-    special['\r'] = special['\n'] = true;
-    for (int c = 0; c < 256; ++c)
-      special[static_cast<size_t>(c)] =
-          special[static_cast<size_t>(c)] || IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(c));
-    const size_t n = Text.size();
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned char c = static_cast<unsigned char>(Text[i]);
-      if (!special[c]) continue;
-      if (c == '\r' && i + 1 < n && Text[i + 1] == '\n')
-        ++i;  // a CR LF stays
-      else if (c == '\r' || c == '\n')
-        lineBreakAt(i);
-      else if (i + 1 < n)
-        ++i;  // a lead byte and its trail byte
-    }
-  }
-  if (!changed) return Text;
-  result.append(Text, run, Text.size() - run);
-  return result;
+  return TakeText(Text, how, result, true) ? result : Text;
 }
 
-void TCustomMemoEx::InsertTextBlock(std::string T) {
+void TCustomMemoEx::InsertTextBlock(std::string T) { InsertNormalizedBlock(NormalizeLineBreaks(std::move(T))); }
+
+void TCustomMemoEx::InsertNormalizedBlock(std::string T) {
   BeginUpdate();
   {
     auto end = Finally([this] { EndUpdate(); });
-    std::string text = NormalizeLineBreaks(std::move(T));
-    if (OnTextInsert) OnTextInsert(this, text);
+    if (OnTextInsert) OnTextInsert(this, T);
     DeleteSelection();
-    InsertTextAtCaret(text);
+    InsertTextAtCaret(T);
   }
   VertScrollBar->SetValue(2, TopLine);
 }
