@@ -390,7 +390,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ---- block edits: each ends with one change notification
   // Inserts T at the caret (the caret position made to exist first); the caret ends after it.
-  void InsertTextAtCaret(const std::string& T);
+  void InsertTextAtCaret(std::string T);
   // Deletes the selected text; the caret goes to its start, the selection fields stay.
   void DeleteSelection();
   // Line breaks made CR LF, OnTextInsert, the selection deleted, T inserted at the caret.
