@@ -430,14 +430,17 @@ void TBlockTree::Build(const std::vector<TParagraphBlock>& Blocks) {
 }
 
 void TBlockTree::Add(int Index, const TBlockSums& Delta) {
+  // Most edits change a block's bytes only: a sum that did not change is not touched.
   size_t at = static_cast<size_t>(Index);
   for (std::vector<TNode>& level : FLevels) {
     TNode& node = level[at / kFanOut];
-    for (size_t j = at % kFanOut; j < kFanOut; ++j) {
-      node.Paragraphs[j] += Delta.Paragraphs;
-      node.Lines[j] += Delta.Lines;
-      node.Bytes[j] += Delta.Bytes;
-    }
+    const size_t from = at % kFanOut;
+    if (Delta.Paragraphs != 0)
+      for (size_t j = from; j < kFanOut; ++j) node.Paragraphs[j] += Delta.Paragraphs;
+    if (Delta.Lines != 0)
+      for (size_t j = from; j < kFanOut; ++j) node.Lines[j] += Delta.Lines;
+    if (Delta.Bytes != 0)
+      for (size_t j = from; j < kFanOut; ++j) node.Bytes[j] += Delta.Bytes;
     at /= kFanOut;
   }
 }
