@@ -397,7 +397,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ---- block edits: each ends with one change notification
   // Inserts T at the caret (the caret position made to exist first); the caret ends after it.
-  void InsertTextAtCaret(const std::string& T);
+  void InsertTextAtCaret(std::string T);
   // Deletes the selected text; the caret goes to its start, the selection fields stay.
   void DeleteSelection();
   // Line breaks made CR LF, OnTextInsert, the selection deleted, T inserted at the caret.
@@ -686,6 +686,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // (hidden characters skipped), or -1 when Col lies outside the line's characters.
   int CharBeforeColumn(int Col, int LineStart, int LineLength, const TLineAttrs& Attrs, int& Hidden) const;
   bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
+
+  // ---- edit/text_ops.cpp
+  // InsertTextBlock for a text whose line breaks are CR LF already.
+  void InsertNormalizedBlock(std::string T);
 
   // ---- edit/clipboard.cpp
   std::string FClipboardText;  // the copied text until the clipboard asks for it

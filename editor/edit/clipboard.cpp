@@ -6,29 +6,11 @@
 #include <cstring>
 
 #include "editor/edit/commands.h"
+#include "editor/edit/text_intake.h"
 #include "editor/memo_ex.h"
 #include "platform/clipboard.h"
 
 namespace {
-
-// Every character from 1 to 31 but CR and LF made a blank; eight bytes at a time, since a
-// word of text seldom holds one.
-void BlankControlCharacters(std::string& Text) {
-  auto blank = [](char& c) {
-    if (c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 32) c = ' ';
-  };
-  char* p = Text.data();
-  char* const end = p + Text.size();
-  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  for (; end - p >= 8; p += 8) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    // Some byte is below 32 exactly when this is not zero.
-    if (((v - ones * 32) & ~v & highs) != 0)
-      for (int i = 0; i < 8; ++i) blank(p[i]);
-  }
-  for (; p != end; ++p) blank(*p);
-}
 
 // Text up to its first NUL, with a closing NUL, in a block of global memory as the clipboard
 // takes it (moveable, zeroed); no block when memory cannot be had.
@@ -63,25 +45,44 @@ bool ClipboardPutText(HWND Window, const std::string& Text, BYTE Charset) {
   return placed;
 }
 
-std::string ClipboardGetText(HWND Window, BYTE Charset) {
+namespace {
+
+// The clipboard's text as ClipboardGetText gives it; with NormalizeBreaks also with its
+// line breaks made CR LF (for the ANSI code page), in the same pass over the block.
+std::string ReadClipboardText(HWND Window, BYTE Charset, bool NormalizeBreaks) {
   std::string text;
   const bool ansi = IsClipboardFormatAvailable(CF_TEXT);
   if (!ansi && !IsClipboardFormatAvailable(CF_OEMTEXT)) return text;
   TClipboardSession clipboard(Window);
   if (!clipboard.IsOpen()) return text;
+  TTextIntake how;
+  how.BlankControls = true;
+  how.NormalizeBreaks = NormalizeBreaks;
+  const bool convert = (Charset == OEM_CHARSET && ansi) || (Charset == DEFAULT_CHARSET && !ansi);
   {
+    // A missing or unlockable block gives none; the text ends at its NUL or the block's end.
     TGlobalLock lock(GetClipboardData(ansi ? CF_TEXT : CF_OEMTEXT));
-    text = lock.Text();  // a missing or unlockable block gives none
+    if (!convert) {
+      how.StopAtNul = true;
+      TakeText(std::string_view(lock.Data(), lock.Size()), how, text, false);
+      return text;
+    }
+    text = lock.Text();
   }
+  // The other code page's text converted first; the rules then apply to what it became.
   if (!text.empty()) {
-    if (Charset == OEM_CHARSET && ansi)
+    if (ansi)
       CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
-    else if (Charset == DEFAULT_CHARSET && !ansi)
+    else
       OemToCharBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
   }
-  BlankControlCharacters(text);
-  return text;
+  std::string taken;
+  return TakeText(text, how, taken, true) ? taken : text;
 }
+
+}  // namespace
+
+std::string ClipboardGetText(HWND Window, BYTE Charset) { return ReadClipboardText(Window, Charset, false); }
 
 void TCustomMemoEx::ClipboardCopy() {
   std::string text = SelectedText();
@@ -126,7 +127,8 @@ void TCustomMemoEx::ClipboardCut() {
 
 void TCustomMemoEx::ClipboardPaste() {
   if (ReadOnly()) return;
-  InsertTextBlock(ClipboardGetText(Handle(), Font().Charset()));
+  // InsertTextBlock, with the line breaks put right while the text is read.
+  InsertNormalizedBlock(ReadClipboardText(Handle(), Font().Charset(), true));
 }
 
 bool TCustomMemoEx::PerformClipboardCommand(TEditCommand Command, TCommandState& State) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -53,8 +54,8 @@ int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
 // ---- insert records
 
-TInsertUndo::TInsertUndo(TCustomMemoEx* editor, const std::string& text, int caretX, int caretY)
-    : TCaretUndo(editor, caretX, caretY), Text(text) {
+TInsertUndo::TInsertUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY)
+    : TCaretUndo(editor, caretX, caretY), Text(std::move(text)) {
   const TTextPosition position = TextPositionOf(*editor, caretX, caretY);
   TextOffset = position.TextOffset;
   ParagraphColumn = position.ParagraphColumn;

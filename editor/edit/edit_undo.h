@@ -10,7 +10,7 @@
 // Text inserted at (CaretX, CaretY): typing, InsertTextAtCaret, the inserting commands.
 class TInsertUndo : public TCaretUndo {
  public:
-  TInsertUndo(TCustomMemoEx* editor, const std::string& text, int caretX, int caretY);
+  TInsertUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY);
   std::string Text;
   int TextOffset = 0;       // text offset of (CaretX, CaretY) when the record was made
   int ParagraphColumn = 0;  // column of (CaretX, CaretY) inside its paragraph

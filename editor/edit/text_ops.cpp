@@ -1,11 +1,11 @@
 // Text operations: text offsets, selection ranges, block insert, delete and replace.
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "editor/edit/edit_undo.h"
+#include "editor/edit/text_intake.h"
 #include "editor/memo_ex.h"
 #include "editor/text/line_breaks.h"
 #include "editor/view/scroll_bar.h"
@@ -13,12 +13,10 @@
 
 namespace {
 
-// A text cut into paragraphs at its CR LF pairs; what follows the last pair is one more
-// paragraph unless it is empty. A lone CR or LF and NUL bytes stay inside their paragraph,
-// so that the paragraphs followed by CR LF give the text back byte for byte.
-std::vector<std::string_view> CutAtLineBreaks(std::string_view text) {
-  std::vector<std::string_view> lines;
-  lines.reserve(text.size() / 32 + 1);  // lines seldom are shorter
+// A text cut into paragraphs at its CR LF pairs, added to Lines; what follows the last pair
+// is one more paragraph unless it is empty. A lone CR or LF and NUL bytes stay inside their
+// paragraph, so that the paragraphs followed by CR LF give the text back byte for byte.
+void CutAtLineBreaks(std::string_view text, std::vector<std::string_view>& lines) {
   const char* const end = text.data() + text.size();
   const char* start = text.data();
   for (const char* p = FindLineBreak(start, end); p != end; p = FindLineBreak(p, end)) {
@@ -30,7 +28,14 @@ std::vector<std::string_view> CutAtLineBreaks(std::string_view text) {
     }
   }
   if (start != end) lines.emplace_back(start, static_cast<size_t>(end - start));
-  return lines;
+}
+
+// Where the CR LF pairs of Text begin and end: the end of the first one and the start of
+// the last one's successor (both npos when it holds none).
+std::pair<size_t, size_t> OuterLineBreaks(std::string_view text) {
+  const size_t first = text.find("\r\n");
+  if (first == std::string_view::npos) return {first, first};
+  return {first + 2, text.rfind("\r\n") + 2};
 }
 
 }  // namespace
@@ -162,24 +167,42 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
   const int first = ParagraphAtOffset(from - 1);
   int last = std::min(ParagraphAtOffset(to - 1), count - 1);
   const int start = lines.ParagraphStartOffset(first);
-  // What the edit leaves of them: the first one's text before From, Text, and the last
-  // one's after To (the paragraphs between go whole).
-  std::string segment;
+  // What the edit leaves of them is the first one's text before From, Text, and the last
+  // one's after To (the paragraphs between go whole). Its paragraphs are those of its
+  // three parts: the text up to Text's first CR LF pair and that after its last one are
+  // put together here; the paragraphs between them are read from Text where it stands, so
+  // that a block of megabytes is not copied.
+  std::string front, back;
+  std::string_view middle;
+  const auto [firstBreakEnd, lastBreakEnd] = OuterLineBreaks(Text);
   if (first <= last) {
     const std::string firstItem = lines.Get(first) + "\r\n";
     const std::string lastItem = last == first ? firstItem : lines.Get(last) + "\r\n";
     const size_t tail = static_cast<size_t>(to - lines.ParagraphStartOffset(last));
-    segment.reserve(static_cast<size_t>(from - start) + Text.size() + lastItem.size() - tail);
-    segment.append(firstItem, 0, static_cast<size_t>(from - start)).append(Text).append(lastItem, tail);
-  } else {
-    segment = Text;
+    front.assign(firstItem, 0, static_cast<size_t>(from - start));
+    back.assign(lastItem, tail);
   }
-  if (!segment.ends_with("\r\n") && last + 1 < count) {
+  if (firstBreakEnd == std::string::npos) {
+    // No CR LF pair of its own: one run from the first paragraph's text to the last one's.
+    front.append(Text).append(back);
+    back.clear();
+  } else {
+    front.append(Text, 0, firstBreakEnd);
+    middle = std::string_view(Text).substr(firstBreakEnd, lastBreakEnd - firstBreakEnd);
+    back.insert(0, Text, lastBreakEnd);
+  }
+  std::string& ending = firstBreakEnd == std::string::npos ? front : back;  // where the edit's text ends
+  const bool endsWithBreak = ending.empty() ? firstBreakEnd != std::string::npos : ending.ends_with("\r\n");
+  if (!endsWithBreak && last + 1 < count) {
     // Only part of the last CR LF was deleted: what is left runs on into the next paragraph.
     ++last;
-    segment += lines.Get(last) + "\r\n";
+    ending += lines.Get(last) + "\r\n";
   }
-  const std::vector<std::string_view> replacement = CutAtLineBreaks(segment);
+  std::vector<std::string_view> replacement;
+  replacement.reserve(Text.size() / 32 + 2);  // lines seldom are shorter
+  CutAtLineBreaks(front, replacement);
+  CutAtLineBreaks(middle, replacement);
+  CutAtLineBreaks(back, replacement);
 
   const int oldCount = std::max(last - first + 1, 0);
   const int newCount = static_cast<int>(replacement.size());
@@ -190,13 +213,14 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
     const std::string_view line = replacement[static_cast<size_t>(i)];
     if (lines.Get(first + i) != line) lines.Put(first + i, std::string(line));
   }
-  if (newCount > common)
-    lines.InsertParagraphs(first + common,
-                           std::vector<std::string_view>(replacement.begin() + common, replacement.end()));
+  if (newCount > common) {
+    replacement.erase(replacement.begin(), replacement.begin() + common);
+    lines.InsertParagraphs(first + common, replacement);
+  }
   lines.DeleteParagraphs(first + newCount, oldCount - common);
 }
 
-void TCustomMemoEx::InsertTextAtCaret(const std::string& T) {
+void TCustomMemoEx::InsertTextAtCaret(std::string T) {
   if (T.empty()) return;
   UpdateCaret(false);
   BeginUpdate();
@@ -205,9 +229,12 @@ void TCustomMemoEx::InsertTextAtCaret(const std::string& T) {
     UpdateCaret(true);
   });
   ExtendToCaret();
-  AddUndo<TInsertUndo>(this, T, CaretX, CaretY);
+  // The record keeps the text and the edit reads it there: a pasted block of megabytes is
+  // not copied. While an undo runs nothing is recorded, and the text stays here.
+  const bool recorded = !UndoBuffer().Undoing;
+  const std::string& text = recorded ? AddUndo<TInsertUndo>(this, std::move(T), CaretX, CaretY)->Text : T;
   const int position = CaretToOffset(CaretX, CaretY);
-  if (T.find('\r') == std::string::npos) {
+  if (text.find('\r') == std::string::npos) {
     int x = CaretX, y = CaretY;
     std::string line = FLines->GetLineText(y);
     if (static_cast<int>(line.size()) < x) {
@@ -221,12 +248,12 @@ void TCustomMemoEx::InsertTextAtCaret(const std::string& T) {
       }
     }
     if (static_cast<int>(line.size()) < x) line.resize(static_cast<size_t>(x), ' ');
-    line.insert(static_cast<size_t>(x), T);
+    line.insert(static_cast<size_t>(x), text);
     FLines->PutLineTextQuiet(y, line);
   } else {
-    ReplaceTextQuiet(position, 0, T);
+    ReplaceTextQuiet(position, 0, text);
   }
-  const TCaretPos caret = OffsetToCaret(position + static_cast<int>(T.size()));
+  const TCaretPos caret = OffsetToCaret(position + static_cast<int>(text.size()));
   PlaceCaret(caret.X, caret.Y);
   TextChanged();
 }
@@ -258,63 +285,22 @@ void TCustomMemoEx::DeleteSelection() {
 
 std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) {
   // A text that needs no change (a paste from this editor, for one) is given back as it is.
+  TTextIntake how;
+  how.NormalizeBreaks = true;
+  how.CodePage = CodePage;
   std::string result;
-  bool changed = false;
-  size_t run = 0;  // start of the bytes not yet copied
-  // The byte at At, a lone CR or LF, becomes CR LF.
-  auto lineBreakAt = [&](size_t At) {
-    if (!changed) result.reserve(Text.size() + Text.size() / 16);
-    changed = true;
-    result.append(Text, run, At - run);
-    result += "\r\n";
-    run = At + 1;
-  };
-  CPINFO info{};
-  if (!GetCPInfo(CodePage, &info) || info.MaxCharSize <= 1) {
-    // A single-byte code page: only the CR and LF bytes need a look, found by a fast search.
-    const char* const begin = Text.data();
-    const char* const end = begin + Text.size();
-    for (const char* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p, end)) {
-      if (p[0] == '\r' && p + 1 != end && p[1] == '\n') {
-        p += 2;  // a CR LF stays
-      } else {
-        lineBreakAt(static_cast<size_t>(p - begin));
-        ++p;
-      }
-    }
-  } else {
-    // CR, LF and the lead bytes of the code page; a lead byte's trail byte is never a line
-    // break, whatever its value.
-    std::array<bool, 256> special{};
-    special['\r'] = special['\n'] = true;
-    for (int c = 0; c < 256; ++c)
-      special[static_cast<size_t>(c)] =
-          special[static_cast<size_t>(c)] || IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(c));
-    const size_t n = Text.size();
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned char c = static_cast<unsigned char>(Text[i]);
-      if (!special[c]) continue;
-      if (c == '\r' && i + 1 < n && Text[i + 1] == '\n')
-        ++i;  // a CR LF stays
-      else if (c == '\r' || c == '\n')
-        lineBreakAt(i);
-      else if (i + 1 < n)
-        ++i;  // a lead byte and its trail byte
-    }
-  }
-  if (!changed) return Text;
-  result.append(Text, run, Text.size() - run);
-  return result;
+  return TakeText(Text, how, result, true) ? result : Text;
 }
 
-void TCustomMemoEx::InsertTextBlock(std::string T) {
+void TCustomMemoEx::InsertTextBlock(std::string T) { InsertNormalizedBlock(NormalizeLineBreaks(std::move(T))); }
+
+void TCustomMemoEx::InsertNormalizedBlock(std::string T) {
   BeginUpdate();
   {
     auto end = Finally([this] { EndUpdate(); });
-    std::string text = NormalizeLineBreaks(std::move(T));
-    if (OnTextInsert) OnTextInsert(this, text);
+    if (OnTextInsert) OnTextInsert(this, T);
     DeleteSelection();
-    InsertTextAtCaret(text);
+    InsertTextAtCaret(std::move(T));
   }
   VertScrollBar->SetValue(2, TopLine);
 }

@@ -39,12 +39,13 @@ void TSelectUndo::Undo() {
 
 // ---- the buffer
 
-void TUndoBuffer::AddRecord(std::unique_ptr<TUndo> record) {
-  if (Undoing) return;  // what an undo causes is not recorded; the record dies here
+TUndo* TUndoBuffer::AddRecord(std::unique_ptr<TUndo> record) {
+  if (Undoing) return nullptr;  // what an undo causes is not recorded; the record dies here
   Editor->StatusChanged();
   while (!FItems.empty() && Position < Count() - 1) FItems.erase(FItems.begin() + (Position + 1));
   FItems.push_back(std::move(record));
   Position = Count() - 1;
+  return FItems.back().get();
 }
 
 TUndo* TUndoBuffer::Current() const {

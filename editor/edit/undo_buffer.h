@@ -72,7 +72,8 @@ class TUndoBuffer : public TObject {
   int Count() const { return static_cast<int>(FItems.size()); }
   TUndo* Items(int index) const { return FItems[static_cast<size_t>(index)].get(); }
   // Keeps the record, dropping the undone tail first; refused (destroyed) while undoing.
-  void AddRecord(std::unique_ptr<TUndo> record);
+  // The record kept, or null when refused.
+  TUndo* AddRecord(std::unique_ptr<TUndo> record);
   void Undo();
   void Redo();  // always EMemoExError "Redo not yet implemented"
   // Destroys every record, then notifies the editor's status.
@@ -84,8 +85,9 @@ class TUndoBuffer : public TObject {
   std::vector<std::unique_ptr<TUndo>> FItems;
 };
 
-// Makes a record of class T for the editor and hands it to the editor's buffer.
+// Makes a record of class T for the editor and hands it to the editor's buffer; the record
+// kept, or null when the buffer refused it (while undoing).
 template <class T, class... Args>
-void AddUndo(TCustomMemoEx* editor, Args&&... args) {
-  editor->UndoBuffer().AddRecord(std::make_unique<T>(editor, std::forward<Args>(args)...));
+T* AddUndo(TCustomMemoEx* editor, Args&&... args) {
+  return static_cast<T*>(editor->UndoBuffer().AddRecord(std::make_unique<T>(editor, std::forward<Args>(args)...)));
 }

@@ -40,37 +40,8 @@ sleep 0.5
 
 send() { "$E2E_ROOT/scripts/wine-run" "$send_exe" "Test VCL" "$@" || e2e_fail "could not send $*"; }
 
-# A sentinel on the clipboard first, so that a copy that never happened is told from one
-# that did; xclip serves it until Wine takes the selection.
-SENTINEL="e2e-clipboard-sentinel"
-XCLIP_PID=""
-clip() { xclip -o -selection clipboard 2>/dev/null; }
-serve() {
-  if [ -n "$XCLIP_PID" ]; then
-    kill "$XCLIP_PID" 2>/dev/null
-    wait "$XCLIP_PID" 2>/dev/null
-  fi
-  printf '%s' "$1" | xclip -i -selection clipboard &
-  XCLIP_PID=$!
-  SERVED="$1"
-  e2e_eventually 5 served || e2e_fail "xclip does not serve '$1'"
-  # Wine must not lose the selection just after it answered a read.
-  sleep 0.5
-}
-served() { [ "$(clip)" = "$SERVED" ]; }
-copied() { [ "$(clip)" != "$SENTINEL" ]; }
-# WM_COPY, then what reached the X11 clipboard. Wine may still hold the clipboard for a
-# moment while it brings the sentinel in, and a copy that finds it held writes nothing:
-# the copy is sent once more then (a copy can be repeated).
-copy_to() {
-  serve "$SENTINEL"
-  send copy
-  if ! e2e_eventually 4 copied; then
-    send copy
-    e2e_eventually 8 copied || e2e_fail "WM_COPY put nothing on the clipboard ($2)"
-  fi
-  clip >"$1"
-}
+# WM_COPY, then what reached the X11 clipboard, into the file $1.
+copy_to() { e2e_copy_out "$1" "WM_COPY ($2)" send copy; }
 
 # The whole text: select-all, WM_COPY, then back to the top of the text (select-all took
 # the caret and the view to the end), all by messages.
@@ -121,7 +92,7 @@ fi
 # Cyrillic letters and a tab (pasted as a blank).
 xdotool mousemove "$(cell_x 0)" "$(cell_y 3)" click 1 2>/dev/null
 sleep 0.3
-serve "$(printf 'Вставка из e2e\nвторая\tстрока')"
+e2e_clip_serve "$(printf 'Вставка из e2e\nвторая\tстрока')"
 send paste
 first_pasted="Вставка из e2e"
 "$E2E_ROOT/scripts/wine-run" "$reference_exe" "$(e2e_winepath "$E2E_TMP/pasted.ppm")" "$first_pasted" >/dev/null
@@ -154,14 +125,10 @@ send cut
 # The cut is a posted command, and the messages sent next would run before it: it is given
 # the moment it takes.
 sleep 1
-e2e_expect_eq "the clipboard after the cut" "$(clip)" "WinElement"
+e2e_expect_eq "the clipboard after the cut" "$(e2e_clip)" "WinElement"
 copy_all_to "$E2E_TMP/cut.txt"
 e2e_expect_eq "line 7 after the cut" "$(sed -n 7p "$E2E_TMP/cut.txt")" "Class="
 
-if [ -n "$XCLIP_PID" ]; then
-  kill "$XCLIP_PID" 2>/dev/null
-  wait "$XCLIP_PID" 2>/dev/null
-fi
 e2e_close "$win"
 e2e_wait_exit 30
 e2e_expect_eq "exit code" "$APP_RC" 0

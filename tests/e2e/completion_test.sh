@@ -23,21 +23,11 @@ list_window() {
 list_shown() { list_window >/dev/null; }
 list_hidden() { ! list_shown; }
 
-# The whole text through the clipboard, line breaks as LF; a sentinel tells a copy that
-# never happened from one that did.
-XCLIP_PID=""
+# The whole text through the clipboard (Ctrl+A, Ctrl+C), line breaks as LF.
 read_text() {
-  printf 'sentinel' | xclip -i -selection clipboard &
-  XCLIP_PID=$!
-  e2e_eventually 5 sh -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" = sentinel ]' ||
-    e2e_fail "the sentinel did not reach the clipboard"
-  e2e_keys "$win" key ctrl+a ctrl+c
-  e2e_eventually 10 sh -c '[ "$(xclip -o -selection clipboard 2>/dev/null)" != sentinel ]' ||
-    e2e_fail "Ctrl+A, Ctrl+C copied nothing"
-  kill "$XCLIP_PID" 2>/dev/null
-  wait "$XCLIP_PID" 2>/dev/null
-  XCLIP_PID=""
-  xclip -o -selection clipboard 2>/dev/null
+  e2e_keys "$win" key ctrl+a
+  e2e_copy_out "$E2E_TMP/text.txt" "Ctrl+A, Ctrl+C" e2e_keys "$win" key ctrl+c
+  cat "$E2E_TMP/text.txt"
 }
 
 e2e_start

@@ -15,25 +15,10 @@ export WINEDEBUG=trace+msgbox
 
 e2e_start_editor
 
-SENTINEL="e2e-editing-sentinel"
-XCLIP_PID=""
-put_sentinel() {
-  [ -n "$XCLIP_PID" ] && kill "$XCLIP_PID" 2>/dev/null
-  printf '%s' "$SENTINEL" | xclip -i -selection clipboard &
-  XCLIP_PID=$!
-  e2e_eventually 5 sentinel_served || e2e_fail "xclip does not serve the sentinel"
-}
-sentinel_served() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$SENTINEL" ]; }
-copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$SENTINEL" ]; }
 # The editor's whole text through select-all and copy, into the file $1.
 copy_text() {
-  put_sentinel
-  sleep 0.5
-  e2e_keys "$win" key ctrl+a key ctrl+c
-  e2e_eventually 10 copied || e2e_fail "Ctrl+A, Ctrl+C copied nothing"
-  xclip -o -selection clipboard >"$1" 2>/dev/null
-  kill "$XCLIP_PID" 2>/dev/null
-  XCLIP_PID=""
+  e2e_keys "$win" key ctrl+a
+  e2e_copy_out "$1" "Ctrl+A, Ctrl+C" e2e_keys "$win" key ctrl+c
   # Back to the start with no selection.
   e2e_keys "$win" key ctrl+Home
   sleep 0.3

@@ -28,6 +28,13 @@
 #   e2e_differing SHOT GEOMETRY IMAGE  print how many pixels of a crop of SHOT differ
 #                                 from IMAGE (0: identical)
 #   e2e_eventually SEC COMMAND... succeed as soon as COMMAND does, polling for SEC seconds
+#   e2e_clip                      print the X11 clipboard's text (empty when nobody answers
+#                                 within 3 s)
+#   e2e_clip_serve TEXT           have xclip serve TEXT on the X11 clipboard (until another
+#                                 program takes it or e2e_clip_stop)
+#   e2e_copy_out FILE WHAT COMMAND...  put a sentinel on the X11 clipboard, run COMMAND (a
+#                                 repeatable copy: keys or a message), and write what then
+#                                 reached the clipboard into FILE; WHAT names it in a failure
 #   e2e_expect_eq WHAT ACTUAL EXPECTED
 #   e2e_fail MESSAGE / e2e_pass
 set -u
@@ -38,9 +45,16 @@ APP_RC=""
 E2E_FAILED=0
 
 e2e_cleanup() {
+  e2e_clip_stop
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-    # The program runs in its own session (setsid), so its group id is APP_PID.
+    # The program runs in its own session (setsid), so its group id is APP_PID; what does
+    # not end on TERM within 5 s is killed.
     kill -- -"$APP_PID" 2>/dev/null || kill "$APP_PID" 2>/dev/null
+    for _ in $(seq 1 50); do
+      kill -0 "$APP_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- -"$APP_PID" 2>/dev/null
     wait "$APP_PID" 2>/dev/null
   fi
   if declare -F xvfb_stop >/dev/null; then xvfb_stop; fi
@@ -177,6 +191,46 @@ e2e_eventually() {
     sleep 0.25
   done
   return 1
+}
+
+# The X11 clipboard. xclip runs in the foreground (-quiet), so that its process id is the one
+# that serves the text, and its output goes nowhere: a pipe of the test's caller left open in
+# it would keep the caller waiting. A read is bounded: an owner that never answers gives an
+# empty text, not a hang.
+E2E_XCLIP_PID=""
+E2E_SENTINEL="e2e-clipboard-sentinel"
+e2e_clip() { timeout 3 xclip -o -selection clipboard 2>/dev/null; }
+e2e_clip_stop() {
+  if [ -n "$E2E_XCLIP_PID" ]; then
+    kill "$E2E_XCLIP_PID" 2>/dev/null
+    wait "$E2E_XCLIP_PID" 2>/dev/null
+  fi
+  E2E_XCLIP_PID=""
+}
+e2e_clip_is() { [ "$(e2e_clip)" = "$1" ]; }
+e2e_clip_serve() {
+  e2e_clip_stop
+  printf '%s' "$1" | xclip -quiet -i -selection clipboard >/dev/null 2>&1 &
+  E2E_XCLIP_PID=$!
+  e2e_eventually 5 e2e_clip_is "$1" || e2e_fail "xclip does not serve '$1'"
+  # Wine brings a new owner's text in a moment after it answered a read, holding the
+  # clipboard meanwhile; a program's copy must not meet that.
+  sleep 0.5
+}
+e2e_copied() { ! e2e_clip_is "$E2E_SENTINEL"; }
+# A copy that still finds the clipboard held by Wine writes nothing: it is run once more
+# then (a copy can be repeated).
+e2e_copy_out() {
+  local file="$1" what="$2"
+  shift 2
+  e2e_clip_serve "$E2E_SENTINEL"
+  "$@"
+  if ! e2e_eventually 4 e2e_copied; then
+    "$@"
+    e2e_eventually 8 e2e_copied || e2e_fail "$what copied nothing"
+  fi
+  e2e_clip >"$file"
+  e2e_clip_stop
 }
 
 e2e_expect_eq() {

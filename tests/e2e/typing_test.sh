@@ -9,35 +9,18 @@ e2e_begin "$1"
 # Character counts and xdotool's Cyrillic need a UTF-8 locale here.
 export LC_ALL=C.UTF-8
 
-SENTINEL="e2e-typing-sentinel"
-XCLIP_PID=""
-stop_xclip() {
-  [ -n "$XCLIP_PID" ] && kill "$XCLIP_PID" 2>/dev/null
-  XCLIP_PID=""
-}
-trap 'stop_xclip; e2e_cleanup' EXIT
-sentinel_served() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$SENTINEL" ]; }
-copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$SENTINEL" ]; }
-# Puts the sentinel on the clipboard, presses the keys (xdotool key arguments) that end
-# in a copy, and writes what the clipboard then holds into the file $1.
+# The keys that select (xdotool arguments), then Ctrl+C, and what the clipboard then holds,
+# into the file $1.
 copy_with() {
   local file="$1"
   shift
-  stop_xclip
-  # xclip keeps running while it owns the selection: no pipe of ours stays open in it.
-  printf '%s' "$SENTINEL" | xclip -i -selection clipboard >/dev/null 2>&1 &
-  XCLIP_PID=$!
-  e2e_eventually 5 sentinel_served || e2e_fail "xclip does not serve the sentinel"
-  sleep 0.5
-  e2e_keys "$win" key --delay 60 "$@"
-  e2e_eventually 10 copied || e2e_fail "the keys $* copied nothing"
-  xclip -o -selection clipboard >"$file" 2>/dev/null
-  stop_xclip
+  e2e_keys "$win" "$@"
+  e2e_copy_out "$file" "the keys $* and Ctrl+C" e2e_keys "$win" key ctrl+c
 }
 
 e2e_start_editor
 
-copy_with "$E2E_TMP/original.txt" ctrl+a ctrl+c
+copy_with "$E2E_TMP/original.txt" key ctrl+a
 tr -d '\r' <"$E2E_ROOT/resources/str1.txt" >"$E2E_TMP/resource.txt"
 if ! cmp -s <(sed -e '$a\' "$E2E_TMP/original.txt") <(sed -e '$a\' "$E2E_TMP/resource.txt"); then
   diff "$E2E_TMP/resource.txt" "$E2E_TMP/original.txt" | head -10 >&2
@@ -51,16 +34,16 @@ xdotool type --delay 40 "$typed" 2>/dev/null
 sleep 0.3
 lefts=()
 for _ in $(seq 1 ${#typed}); do lefts+=(shift+Left); done
-copy_with "$E2E_TMP/typed.txt" "${lefts[@]}" ctrl+c
+copy_with "$E2E_TMP/typed.txt" key --delay 60 "${lefts[@]}"
 e2e_expect_eq "the typed text, selected and copied" "$(cat "$E2E_TMP/typed.txt")" "$typed"
-copy_with "$E2E_TMP/edited.txt" ctrl+a ctrl+c
+copy_with "$E2E_TMP/edited.txt" key ctrl+a
 e2e_expect_eq "the third line after typing" "$(sed -n 3p "$E2E_TMP/edited.txt")" "Author=Author$typed"
 
 # Undo: the selection first, then the typed run as one step. The copy above selected
 # everything (one more selection step), so three undo steps lead back.
 e2e_keys "$win" key --delay 100 ctrl+z ctrl+z ctrl+z
 sleep 0.5
-copy_with "$E2E_TMP/restored.txt" ctrl+a ctrl+c
+copy_with "$E2E_TMP/restored.txt" key ctrl+a
 if ! cmp -s "$E2E_TMP/restored.txt" "$E2E_TMP/original.txt"; then
   diff "$E2E_TMP/original.txt" "$E2E_TMP/restored.txt" | head -10 >&2
   e2e_fail "three undo steps did not give the original text back"
@@ -70,7 +53,7 @@ fi
 # line's first word (Ctrl held between the keys).
 e2e_keys "$win" key --delay 60 Right ctrl+q r Down Down Right
 sleep 0.3
-copy_with "$E2E_TMP/word.txt" keydown ctrl key k key t key c keyup ctrl
+copy_with "$E2E_TMP/word.txt" keydown ctrl key k key t keyup ctrl
 e2e_expect_eq "the word the chord selected" "$(cat "$E2E_TMP/word.txt")" "Author"
 
 e2e_close "$win"

@@ -310,6 +310,14 @@ TEST_F(TextOpsTest, ReplaceTextQuietLeavesExactlyTheEditedText) {
                                          {"ab\r\ncd\r\nef", 5, 100, "z\r\n"},
                                          {"ab\r\ncd\r\nef", -4, 1, "<"},
                                          {"ab\r\ncd\r\nef", 1, 0, std::string("\0x\r\ny\0", 6)},
+                                         // Line breaks made across the seams around the text.
+                                         {"ab\r\ncd\r\nef", 3, 0, "\nX\r\nY\r"},
+                                         {"ab\r\ncd\r\nef", 3, 0, "1\r\n2\r\n3"},
+                                         {"ab\r\ncd\r\nef", 3, 2, "\r\n"},
+                                         {"ab\r\ncd\r\nef", 2, 1, "x\r\ny"},
+                                         {"ab\r\ncd\r\nef", 4, 4, "x\r\n\r\ny\r"},
+                                         {"a\r\nb", 1, 0, "\r\n\r\n"},
+                                         {"a\r\nb", 3, 0, "\r\n\n"},
                                          {"", 0, 0, "a\r\n\r\nb\n\r\n"}}) {
     memo->SetText(c.text);
     std::string expected = memo->Lines().Text();
