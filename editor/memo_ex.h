@@ -297,9 +297,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // the view scrolled, the selection changed or a full repaint is due anyway.
   void RepaintChangedSince(const TViewSnapshot& Before);
   // The same pixels as a whole repaint after a change since Before, when the window still
-  // shows Before and each line's picture follows from its text alone: the rows that show
-  // the text they showed, moved by the change of the line count, are moved as pixels, and
-  // only the other rows whose text differs are painted. False, with nothing done, otherwise.
+  // shows Before and each line's picture follows from its text and selected columns alone:
+  // the rows that show what they showed, moved by the change of the line count, are moved
+  // as pixels, and only the other rows that differ are painted. False, with nothing done,
+  // otherwise.
   bool RepaintMovedRows(const TViewSnapshot& Before);
   // Sets TopLine (moving the pixels that stay visible) or LeftCol; tells OnScroll.
   void ScrollView(bool Vertical, int Position);

@@ -178,6 +178,7 @@ TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
 void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   UpdateMetrics(false, true);
   if (!Showing() || UpdateCount != 0) return;
+  if (RepaintMovedRows(Before)) return;
   const TViewSnapshot now = SnapshotView();
   const bool sameSelection =
       now.Selected == Before.Selected &&
@@ -188,7 +189,6 @@ void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
     Invalidate();
     return;
   }
-  if (RepaintMovedRows(Before)) return;
   const size_t rows = std::max(now.Rows.size(), Before.Rows.size());
   const auto differs = [&](size_t r) {
     return r >= now.Rows.size() || r >= Before.Rows.size() || now.Rows[r] != Before.Rows[r];
@@ -224,16 +224,13 @@ bool TCustomMemoEx::PaintPending() const {
 
 bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
   if (UpdateCount != 0 || !HandleAllocated() || FullRepaint || CellHeight <= 0) return false;
-  // A line's picture follows from its text alone only with the editor's own attributes
-  // (a handler or an override may colour by paragraph index or by anything else) and no
-  // selection that marks a character (the selection stays on its visual lines).
+  // A line's picture follows from its text and the columns its selection marks only with
+  // the editor's own attributes (a handler or an override may colour by paragraph index or
+  // by anything else).
   if (OnGetLineAttr || (typeid(*this) != typeid(TMemoEx) && typeid(*this) != typeid(TCustomMemoEx)))
     return false;
-  auto marksNothing = [](bool selected, int begX, int begY, int endX, int endY) {
-    return !selected || (begY == endY && endX <= begX);
-  };
-  if (!marksNothing(Before.Selected, Before.SelBegX, Before.SelBegY, Before.SelEndX, Before.SelEndY) ||
-      !marksNothing(HasSelection, SelBegX, SelBegY, SelEndX, SelEndY))
+  if (std::min({Before.SelBegX, Before.SelBegY, Before.SelEndX, Before.SelEndY, SelBegX, SelBegY, SelEndX,
+                SelEndY}) < 0)
     return false;
   // The window shows Before: nothing drew on the text area since, the rows are where they
   // were, and no invalid area holds pixels that still await their repaint.
@@ -244,11 +241,33 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
 
   const TViewSnapshot now = SnapshotView();
   const int rows = VisibleLineCount + 1;  // the last one partly visible
-  // The text of a row; none for a row below the end of the text.
-  auto text = [](const TViewSnapshot& view, int row) -> const std::string* {
-    return row < static_cast<int>(view.Rows.size()) ? &view.Rows[static_cast<size_t>(row)] : nullptr;
+  // What a row shows: its text (none below the end of the text) and the columns of it that
+  // the selection marks, as GetLineAttrs marks them (To < From: none).
+  struct TRowPicture {
+    const std::string* Text = nullptr;
+    int From = 0, To = -1;
+    bool operator==(const TRowPicture& other) const {
+      return (Text && other.Text ? *Text == *other.Text : Text == other.Text) && From == other.From &&
+             To == other.To;
+    }
   };
-  auto same = [](const std::string* a, const std::string* b) { return a && b ? *a == *b : a == b; };
+  auto picture = [this](const TViewSnapshot& view, int row) {
+    TRowPicture result;
+    if (row >= static_cast<int>(view.Rows.size())) return result;
+    result.Text = &view.Rows[static_cast<size_t>(row)];
+    if (!view.Selected) return result;
+    const int line = TopLine + row, n = static_cast<int>(result.Text->size());
+    if (view.SelBegY == line && line == view.SelEndY)
+      result.From = view.SelBegX, result.To = std::min(n - 1, view.SelEndX - 1);
+    else if (view.SelBegY == line)
+      result.From = view.SelBegX, result.To = n - 1;
+    else if (view.SelBegY < line && line < view.SelEndY)
+      result.From = 0, result.To = n - 1;
+    else if (view.SelEndY == line)
+      result.From = 0, result.To = std::min(n - 1, view.SelEndX - 1);
+    if (result.To < result.From) result.From = 0, result.To = -1;
+    return result;
+  };
   // The band of rows, from the bottom up, that show what the row delta lines above or below
   // them showed.
   const int delta = now.VisualLines - Before.VisualLines;
@@ -256,7 +275,7 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
   if (delta != 0 && std::abs(delta) < rows) {
     last = delta > 0 ? rows - 1 : rows - 1 + delta;
     first = last + 1;
-    while (first - 1 >= std::max(delta, 0) && same(text(now, first - 1), text(Before, first - 1 - delta)))
+    while (first - 1 >= std::max(delta, 0) && picture(now, first - 1) == picture(Before, first - 1 - delta))
       --first;
   }
   UpdateCaret(false);
@@ -275,7 +294,7 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
     const int top = r * CellHeight;
     const bool moved = r >= first && r <= last;
     const bool repaint = moved ? top < uncovered.bottom && top + CellHeight > uncovered.top
-                               : !same(text(now, r), text(Before, r));
+                               : !(picture(now, r) == picture(Before, r));
     if (repaint) PaintLine(TopLine + r, -1, -1);
   }
   UpdateCaret(true);

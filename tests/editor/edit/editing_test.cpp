@@ -315,34 +315,6 @@ TEST_F(EditingTest, TypingOverASelectionThatStartsBeyondTheLineEndIsUndoneWithIt
   }
 }
 
-// The client area's pixels, the caret hidden.
-std::vector<uint32_t> ClientPixels(HWND window) {
-  RECT client;
-  GetClientRect(window, &client);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = GetDC(window);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  HideCaret(window);
-  BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-  ShowCaret(window);
-  GdiFlush();
-  const auto* first = static_cast<const uint32_t*>(bits);
-  std::vector<uint32_t> pixels(first, first + static_cast<size_t>(client.right) * client.bottom);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, dc);
-  return pixels;
-}
-
 TEST_F(EditingTest, UndoPaintsWhatAWholeRepaintWouldShow) {
   // An undo repaints only the paragraphs it changed (and what moved below them); the
   // window must look as after a repaint of everything.
@@ -374,16 +346,16 @@ TEST_F(EditingTest, UndoPaintsWhatAWholeRepaintWouldShow) {
     memo->ScrollTo(0, 1);
     Caret(c.x, c.y);
     Repaint();
-    const std::vector<uint32_t> before = ClientPixels(memo->Handle());
+    const std::vector<uint32_t> before = ClientPixels();
     c.keys();
     Repaint();
-    ASSERT_NE(ClientPixels(memo->Handle()), before) << c.name << ": the key changed nothing on screen";
+    ASSERT_NE(ClientPixels(), before) << c.name << ": the key changed nothing on screen";
     Undo();
     Repaint();
-    const std::vector<uint32_t> undone = ClientPixels(memo->Handle());
+    const std::vector<uint32_t> undone = ClientPixels();
     memo->Invalidate();
     Repaint();
-    EXPECT_TRUE(undone == ClientPixels(memo->Handle())) << c.name;
+    EXPECT_TRUE(undone == ClientPixels()) << c.name;
     EXPECT_EQ(memo->Text(), text) << c.name;
   }
 }
@@ -581,19 +553,6 @@ class EditingPaintTest : public EditingTest {
     memo->Invalidate();
     Repaint();
   }
-  // What the window shows now equals what a whole repaint shows.
-  void ExpectWholeRepaintPixels(const std::string& what) {
-    const std::vector<uint32_t> shown = ClientPixels(memo->Handle());
-    memo->Invalidate();
-    Repaint();
-    const std::vector<uint32_t> repainted = ClientPixels(memo->Handle());
-    ASSERT_EQ(shown.size(), repainted.size());
-    const auto differing = std::mismatch(shown.begin(), shown.end(), repainted.begin()).first;
-    if (differing != shown.end()) {
-      const int y = static_cast<int>(differing - shown.begin()) / memo->ClientWidth();
-      ADD_FAILURE() << what << ": row " << y / memo->CellHeight << " differs from a whole repaint";
-    }
-  }
   // Stale pixels in a row below the caret, awaiting their repaint.
   void StaleRowPending(int row) {
     RECT rect = memo->CellRect(0, row);
@@ -646,6 +605,12 @@ TEST_F(EditingPaintTest, EditingKeysAndTheirUndoLeaveThePixelsOfAWholeRepaint) {
        false},
       {"Delete that unwraps the paragraph", VK_DELETE, [&] { return At(81, 0); }},
       {"Tab that wraps the paragraph", VK_TAB, [&] { return At(80, 0); }},
+      {"Tab on a selected block", VK_TAB,
+       [&] {
+         Select(0, 30, 0, 36);
+         return TCaretPos{0, 36};
+       },
+       false},
   };
   struct Variant {
     const char* name;
@@ -668,6 +633,7 @@ TEST_F(EditingPaintTest, EditingKeysAndTheirUndoLeaveThePixelsOfAWholeRepaint) {
         memo->ScrollTo(0, caret.Y - memo->VisibleLineCount / 2), Repaint();
       const int pieces = memo->Lines().VisualLineCount();
       Caret(caret.X, caret.Y);
+      memo->Invalidate();
       Repaint();
       if (v.stale) StaleRowPending(memo->CaretY - memo->TopLine + 3);
       Keys(c.key);
