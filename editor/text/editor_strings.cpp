@@ -75,8 +75,8 @@ void TEditorStrings::SetBlockLimits(int Paragraphs, int Bytes) {
 }
 
 size_t TEditorStrings::StorageBytes() const {
-  size_t bytes =
-      (FBlocks.capacity() - FBlocks.size()) * sizeof(TParagraphBlock) + FCuts.capacity() * sizeof(uint32_t);
+  size_t bytes = (FBlocks.capacity() - FBlocks.size()) * sizeof(TParagraphBlock) + FArena.StorageBytes() +
+                 (FCuts.capacity() + FFillWrapped.capacity() + FFillCuts.capacity()) * sizeof(uint32_t);
   for (const TParagraphBlock& block : FBlocks) bytes += block.StorageBytes();
   return bytes;
 }
@@ -118,6 +118,14 @@ void TEditorStrings::BlockChanged(int Block, const TBlockSums& Old) {
   FTextLength += delta.Bytes + 2LL * delta.Paragraphs;
   if (FTreeValid) FTree.Add(Block, delta);
   FLast.Block = -1;
+  RenewIndexesIfWasteful();
+}
+
+void TEditorStrings::RenewIndexesIfWasteful() {
+  if (!FArena.Wasteful()) return;
+  FArena.BeginRenewal();
+  for (TParagraphBlock& block : FBlocks) block.RenewIndex();
+  FArena.EndRenewal();
 }
 
 void TEditorStrings::Rebalance(int Block) {
@@ -239,7 +247,7 @@ void TEditorStrings::LoadLines(std::string_view Value) {
         ++p;
       }
     }
-    FillBlock(FBlocks.emplace_back(), lines.data(), lines.size(), bytes, columns);
+    FillBlock(FBlocks.emplace_back(&FArena), lines.data(), lines.size(), bytes, columns);
   }
   ReleaseCuts();
   FBlocks.shrink_to_fit();  // the guess above is too high for a text of long paragraphs
@@ -248,9 +256,9 @@ void TEditorStrings::LoadLines(std::string_view Value) {
 
 void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* Lines, size_t N,
                                uint32_t Bytes, int& Columns) {
-  // A little room before and after the text, so that the first edits of a block move no
-  // buffer.
-  Block.ReserveExact(static_cast<int>(N), Bytes + Bytes / 128, Bytes / 128);
+  // The cuts of every paragraph first, so that the block's index is allocated once.
+  FFillWrapped.clear();
+  FFillCuts.clear();
   for (size_t i = 0; i < N; ++i) {
     const std::string_view text = Lines[i];
     if (FCount == FCapacity) GrowItems();
@@ -259,13 +267,16 @@ void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* L
       Editor->SetColumnCapacity(length + 1);
       Columns = Editor->GetColumnCapacity();
     }
-    CutText(text);
-    Block.Append(text, FCuts.data(), static_cast<int>(FCuts.size()), 0);
+    CollectCuts(text, i);
     ++FCount;
     FVisualLineCount += 1 + static_cast<int>(FCuts.size());
     FTextLength += length + 2LL;
   }
-  Block.ShrinkIndex();
+  // A little room before and after the text, so that the first edits of a block move no
+  // buffer.
+  Block.Fill(Lines, N, Bytes, Bytes / 128, FFillWrapped.data(),
+             static_cast<uint32_t>(FFillWrapped.size() / 2), FFillCuts.data(),
+             static_cast<uint32_t>(FFillCuts.size()));
 }
 
 void TEditorStrings::Delete(int Index) {
@@ -520,8 +531,17 @@ void TEditorStrings::InsertParagraph(int Index, const std::string& S) {
   InsertParagraphText(Index, S);
 }
 
+void TEditorStrings::CollectCuts(std::string_view Text, size_t Paragraph) {
+  CutText(Text);
+  if (FCuts.empty()) return;
+  FFillWrapped.push_back(static_cast<uint32_t>(Paragraph));
+  FFillWrapped.push_back(static_cast<uint32_t>(FFillCuts.size()));
+  FFillCuts.insert(FFillCuts.end(), FCuts.begin(), FCuts.end());
+}
+
 void TEditorStrings::ReleaseCuts() {
-  if (FCuts.capacity() > 4096) FCuts = std::vector<uint32_t>();
+  for (std::vector<uint32_t>* scratch : {&FCuts, &FFillWrapped, &FFillCuts})
+    if (scratch->capacity() > 4096) *scratch = std::vector<uint32_t>();
 }
 
 void TEditorStrings::CutText(std::string_view Text) {
@@ -544,7 +564,7 @@ void TEditorStrings::InsertParagraphText(int Index, std::string_view S, bool Not
     if (FBlocks.empty() || FBlocks.back().Count() >= BlockParagraphs ||
         FBlocks.back().Size() + S.size() > BlockBytes) {
       if (!FBlocks.empty()) FBlocks.back().ShrinkToFit();
-      FBlocks.emplace_back();
+      FBlocks.emplace_back(&FArena);
       Restructured();
     }
     const int last = static_cast<int>(FBlocks.size()) - 1;
@@ -613,7 +633,7 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
       bytes += length;
       ++j;
     }
-    FillBlock(added.emplace_back(), Paragraphs.data() + i, j - i, bytes, columns);
+    FillBlock(added.emplace_back(&FArena), Paragraphs.data() + i, j - i, bytes, columns);
     i = j;
   }
   ReleaseCuts();
@@ -624,6 +644,7 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
   const size_t after = at + added.size();
   if (after < FBlocks.size()) Rebalance(static_cast<int>(after));
   if (at > 0) Rebalance(static_cast<int>(at) - 1);
+  RenewIndexesIfWasteful();
   Changed();
 }
 
@@ -666,6 +687,7 @@ void TEditorStrings::DeleteParagraphs(int Index, int Count) {
   Restructured();
   if (from < FBlocks.size()) Rebalance(static_cast<int>(from));
   if (from > 0) Rebalance(static_cast<int>(from) - 1);
+  RenewIndexesIfWasteful();
   Changed();
 }
 

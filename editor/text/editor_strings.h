@@ -226,12 +226,18 @@ class TEditorStrings : public TStrings {
   TParagraph RecordAt(const TPlace& At) const;
   // Applies a change of one block's sums to the totals and the tree.
   void BlockChanged(int Block, const TBlockSums& Old);
+  // Moves every block's index into fresh room once edits have left more room unused in the
+  // arena than is in use (a copy of the indexes after as many words of them were freed).
+  void RenewIndexesIfWasteful();
   // Splits an overfull block, merges a small one into its neighbour.
   void Rebalance(int Block);
 
   // The cuts of Text by the current wrap settings, into FCuts (inner cuts only).
   void CutText(std::string_view Text);
-  // Frees the cuts' room after a very long paragraph (it is not kept for the short ones).
+  // The same, added to the scratch of a bulk fill as the cuts of the block's Paragraph.
+  void CollectCuts(std::string_view Text, size_t Paragraph);
+  // Frees the scratch's room after a very long paragraph or a bulk fill (it is not kept for
+  // the short ones).
   void ReleaseCuts();
   // Notify false: the caller notifies once for a run of changes.
   void InsertParagraphText(int Index, std::string_view S, bool Notify = true);
@@ -250,6 +256,8 @@ class TEditorStrings : public TStrings {
   void ReplaceParagraphText(int Index, std::string_view S);
   void CheckIndex(int Index) const;
 
+  // The blocks' indexes come from the arena, which outlives them.
+  TIndexArena FArena;
   std::vector<TParagraphBlock> FBlocks;
   mutable TBlockTree FTree;
   mutable bool FTreeValid = false;
@@ -265,4 +273,7 @@ class TEditorStrings : public TStrings {
   long long FTextLength = 0;    // GetTextLength
   int FOwnUpdateCount = 0;      // the update counter while there is no editor
   std::vector<uint32_t> FCuts;  // scratch of the wrap: the cut positions
+  // Scratch of a bulk fill: the wrapped entries (paragraph, first cut) and their cuts.
+  std::vector<uint32_t> FFillWrapped;
+  std::vector<uint32_t> FFillCuts;
 };

@@ -7,72 +7,145 @@
 
 // ---- TParagraphBlock ----
 
+TParagraphBlock& TParagraphBlock::operator=(TParagraphBlock&& Other) noexcept {
+  if (this == &Other) return *this;
+  FreeIndex();
+  FText = std::move(Other.FText);
+  FSize = std::exchange(Other.FSize, 0);
+  FCapacity = std::exchange(Other.FCapacity, 0);
+  FFront = std::exchange(Other.FFront, 0);
+  FCount = std::exchange(Other.FCount, 0);
+  FWrappedCount = std::exchange(Other.FWrappedCount, 0);
+  FCutCount = std::exchange(Other.FCutCount, 0);
+  FIndexCapacity = std::exchange(Other.FIndexCapacity, 0);
+  FIndex = std::exchange(Other.FIndex, nullptr);
+  FArena = Other.FArena;
+  FObjects = std::move(Other.FObjects);
+  Other.FObjects.clear();
+  return *this;
+}
+
+uint32_t* TParagraphBlock::NewIndex(uint32_t Words) const {
+  if (Words == 0) return nullptr;
+  return FArena != nullptr ? FArena->Allocate(Words) : new uint32_t[Words];
+}
+
+void TParagraphBlock::FreeIndex() {
+  if (FIndex != nullptr) {
+    if (FArena != nullptr)
+      FArena->Release(FIndex, FIndexCapacity);
+    else
+      delete[] FIndex;
+  }
+  FIndex = nullptr;
+  FIndexCapacity = 0;
+}
+
+void TParagraphBlock::Splice(uint32_t At, uint32_t Remove, uint32_t Insert) {
+  const uint32_t used = Used();
+  const uint32_t need = used - Remove + Insert;
+  const uint32_t rest = used - At - Remove;
+  if (need > FIndexCapacity) {
+    // A new array with room for a few more edits of the same kind.
+    const uint32_t capacity = std::max(need + 4, FIndexCapacity + FIndexCapacity / 4);
+    uint32_t* const index = NewIndex(capacity);
+    if (At > 0) std::memcpy(index, FIndex, At * sizeof(uint32_t));
+    if (rest > 0) std::memcpy(index + At + Insert, FIndex + At + Remove, rest * sizeof(uint32_t));
+    FreeIndex();
+    FIndex = index;
+    FIndexCapacity = capacity;
+    return;
+  }
+  if (rest > 0 && Remove != Insert)
+    std::memmove(FIndex + At + Insert, FIndex + At + Remove, rest * sizeof(uint32_t));
+}
+
+void TParagraphBlock::FitIndex() {
+  const uint32_t used = Used();
+  if (used == FIndexCapacity) return;
+  uint32_t* const index = NewIndex(used);
+  if (used > 0) std::memcpy(index, FIndex, used * sizeof(uint32_t));
+  FreeIndex();
+  FIndex = index;
+  FIndexCapacity = used;
+}
+
+void TParagraphBlock::TrimIndex() {
+  if (FIndexCapacity > 64 && Used() < FIndexCapacity / 4) FitIndex();
+  if (FObjects.capacity() > 256 && FObjects.size() < FObjects.capacity() / 4) FObjects.shrink_to_fit();
+}
+
+void TParagraphBlock::RenewIndex() {
+  if (FIndex == nullptr || FArena == nullptr || !TIndexArena::InChunks(FIndexCapacity)) return;
+  FIndex = FArena->Renew(FIndex, FIndexCapacity, Used());
+}
+
 size_t TParagraphBlock::WrappedAt(int K) const {
   const uint32_t k = static_cast<uint32_t>(K);
-  return FirstNotLess(FWrapped.size(), [&](size_t i) { return FWrapped[i].Index < k; });
+  return FirstNotLess(FWrappedCount, [&](size_t i) { return WrappedIndex(i) < k; });
 }
 
 int TParagraphBlock::PieceCount(int K) const {
   const size_t w = WrappedAt(K);
-  return w < FWrapped.size() && FWrapped[w].Index == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
+  return w < FWrappedCount && WrappedIndex(w) == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
 }
 
 TBlockParagraph TParagraphBlock::Info(int K) const {
   const size_t w = WrappedAt(K);
-  if (w < FWrapped.size()) {
-    const TWrappedParagraph& entry = FWrapped[w];
-    const int pieces = entry.Index == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
-    return {pieces, FCuts.data() + entry.CutsBefore, K + static_cast<int>(entry.CutsBefore)};
+  if (w < FWrappedCount) {
+    const uint32_t cutsBefore = WrappedCutsBefore(w);
+    const int pieces = WrappedIndex(w) == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
+    return {pieces, Cuts() + cutsBefore, K + static_cast<int>(cutsBefore)};
   }
-  return {1, FCuts.data() + FCuts.size(), K + static_cast<int>(FCuts.size())};
+  return {1, Cuts() + FCutCount, K + static_cast<int>(FCutCount)};
 }
 
 const uint32_t* TParagraphBlock::CutsOf(int K) const {
   const size_t w = WrappedAt(K);
-  const size_t first = w < FWrapped.size() ? FWrapped[w].CutsBefore : FCuts.size();
-  return FCuts.data() + first;
+  return Cuts() + (w < FWrappedCount ? WrappedCutsBefore(w) : FCutCount);
 }
 
 int TParagraphBlock::FirstLine(int K) const {
   const size_t w = WrappedAt(K);
-  const size_t cutsBefore = w < FWrapped.size() ? FWrapped[w].CutsBefore : FCuts.size();
-  return K + static_cast<int>(cutsBefore);
+  return K + static_cast<int>(w < FWrappedCount ? WrappedCutsBefore(w) : FCutCount);
 }
 
 TBlockLine TParagraphBlock::Locate(int Line) const {
   // The last wrapped paragraph that starts at or before Line.
   const uint32_t line = static_cast<uint32_t>(Line);
-  const size_t after = FirstNotLess(
-      FWrapped.size(), [&](size_t i) { return FWrapped[i].Index + FWrapped[i].CutsBefore <= line; });
+  const size_t after =
+      FirstNotLess(FWrappedCount, [&](size_t i) { return WrappedIndex(i) + WrappedCutsBefore(i) <= line; });
   if (after == 0) return {Line, 0};
-  const TWrappedParagraph& w = FWrapped[after - 1];
-  const int first = static_cast<int>(w.Index + w.CutsBefore);
+  const int index = static_cast<int>(WrappedIndex(after - 1));
+  const int first = index + static_cast<int>(WrappedCutsBefore(after - 1));
   const int pieces = PiecesOf(after - 1);
-  if (Line < first + pieces) return {static_cast<int>(w.Index), Line - first};
-  return {static_cast<int>(w.Index) + 1 + (Line - first - pieces), 0};
+  if (Line < first + pieces) return {index, Line - first};
+  return {index + 1 + (Line - first - pieces), 0};
 }
 
 int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes) const {
-  return static_cast<int>(FirstNotLess(FEnds.size(), [&](size_t i) { return FEnds[i] < Bytes; }));
+  const uint32_t* const ends = Ends();
+  return static_cast<int>(FirstNotLess(FCount, [&](size_t i) { return ends[i] < Bytes; }));
 }
 
 int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes, int From) const {
-  const size_t last = std::min(FEnds.size(), static_cast<size_t>(From) + 9);
-  for (size_t k = static_cast<size_t>(From) + 1; k < last; ++k)
-    if (FEnds[k] >= Bytes) return static_cast<int>(k);
+  const uint32_t* const ends = Ends();
+  const uint32_t last = std::min(FCount, static_cast<uint32_t>(From) + 9);
+  for (uint32_t k = static_cast<uint32_t>(From) + 1; k < last; ++k)
+    if (ends[k] >= Bytes) return static_cast<int>(k);
   return ParagraphEndingAtOrAfter(Bytes);
 }
 
 size_t TParagraphBlock::StorageBytes() const {
-  return sizeof(*this) + FCapacity + FEnds.capacity() * sizeof(uint32_t) +
-         FWrapped.capacity() * sizeof(TWrappedParagraph) + FCuts.capacity() * sizeof(uint32_t) +
+  const bool ownIndex = FArena == nullptr;
+  return sizeof(*this) + FCapacity + (ownIndex ? FIndexCapacity * sizeof(uint32_t) : 0) +
          FObjects.capacity() * sizeof(TObject*);
 }
 
 void TParagraphBlock::SetObject(int K, TObject* Object) {
   if (FObjects.empty()) {
     if (Object == nullptr) return;
-    FObjects.assign(FEnds.size(), nullptr);
+    FObjects.assign(FCount, nullptr);
   }
   FObjects[static_cast<size_t>(K)] = Object;
 }
@@ -119,7 +192,8 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
     }
     FSize = size;
     const uint32_t delta = length - (end - start);  // modulo 2^32: adding it shifts either way
-    for (size_t j = static_cast<size_t>(K); j < FEnds.size(); ++j) FEnds[j] += delta;
+    uint32_t* const ends = Ends();
+    for (uint32_t j = static_cast<uint32_t>(K); j < FCount; ++j) ends[j] += delta;
   }
   if (length > 0) std::memcpy(Base() + start, Text.data(), length);
   SetCuts(K, Cuts, CutCount);
@@ -128,67 +202,52 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
   TrimIndex();
 }
 
-namespace {
-// A vector that was emptied down to a quarter of its room gives the room back.
-template <class T>
-void Trim(std::vector<T>& Items) {
-  if (Items.capacity() > 256 && Items.size() < Items.capacity() / 4) Items.shrink_to_fit();
-}
-}  // namespace
-
-void TParagraphBlock::TrimIndex() {
-  Trim(FEnds);
-  Trim(FWrapped);
-  Trim(FCuts);
-  Trim(FObjects);
-}
-
-void TParagraphBlock::ShrinkIndex() {
-  FWrapped.shrink_to_fit();
-  FCuts.shrink_to_fit();
-}
-
 void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
+  const uint32_t k = static_cast<uint32_t>(K);
   const size_t w = WrappedAt(K);
-  const bool wrapped = w < FWrapped.size() && FWrapped[w].Index == static_cast<uint32_t>(K);
-  const size_t first = w < FWrapped.size() ? FWrapped[w].CutsBefore : FCuts.size();
-  const int oldCount = wrapped ? PiecesOf(w) - 1 : 0;
-  if (oldCount == 0 && CutCount == 0) return;
-  // The cuts themselves.
-  const size_t common = static_cast<size_t>(std::min(oldCount, CutCount));
-  std::copy(Cuts, Cuts + common, FCuts.begin() + static_cast<std::ptrdiff_t>(first));
-  const auto at = FCuts.begin() + static_cast<std::ptrdiff_t>(first + common);
-  if (CutCount > oldCount)
-    FCuts.insert(at, Cuts + common, Cuts + CutCount);
-  else
-    FCuts.erase(at, at + (oldCount - CutCount));
-  // The wrapped entry, and the cut counts of the entries after it (which give its own
-  // number of pieces).
-  size_t next = w;
-  if (wrapped && CutCount == 0) {
-    FWrapped.erase(FWrapped.begin() + static_cast<std::ptrdiff_t>(w));
-  } else if (wrapped) {
-    ++next;
-  } else {
-    FWrapped.insert(FWrapped.begin() + static_cast<std::ptrdiff_t>(w),
-                    TWrappedParagraph{static_cast<uint32_t>(K), static_cast<uint32_t>(first)});
-    ++next;
+  const bool wrapped = w < FWrappedCount && WrappedIndex(w) == k;
+  const uint32_t first = w < FWrappedCount ? WrappedCutsBefore(w) : FCutCount;
+  const uint32_t oldCount = wrapped ? static_cast<uint32_t>(PiecesOf(w) - 1) : 0;
+  const uint32_t count = static_cast<uint32_t>(CutCount);
+  if (oldCount == 0 && count == 0) return;
+  // The wrapped entry first (it lies before the cuts), then the cuts themselves.
+  const uint32_t entry = static_cast<uint32_t>(2 * w);
+  size_t next = w + 1;
+  if (wrapped && count == 0) {
+    Splice(entry, 2, 0);
+    --FWrappedCount;
+    next = w;
+  } else if (!wrapped) {
+    Splice(entry, 0, 2);
+    ++FWrappedCount;
+    FIndex[entry] = k;
+    FIndex[entry + 1] = first;
   }
-  const uint32_t delta = static_cast<uint32_t>(CutCount - oldCount);
-  for (size_t j = next; j < FWrapped.size(); ++j) FWrapped[j].CutsBefore += delta;
+  const uint32_t at = 2 * FWrappedCount + first;
+  Splice(at, oldCount, count);
+  FCutCount = FCutCount - oldCount + count;
+  if (count > 0) std::memcpy(FIndex + at, Cuts, count * sizeof(uint32_t));
+  // The cut counts of the entries after it (which give its own number of pieces).
+  const uint32_t delta = count - oldCount;  // modulo 2^32: adding it shifts either way
+  for (size_t j = next; j < FWrappedCount; ++j) FIndex[2 * j + 1] += delta;
+  TrimIndex();
 }
 
 void TParagraphBlock::InsertEmpty(int K) {
   const uint32_t start = Start(K);
-  FEnds.insert(FEnds.begin() + K, start);
-  for (size_t j = WrappedAt(K); j < FWrapped.size(); ++j) ++FWrapped[j].Index;
+  const uint32_t at = 2 * FWrappedCount + FCutCount + static_cast<uint32_t>(K);
+  Splice(at, 0, 1);
+  FIndex[at] = start;
+  ++FCount;
+  for (size_t j = WrappedAt(K); j < FWrappedCount; ++j) ++FIndex[2 * j];
   if (!FObjects.empty()) FObjects.insert(FObjects.begin() + K, nullptr);
 }
 
 void TParagraphBlock::Erase(int K) {
   Set(K, std::string_view(), nullptr, 0);
-  FEnds.erase(FEnds.begin() + K);
-  for (size_t j = WrappedAt(K); j < FWrapped.size(); ++j) --FWrapped[j].Index;
+  Splice(2 * FWrappedCount + FCutCount + static_cast<uint32_t>(K), 1, 0);
+  --FCount;
+  for (size_t j = WrappedAt(K); j < FWrappedCount; ++j) --FIndex[2 * j];
   if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K);
   TrimIndex();
 }
@@ -199,83 +258,137 @@ void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int Cu
   if (FSize + length > FCapacity - FFront) Reserve(std::max(FSize + length, ReserveBytes), FSize);
   if (length > 0) std::memcpy(Base() + FSize, Text.data(), length);
   FSize += length;
-  FEnds.push_back(FSize);
-  if (!FObjects.empty()) FObjects.push_back(nullptr);
-  if (CutCount > 0) {
-    FWrapped.push_back(
-        TWrappedParagraph{static_cast<uint32_t>(FEnds.size() - 1), static_cast<uint32_t>(FCuts.size())});
-    FCuts.insert(FCuts.end(), Cuts, Cuts + CutCount);
-  }
+  InsertEmpty(static_cast<int>(FCount));
+  Ends()[FCount - 1] = FSize;
+  if (CutCount > 0) SetCuts(static_cast<int>(FCount) - 1, Cuts, CutCount);
 }
 
-void TParagraphBlock::ReserveExact(int Paragraphs, uint32_t Bytes, uint32_t Front) {
-  FEnds.reserve(static_cast<size_t>(Paragraphs));
-  if (FSize == 0 && FCapacity < Bytes + Front) {
-    FText = std::make_unique_for_overwrite<char[]>(Bytes + Front);
-    FCapacity = Bytes + Front;
-    FFront = Front;
-    return;
-  }
-  Reserve(Bytes, FSize);
+uint32_t* TParagraphBlock::NewIndexWith(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
+                                        uint32_t CutCount, uint32_t Count) const {
+  uint32_t* const index = NewIndex(2 * WrappedCount + CutCount + Count);
+  if (WrappedCount > 0) std::memcpy(index, Wrapped, 2 * WrappedCount * sizeof(uint32_t));
+  if (CutCount > 0) std::memcpy(index + 2 * WrappedCount, Cuts, CutCount * sizeof(uint32_t));
+  return index;
 }
 
-void TParagraphBlock::ClearCuts() {
-  FWrapped.clear();
-  FCuts.clear();
+void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Bytes, uint32_t Room,
+                           const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
+                           uint32_t CutCount) {
+  FreeIndex();
+  FText = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(Bytes + 2 * Room, 1));
+  FCapacity = Bytes + 2 * Room;
+  FFront = Room;
+  FSize = 0;
+  FCount = static_cast<uint32_t>(N);
+  FIndex = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount);
+  FWrappedCount = WrappedCount;
+  FCutCount = CutCount;
+  FIndexCapacity = Used();
+  uint32_t* const ends = Ends();
+  char* const base = Base();
+  for (size_t i = 0; i < N; ++i) {
+    const std::string_view text = Lines[i];
+    if (!text.empty()) std::memcpy(base + FSize, text.data(), text.size());
+    FSize += static_cast<uint32_t>(text.size());
+    ends[i] = FSize;
+  }
+  FObjects.clear();
+}
+
+void TParagraphBlock::SetAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
+                                 uint32_t CutCount) {
+  uint32_t* const index = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount);
+  if (FCount > 0) std::memcpy(index + 2 * WrappedCount + CutCount, Ends(), FCount * sizeof(uint32_t));
+  FreeIndex();
+  FIndex = index;
+  FWrappedCount = WrappedCount;
+  FCutCount = CutCount;
+  FIndexCapacity = Used();
 }
 
 void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
+  const uint32_t at = static_cast<uint32_t>(At);
   const uint32_t start = Start(At);
-  const size_t w = WrappedAt(At);
-  const size_t cutsFrom = w < FWrapped.size() ? FWrapped[w].CutsBefore : FCuts.size();
+  const uint32_t w = static_cast<uint32_t>(WrappedAt(At));
+  const uint32_t cutsFrom = w < FWrappedCount ? WrappedCutsBefore(w) : FCutCount;
   // The tail's text, exactly sized.
+  Tail.FreeIndex();
+  Tail.FArena = FArena;
   Tail.FSize = FSize - start;
   Tail.FCapacity = Tail.FSize;
   Tail.FText = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(Tail.FSize, 1));
   Tail.FFront = 0;
   if (Tail.FSize > 0) std::memcpy(Tail.FText.get(), Base() + start, Tail.FSize);
-  Tail.FEnds.assign(FEnds.begin() + At, FEnds.end());
-  for (uint32_t& end : Tail.FEnds) end -= start;
-  Tail.FCuts.assign(FCuts.begin() + static_cast<std::ptrdiff_t>(cutsFrom), FCuts.end());
-  Tail.FWrapped.assign(FWrapped.begin() + static_cast<std::ptrdiff_t>(w), FWrapped.end());
-  for (TWrappedParagraph& entry : Tail.FWrapped) {
-    entry.Index -= static_cast<uint32_t>(At);
-    entry.CutsBefore -= static_cast<uint32_t>(cutsFrom);
+  // The tail's index: the entries, cuts and ends from the split on, made relative to it.
+  Tail.FCount = FCount - at;
+  Tail.FWrappedCount = FWrappedCount - w;
+  Tail.FCutCount = FCutCount - cutsFrom;
+  Tail.FIndexCapacity = Tail.Used();
+  Tail.FIndex = Tail.NewIndex(Tail.FIndexCapacity);
+  for (uint32_t j = 0; j < Tail.FWrappedCount; ++j) {
+    Tail.FIndex[2 * j] = WrappedIndex(w + j) - at;
+    Tail.FIndex[2 * j + 1] = WrappedCutsBefore(w + j) - cutsFrom;
   }
+  if (Tail.FCutCount > 0)
+    std::memcpy(Tail.FIndex + 2 * Tail.FWrappedCount, Cuts() + cutsFrom, Tail.FCutCount * sizeof(uint32_t));
+  uint32_t* const tailEnds = Tail.Ends();
+  for (uint32_t j = 0; j < Tail.FCount; ++j) tailEnds[j] = Ends()[at + j] - start;
   if (!FObjects.empty()) {
     Tail.FObjects.assign(FObjects.begin() + At, FObjects.end());
-    FObjects.resize(static_cast<size_t>(At));
+    FObjects.resize(at);
+    FObjects.shrink_to_fit();
   }
-  // This block keeps the head, in a buffer of its size.
-  FEnds.resize(static_cast<size_t>(At));
-  FEnds.shrink_to_fit();
-  FCuts.resize(cutsFrom);
-  FCuts.shrink_to_fit();
-  FWrapped.resize(w);
-  FWrapped.shrink_to_fit();
+  // This block keeps the head, its index and its text in arrays of their size: the head's
+  // cuts move down over the tail's entries, its ends over the tail's cuts.
+  std::memmove(FIndex + 2 * w, Cuts(), cutsFrom * sizeof(uint32_t));
+  std::memmove(FIndex + 2 * w + cutsFrom, Ends(), at * sizeof(uint32_t));
+  FWrappedCount = w;
+  FCutCount = cutsFrom;
+  FCount = at;
+  FitIndex();
   FSize = start;
   ShrinkToFit();
 }
 
 void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   const uint32_t base = FSize;
-  const uint32_t count = static_cast<uint32_t>(FEnds.size());
-  const uint32_t cuts = static_cast<uint32_t>(FCuts.size());
   Reserve(FSize + Next.FSize, FSize);
   if (Next.FSize > 0) std::memcpy(Base() + FSize, Next.Base(), Next.FSize);
   FSize += Next.FSize;
-  for (uint32_t end : Next.FEnds) FEnds.push_back(base + end);
-  FCuts.insert(FCuts.end(), Next.FCuts.begin(), Next.FCuts.end());
-  for (const TWrappedParagraph& entry : Next.FWrapped)
-    FWrapped.push_back({entry.Index + count, entry.CutsBefore + cuts});
+  // One index of both, exactly sized.
+  const uint32_t wrapped = FWrappedCount + Next.FWrappedCount;
+  const uint32_t cuts = FCutCount + Next.FCutCount;
+  const uint32_t count = FCount + Next.FCount;
+  const uint32_t words = 2 * wrapped + cuts + count;
+  uint32_t* const index = NewIndex(words);
+  uint32_t* out = index;
+  if (FWrappedCount > 0) std::memcpy(out, FIndex, 2 * FWrappedCount * sizeof(uint32_t));
+  out += 2 * FWrappedCount;
+  for (uint32_t j = 0; j < Next.FWrappedCount; ++j) {
+    *out++ = Next.WrappedIndex(j) + FCount;
+    *out++ = Next.WrappedCutsBefore(j) + FCutCount;
+  }
+  if (FCutCount > 0) std::memcpy(out, Cuts(), FCutCount * sizeof(uint32_t));
+  out += FCutCount;
+  if (Next.FCutCount > 0) std::memcpy(out, Next.Cuts(), Next.FCutCount * sizeof(uint32_t));
+  out += Next.FCutCount;
+  if (FCount > 0) std::memcpy(out, Ends(), FCount * sizeof(uint32_t));
+  out += FCount;
+  for (uint32_t j = 0; j < Next.FCount; ++j) *out++ = base + Next.Ends()[j];
   if (!FObjects.empty() || !Next.FObjects.empty()) {
-    FObjects.resize(count, nullptr);
+    FObjects.resize(FCount, nullptr);
     if (Next.FObjects.empty())
-      FObjects.resize(FEnds.size(), nullptr);
+      FObjects.resize(count, nullptr);
     else
       FObjects.insert(FObjects.end(), Next.FObjects.begin(), Next.FObjects.end());
   }
-  Next = TParagraphBlock();
+  FreeIndex();
+  FIndex = index;
+  FIndexCapacity = words;
+  FWrappedCount = wrapped;
+  FCutCount = cuts;
+  FCount = count;
+  Next = TParagraphBlock(Next.FArena);
 }
 
 void TParagraphBlock::ShrinkToFit() {

@@ -8,30 +8,29 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "editor/text/index_arena.h"
 
 class TObject;
 
 // The first index I in 0 .. N for which Less(I) is false (Less holds for a prefix of the
-// indexes), found without branches on the data.
+// indexes), found without branches on the data. The last few dozen candidates are counted
+// rather than halved: their reads do not wait for each other, so a search of a block's
+// index that is not in the cache waits for memory about once instead of at every step.
 template <class Less>
 size_t FirstNotLess(size_t N, Less&& IsLess) {
-  if (N == 0) return 0;
   size_t base = 0, length = N;
-  while (length > 1) {
+  while (length > 32) {
     const size_t half = length / 2;
     base = IsLess(base + half - 1) ? base + half : base;
     length -= half;
   }
-  return base + (IsLess(base) ? 1 : 0);
+  size_t count = 0;
+  for (size_t i = 0; i < length; ++i) count += IsLess(base + i) ? 1 : 0;
+  return base + count;
 }
-
-// A paragraph that is cut into more than one piece (2 or more: its inner cuts run up to the
-// next entry's first, or to the end of the cuts).
-struct TWrappedParagraph {
-  uint32_t Index;       // the paragraph within its block
-  uint32_t CutsBefore;  // inner cuts of the wrapped paragraphs before it: its first in the cuts
-};
 
 // Where a visual line of a block is: paragraph and piece within the block.
 struct TBlockLine {
@@ -48,17 +47,33 @@ struct TBlockParagraph {
 
 // A run of consecutive paragraphs. Each paragraph's pieces are given by its inner cuts:
 // the end (exclusive, counted from the paragraph's start) of every piece but the last.
+//
+// Everything a lookup reads lies in one small array (the block's index), in this order:
+//   the wrapped paragraphs: per paragraph cut into 2 or more pieces, its index in the block
+//     and the number of inner cuts of the wrapped paragraphs before it (its first cut; its
+//     inner cuts run up to the next entry's first, or to the end of the cuts);
+//   the inner cuts of the wrapped paragraphs, in order;
+//   per paragraph the end of its text in the buffer.
+// The array comes from the store's arena (or the heap, for a block of its own).
 class TParagraphBlock {
  public:
-  int Count() const { return static_cast<int>(FEnds.size()); }
+  explicit TParagraphBlock(TIndexArena* Arena = nullptr) : FArena(Arena) {}
+  ~TParagraphBlock() { FreeIndex(); }
+  TParagraphBlock(TParagraphBlock&& Other) noexcept { *this = std::move(Other); }
+  TParagraphBlock& operator=(TParagraphBlock&& Other) noexcept;
+  TParagraphBlock(const TParagraphBlock&) = delete;
+  TParagraphBlock& operator=(const TParagraphBlock&) = delete;
+
+  int Count() const { return static_cast<int>(FCount); }
   // Visual lines: one per paragraph plus one per inner cut.
-  int Lines() const { return Count() + static_cast<int>(FCuts.size()); }
+  int Lines() const { return static_cast<int>(FCount + FCutCount); }
   uint32_t Size() const { return FSize; }  // text bytes
-  // Bytes the block holds: its text buffer's room and its index, itself included.
+  // Bytes the block holds: its text buffer's room, its index unless the arena holds it, and
+  // itself.
   size_t StorageBytes() const;
 
-  uint32_t Start(int K) const { return K == 0 ? 0 : FEnds[static_cast<size_t>(K) - 1]; }
-  uint32_t End(int K) const { return FEnds[static_cast<size_t>(K)]; }
+  uint32_t Start(int K) const { return K == 0 ? 0 : Ends()[K - 1]; }
+  uint32_t End(int K) const { return Ends()[K]; }
   std::string_view Text(int K) const { return {Base() + Start(K), End(K) - Start(K)}; }
   int PieceCount(int K) const;
   TBlockParagraph Info(int K) const;
@@ -87,32 +102,52 @@ class TParagraphBlock {
   // Removes paragraph K.
   void Erase(int K);
   // Appends a paragraph, with room for the text reserved as Reserve bytes when the buffer
-  // must grow (a bulk load fills a block in one allocation).
+  // must grow.
   void Append(std::string_view Text, const uint32_t* Cuts, int CutCount, uint32_t Reserve);
-  // Room for exactly Paragraphs paragraphs and Bytes bytes of text, and Front bytes of room
-  // before the text (an empty block about to be filled by Append, as a load does).
-  void ReserveExact(int Paragraphs, uint32_t Bytes, uint32_t Front);
-  // Every paragraph back to one piece (the start of a re-cut of the whole block, which
-  // then sets the cuts paragraph by paragraph in order).
-  void ClearCuts();
-  // Moves paragraphs At .. Count()-1 into Tail (empty).
+  // Fills an empty block in one go with the N paragraphs of Lines (Bytes of text in all),
+  // with Room bytes of room before the text and after it; Wrapped holds the wrapped entries
+  // (WrappedCount pairs of paragraph and first cut) and Cuts their inner cuts.
+  void Fill(const std::string_view* Lines, size_t N, uint32_t Bytes, uint32_t Room, const uint32_t* Wrapped,
+            uint32_t WrappedCount, const uint32_t* Cuts, uint32_t CutCount);
+  // Every paragraph's cuts at once (a re-cut of the whole block), given as for Fill.
+  void SetAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts, uint32_t CutCount);
+  // Moves paragraphs At .. Count()-1 into Tail (empty; it takes this block's arena).
   void SplitInto(TParagraphBlock& Tail, int At);
   // Appends every paragraph of Next, which is left empty.
   void Absorb(TParagraphBlock& Next);
   // Gives the buffer back its unused room.
   void ShrinkToFit();
-  // Gives the index of the wrapped paragraphs back its unused room (a block just filled).
-  void ShrinkIndex();
+  // The index moved into the arena's fresh chunks (its renewal).
+  void RenewIndex();
 
  private:
   // Makes room for Need bytes of text, keeping the first Keep bytes.
   void Reserve(uint32_t Need, uint32_t Keep);
-  size_t WrappedAt(int K) const;  // the first wrapped entry with Index >= K
+
+  // The parts of the index.
+  uint32_t Used() const { return 2 * FWrappedCount + FCutCount + FCount; }
+  uint32_t WrappedIndex(size_t W) const { return FIndex[2 * W]; }
+  uint32_t WrappedCutsBefore(size_t W) const { return FIndex[2 * W + 1]; }
+  const uint32_t* Cuts() const { return FIndex + 2 * FWrappedCount; }
+  const uint32_t* Ends() const { return FIndex + 2 * FWrappedCount + FCutCount; }
+  uint32_t* Ends() { return FIndex + 2 * FWrappedCount + FCutCount; }
+  size_t WrappedAt(int K) const;  // the first wrapped entry with index >= K
   // The pieces of wrapped entry W.
   int PiecesOf(size_t W) const {
-    const size_t end = W + 1 < FWrapped.size() ? FWrapped[W + 1].CutsBefore : FCuts.size();
-    return static_cast<int>(end - FWrapped[W].CutsBefore) + 1;
+    const uint32_t end = W + 1 < FWrappedCount ? WrappedCutsBefore(W + 1) : FCutCount;
+    return static_cast<int>(end - WrappedCutsBefore(W)) + 1;
   }
+  // Index words At .. At+Remove-1 replaced by Insert words (not set), the rest moved up or
+  // down; the part counts are the caller's to update.
+  void Splice(uint32_t At, uint32_t Remove, uint32_t Insert);
+  // A new index array of Words words (the old one is the caller's to free).
+  uint32_t* NewIndex(uint32_t Words) const;
+  // A new index array holding the given wrapped entries and cuts, with room for Count ends.
+  uint32_t* NewIndexWith(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
+                         uint32_t CutCount, uint32_t Count) const;
+  void FreeIndex();
+  // Moves the index into an array of exactly its size.
+  void FitIndex();
   // Index arrays left mostly empty by edits give their room back.
   void TrimIndex();
 
@@ -124,9 +159,12 @@ class TParagraphBlock {
   uint32_t FSize = 0;
   uint32_t FCapacity = 0;
   uint32_t FFront = 0;
-  std::vector<uint32_t> FEnds;  // per paragraph: the end of its text in the buffer
-  std::vector<TWrappedParagraph> FWrapped;
-  std::vector<uint32_t> FCuts;     // the inner cuts of the wrapped paragraphs, in order
+  uint32_t FCount = 0;         // paragraphs
+  uint32_t FWrappedCount = 0;  // wrapped entries
+  uint32_t FCutCount = 0;      // inner cuts
+  uint32_t FIndexCapacity = 0;
+  uint32_t* FIndex = nullptr;
+  TIndexArena* FArena = nullptr;
   std::vector<TObject*> FObjects;  // empty while no paragraph of the block has an object
 };
 

@@ -68,16 +68,18 @@ void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
 void TEditorStrings::WrapAll() {
   FVisualLineCount = 0;
   for (TParagraphBlock& block : FBlocks) {
-    block.ClearCuts();
-    for (int k = 0; k < block.Count(); ++k) {
-      CutText(block.Text(k));
-      if (!FCuts.empty()) block.SetCuts(k, FCuts.data(), static_cast<int>(FCuts.size()));
-    }
+    // A block's cuts are collected first and replace its old ones at once.
+    FFillWrapped.clear();
+    FFillCuts.clear();
+    for (int k = 0; k < block.Count(); ++k) CollectCuts(block.Text(k), static_cast<size_t>(k));
+    block.SetAllCuts(FFillWrapped.data(), static_cast<uint32_t>(FFillWrapped.size() / 2), FFillCuts.data(),
+                     static_cast<uint32_t>(FFillCuts.size()));
     FVisualLineCount += block.Lines();
   }
   ReleaseCuts();
   // Every block's lines changed: the tree and the block of the last lookup go with them.
   Restructured();
+  RenewIndexesIfWasteful();
   RenumberLines(0);
   Changed();
 }

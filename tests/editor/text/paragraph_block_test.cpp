@@ -315,3 +315,62 @@ TEST_F(StoreBlocks, EditsNearEitherEndOfABlockUseTheRoomOnThatSide) {
   }
   EXPECT_TRUE(AgreesWith(store, ref));
 }
+
+// Edits that make blocks take new index arrays leave room behind in the arena; once that
+// outweighs what is in use every index moves into fresh room, and the lookups stay exact.
+TEST_F(StoreBlocks, IndexRoomLeftByEditsIsReclaimedAndLookupsStayExact) {
+  Load(3000);
+  const size_t loaded = store.StorageBytes();
+  // Re-cuts at narrow margins grow every block's index piece by piece, megabytes of arrays
+  // in all; back at the first margin the store holds about what it held after the load.
+  for (int margin : {20, 80, 5, 120, 3, 80}) {
+    ed.RightMargin = ref.margin = margin;
+    store.WrapAll();
+  }
+  ASSERT_TRUE(AgreesWith(store, ref));
+  EXPECT_LT(store.StorageBytes(), loaded + loaded / 4);
+  // Small blocks, which split and join all the time, under every kind of edit.
+  store.SetBlockLimits(8, 400);
+  Load(3000);
+  for (int round = 0; round < 6000; ++round) {
+    const int at = (round * 7919) % store.Count();
+    switch (round % 3) {
+      case 0: Insert(at, Paragraph(round)); break;
+      case 1:  // a paragraph cut into more pieces, or into fewer
+        Put(at, Paragraph(round * 3) + Paragraph(round * 5));
+        break;
+      default: Delete(at);
+    }
+    if (round % 1500 == 1499) ASSERT_TRUE(AgreesWith(store, ref)) << "round " << round;
+  }
+}
+
+TEST(IndexArena, ArraysKeepTheirWordsAcrossARenewalAndLargeOnesLiveAlone) {
+  TIndexArena arena;
+  std::vector<uint32_t*> arrays;
+  for (uint32_t k = 0; k < 200; ++k) {
+    uint32_t* array = arena.Allocate(100);
+    for (uint32_t j = 0; j < 100; ++j) array[j] = k * 1000 + j;
+    arrays.push_back(array);
+  }
+  uint32_t* large = arena.Allocate(100000);
+  large[99999] = 7;
+  EXPECT_FALSE(arena.Wasteful());
+  // Most arrays given back: the room is wasted until the owner renews the rest.
+  for (uint32_t k = 0; k < 200; ++k)
+    if (k % 10 != 0) arena.Release(arrays[k], 100);
+  EXPECT_TRUE(arena.Wasteful());
+  const size_t before = arena.StorageBytes();
+  arena.BeginRenewal();
+  for (uint32_t k = 0; k < 200; k += 10) arrays[k] = arena.Renew(arrays[k], 100, 100);
+  arena.EndRenewal();
+  EXPECT_FALSE(arena.Wasteful());
+  EXPECT_LT(arena.StorageBytes(), before);
+  for (uint32_t k = 0; k < 200; k += 10)
+    for (uint32_t j = 0; j < 100; ++j) ASSERT_EQ(arrays[k][j], k * 1000 + j);
+  EXPECT_EQ(large[99999], 7u);
+  // Everything given back: nothing is held.
+  for (uint32_t k = 0; k < 200; k += 10) arena.Release(arrays[k], 100);
+  arena.Release(large, 100000);
+  EXPECT_EQ(arena.StorageBytes(), 0u);
+}
