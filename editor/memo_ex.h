@@ -283,9 +283,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // What the text area shows, taken before a change that then repaints only the lines it
   // changed (see RepaintChangedSince).
   struct TViewSnapshot {
-    int TopLine = 0, LeftCol = 0, VisualLines = 0;
+    int TopLine = 0, LeftCol = 0, VisualLines = 0, Paragraphs = 0;
+    int VisibleLineCount = 0, VisibleColCount = 0, ColumnCapacity = 0;
     bool Selected = false, Block = false;
     int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+    unsigned PaintStamp = 0;        // FPaintStamp when it was taken
     std::vector<std::string> Rows;  // the text of the lines from TopLine on
   };
   TViewSnapshot SnapshotView() const;
@@ -294,6 +296,12 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // last visible line when the number of lines changed), or everything is invalidated when
   // the view scrolled, the selection changed or a full repaint is due anyway.
   void RepaintChangedSince(const TViewSnapshot& Before);
+  // The same pixels as a whole repaint after a change since Before, when the window still
+  // shows Before and each line's picture follows from its text and selected columns alone:
+  // the rows that show what they showed, moved by the change of the line count, are moved
+  // as pixels, and only the other rows that differ are painted. False, with nothing done,
+  // otherwise.
+  bool RepaintMovedRows(const TViewSnapshot& Before);
   // Sets TopLine (moving the pixels that stay visible) or LeftCol; tells OnScroll.
   void ScrollView(bool Vertical, int Position);
   // The bars' scroll event: the view follows every code that moves a bar (not a released
@@ -587,13 +595,16 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // ReplaceSelection(Text); the frame then places the caret without an undo record.
   void Replace(TCommandState& State, const std::string& Text);
   // After paragraphs were added or removed at line L: new ranges, gutter, the lines from
-  // L's paragraph down repainted, TextChanged.
-  void FullRepaintTail(int L);
+  // L's paragraph down repainted, TextChanged. Before: the view as the command found it.
+  void FullRepaintTail(int L, const TViewSnapshot& Before);
   // After one paragraph (index Paragraph, holding line L) changed: its lines repainted, and
   // the lines below too when its piece count is no longer OldPieceCount; TextChanged.
-  void ShortRepaintTail(int L, int Paragraph, int OldPieceCount);
-  // ShortRepaintTail without its TextChanged.
-  void RepaintParagraph(int L, int Paragraph, int OldPieceCount);
+  void ShortRepaintTail(int L, int Paragraph, int OldPieceCount, const TViewSnapshot& Before);
+  // ShortRepaintTail without its TextChanged (no Before: every line below is painted).
+  void RepaintParagraph(int L, int Paragraph, int OldPieceCount, const TViewSnapshot* Before = nullptr);
+  // The lines from L's paragraph down: RepaintMovedRows(Before) when it can, else
+  // PaintParagraphLines(L) and PaintLinesFrom below it.
+  void RepaintLinesBelow(int L, const TViewSnapshot* Before);
 
   // ---- edit/movement.cpp: the steps of the movement and selection commands
   void MoveSideways(TEditCommand Command, TCommandState& State);
@@ -637,6 +648,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // ======== view/window.cpp
   void DoFocus(TMessage& message);
   void DoKillFocus(TMessage& message);
+  // ======== view/paint.cpp
+  // Some part of the window awaits its repaint (the pixels there are stale).
+  bool PaintPending() const;
   // ======== view/memo_core.cpp
   void SetCaretToCell(int X, int Y);
   void MeasureCells();
@@ -658,6 +672,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FWordWrap = true;
   bool FCaretCreated = false;
   int FCaretHideDepth = 0;
+  unsigned FPaintStamp = 0;   // counts what changed the text area's pixels (see SnapshotView)
   int FUpdateDepth = 0;       // BeginUpdate calls not yet ended (UpdateCount also counts holds)
   bool FBarsWaiting = false;  // ScrollTo moved a bar whose window waits for EndUpdate
 

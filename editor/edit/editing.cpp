@@ -101,6 +101,8 @@ void TCustomMemoEx::InsertAtCaretColumn(const TParagraphPos& Pos, const std::str
 // ---- Enter
 
 void TCustomMemoEx::BreakLine(TCommandState& State) {
+  // What the window shows: the repaint tail moves the pixels of the lines that only moved.
+  const TViewSnapshot before = SnapshotView();
   // Over a selection, the deletion and the break are one undo step.
   const bool replacing = HasSelection;
   if (replacing) BeginCompound();
@@ -166,12 +168,13 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
     State.X = 0;
     State.Y = lines.ParagraphPosToCaret(paragraph + 1, 0).Y;
   }
-  FullRepaintTail(CaretY);
+  FullRepaintTail(CaretY, before);
 }
 
 // ---- Backspace and Delete
 
 void TCustomMemoEx::Backspace(TCommandState& State) {
+  const TViewSnapshot before = SnapshotView();
   if (HasSelection) {
     Run(State, [this] { DeleteSelection(); });
     TextChanged();
@@ -205,7 +208,7 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     State.Y = caret.Y;
     AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
     State.UseCaretUndo = false;
-    ShortRepaintTail(State.Y, pos.Paragraph, pieces);
+    ShortRepaintTail(State.Y, pos.Paragraph, pieces, before);
     return;
   }
   if (State.Y == 0) return;
@@ -220,7 +223,7 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     State.Y = caret.Y;
     AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
     State.UseCaretUndo = false;
-    FullRepaintTail(State.Y);
+    FullRepaintTail(State.Y, before);
     return;
   }
   if (pos.Paragraph == 0) Complete();
@@ -228,7 +231,7 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
   const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph - 1, length);
   State.X = caret.X;
   State.Y = caret.Y;
-  FullRepaintTail(State.Y);
+  FullRepaintTail(State.Y, before);
 }
 
 int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
@@ -257,6 +260,7 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
 }
 
 void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
+  const TViewSnapshot before = SnapshotView();
   TEditorStrings& lines = *FLines;
   if (lines.VisualLineCount() == 0) lines.Add(std::string());
   if (HasSelection) {
@@ -276,7 +280,7 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
     State.X = caret.X;
     State.Y = caret.Y;
-    ShortRepaintTail(State.Y, pos.Paragraph, pieces);
+    ShortRepaintTail(State.Y, pos.Paragraph, pieces, before);
     return;
   }
   if (State.Y < 0 || State.Y > lines.VisualLineCount() - 2) return;
@@ -299,7 +303,7 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     State.X = caret.X;
     State.Y = caret.Y;
   }
-  FullRepaintTail(CaretY);
+  FullRepaintTail(CaretY, before);
 }
 
 // ---- word and line deletion

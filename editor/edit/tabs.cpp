@@ -179,6 +179,7 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
     PostCommand(Forward ? mcIndentBlock : mcUnindentBlock);
     return;
   }
+  const TViewSnapshot before = SnapshotView();
   ExtendToCaret();
   State.X = SmartTabColumn(CaretX, CaretY, Forward, 0);
   if (!Forward || !FInsertMode) {
@@ -196,7 +197,7 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
   const TCaretPos caret = FLines->ParagraphPosToCaret(pos.Paragraph, pos.X + static_cast<int>(blanks.size()));
   State.X = caret.X;
   State.Y = caret.Y;
-  ShortRepaintTail(CaretY, pos.Paragraph, pieces);
+  ShortRepaintTail(CaretY, pos.Paragraph, pieces, before);
 }
 
 void TCustomMemoEx::IndentBlock(bool Indent, TCommandState& State) {

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,7 +16,8 @@ using TLeadBytes = std::array<bool, 256>;
 bool LeadBytesOf(UINT CodePage, TLeadBytes& Lead) {
   CPINFO info{};
   if (!GetCPInfo(CodePage, &info) || info.MaxCharSize <= 1) return false;
-  for (int c = 0; c < 256; ++c) Lead[static_cast<size_t>(c)] = IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(c));
+  for (int c = 0; c < 256; ++c)
+    Lead[static_cast<size_t>(c)] = IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(c));
   return true;
 }
 
@@ -22,7 +26,7 @@ bool LeadBytesOf(UINT CodePage, TLeadBytes& Lead) {
 // lead bytes); End when there is none. Eight bytes at a time: most words of a text hold
 // none of them.
 template <bool Wide>
-const char* NextSpecial(const char* P, const char* End) {
+const char* NextSpecialByWords(const char* P, const char* End) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     while (End - P >= 8) {
@@ -41,6 +45,36 @@ const char* NextSpecial(const char* P, const char* End) {
   }
   return End;
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+// The same sixteen bytes at a time, where the processor has the vector instructions for it
+// (a paste of megabytes spends most of its reading here).
+template <bool Wide>
+__attribute__((target("sse2"))) const char* NextSpecialByVectors(const char* P, const char* End) {
+  const __m128i limit = _mm_set1_epi8(31);
+  while (End - P >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    // A byte is at most 31 exactly when the larger of it and 31 is 31.
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit)));
+    if constexpr (Wide) mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (mask != 0) return P + std::countr_zero(mask);
+    P += 16;
+  }
+  return NextSpecialByWords<Wide>(P, End);
+}
+
+const bool HaveVectors = (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
+
+template <bool Wide>
+const char* NextSpecial(const char* P, const char* End) {
+  return HaveVectors ? NextSpecialByVectors<Wide>(P, End) : NextSpecialByWords<Wide>(P, End);
+}
+#else
+template <bool Wide>
+const char* NextSpecial(const char* P, const char* End) {
+  return NextSpecialByWords<Wide>(P, End);
+}
+#endif
 
 template <bool Wide>
 bool Take(std::string_view Source, const TTextIntake& How, const TLeadBytes& Lead, std::string& Out,
@@ -101,6 +135,7 @@ bool Take(std::string_view Source, const TTextIntake& How, const TLeadBytes& Lea
 
 bool TakeText(std::string_view Source, const TTextIntake& How, std::string& Out, bool KeepUnchanged) {
   TLeadBytes lead{};
-  if (How.NormalizeBreaks && LeadBytesOf(How.CodePage, lead)) return Take<true>(Source, How, lead, Out, KeepUnchanged);
+  if (How.NormalizeBreaks && LeadBytesOf(How.CodePage, lead))
+    return Take<true>(Source, How, lead, Out, KeepUnchanged);
   return Take<false>(Source, How, lead, Out, KeepUnchanged);
 }

@@ -292,7 +292,9 @@ std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) 
   return TakeText(Text, how, result, true) ? result : Text;
 }
 
-void TCustomMemoEx::InsertTextBlock(std::string T) { InsertNormalizedBlock(NormalizeLineBreaks(std::move(T))); }
+void TCustomMemoEx::InsertTextBlock(std::string T) {
+  InsertNormalizedBlock(NormalizeLineBreaks(std::move(T)));
+}
 
 void TCustomMemoEx::InsertNormalizedBlock(std::string T) {
   BeginUpdate();

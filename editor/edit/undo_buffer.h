@@ -89,5 +89,6 @@ class TUndoBuffer : public TObject {
 // kept, or null when the buffer refused it (while undoing).
 template <class T, class... Args>
 T* AddUndo(TCustomMemoEx* editor, Args&&... args) {
-  return static_cast<T*>(editor->UndoBuffer().AddRecord(std::make_unique<T>(editor, std::forward<Args>(args)...)));
+  return static_cast<T*>(
+      editor->UndoBuffer().AddRecord(std::make_unique<T>(editor, std::forward<Args>(args)...)));
 }

@@ -3,6 +3,7 @@
 // the line-range painters used after edits, and view scrolling.
 #include <algorithm>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
@@ -122,6 +123,7 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
 
   const int width = (VisibleColCount + 2) * CellWidth;
   const int y = (Line - TopLine) * CellHeight;
+  ++FPaintStamp;
   Canvas().CopyRect(RECT{textLeft, y, textLeft + width, y + CellHeight}, bitmap,
                     RECT{textLeft, 0, textLeft + width, CellHeight});
 }
@@ -164,6 +166,8 @@ int TCustomMemoEx::PaintParagraphLines(int Line) {
 TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
   TViewSnapshot view;
   view.TopLine = TopLine, view.LeftCol = LeftCol, view.VisualLines = FLines->VisualLineCount();
+  view.VisibleLineCount = VisibleLineCount, view.VisibleColCount = VisibleColCount;
+  view.ColumnCapacity = ColumnCapacity, view.PaintStamp = FPaintStamp, view.Paragraphs = FLines->Count();
   view.Selected = HasSelection, view.Block = SelBlock;
   view.SelBegX = SelBegX, view.SelBegY = SelBegY, view.SelEndX = SelEndX, view.SelEndY = SelEndY;
   const int last = std::min(LastVisibleLine + 1, view.VisualLines - 1);
@@ -174,6 +178,7 @@ TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
 void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   UpdateMetrics(false, true);
   if (!Showing() || UpdateCount != 0) return;
+  if (RepaintMovedRows(Before)) return;
   const TViewSnapshot now = SnapshotView();
   const bool sameSelection =
       now.Selected == Before.Selected &&
@@ -191,13 +196,16 @@ void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   size_t first = 0;
   while (first < rows && !differs(first)) ++first;
   if (first == rows) return;
+  // The lines below stay where they were only when no line and no paragraph came or went:
+  // a paragraph's colours may depend on its index too.
+  const bool staying = now.VisualLines == Before.VisualLines && now.Paragraphs == Before.Paragraphs;
   size_t last = rows - 1;
-  if (now.VisualLines == Before.VisualLines)
+  if (staying)
     while (last > first && !differs(last)) --last;
   // Whole paragraphs, as the editing commands repaint them: a paragraph's colours may
   // depend on all of its text.
   int from = now.TopLine + static_cast<int>(first);
-  int to = now.VisualLines == Before.VisualLines ? now.TopLine + static_cast<int>(last) : LastVisibleLine + 1;
+  int to = staying ? now.TopLine + static_cast<int>(last) : LastVisibleLine + 1;
   const TLineLocation top = FLines->LocateLine(from);
   if (top.Paragraph >= 0) from = std::max(from - top.Piece, TopLine);
   const TLineLocation bottom = FLines->LocateLine(to);
@@ -206,6 +214,91 @@ void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   UpdateCaret(false);
   for (int l = from; l <= to; ++l) PaintLine(l, -1, -1);
   UpdateCaret(true);
+}
+
+bool TCustomMemoEx::PaintPending() const {
+  // The queue status answers "nothing pending" far more cheaply than the window's update
+  // rectangle; only when some window of the thread awaits a paint is the window asked.
+  return (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0 && GetUpdateRect(FHandle, nullptr, FALSE);
+}
+
+bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
+  if (UpdateCount != 0 || !HandleAllocated() || FullRepaint || CellHeight <= 0) return false;
+  // A line's picture follows from its text and the columns its selection marks only with
+  // the editor's own attributes (a handler or an override may colour by paragraph index or
+  // by anything else).
+  if (OnGetLineAttr || (typeid(*this) != typeid(TMemoEx) && typeid(*this) != typeid(TCustomMemoEx)))
+    return false;
+  if (std::min({Before.SelBegX, Before.SelBegY, Before.SelEndX, Before.SelEndY, SelBegX, SelBegY, SelEndX,
+                SelEndY}) < 0)
+    return false;
+  // The window shows Before: nothing drew on the text area since, the rows are where they
+  // were, and no invalid area holds pixels that still await their repaint.
+  if (Before.PaintStamp != FPaintStamp || Before.TopLine != TopLine || Before.LeftCol != LeftCol ||
+      Before.VisibleLineCount != VisibleLineCount || Before.VisibleColCount != VisibleColCount ||
+      Before.ColumnCapacity != ColumnCapacity || PaintPending())
+    return false;
+
+  const TViewSnapshot now = SnapshotView();
+  const int rows = VisibleLineCount + 1;  // the last one partly visible
+  // What a row shows: its text (none below the end of the text) and the columns of it that
+  // the selection marks, as GetLineAttrs marks them (To < From: none).
+  struct TRowPicture {
+    const std::string* Text = nullptr;
+    int From = 0, To = -1;
+    bool operator==(const TRowPicture& other) const {
+      return (Text && other.Text ? *Text == *other.Text : Text == other.Text) && From == other.From &&
+             To == other.To;
+    }
+  };
+  auto picture = [this](const TViewSnapshot& view, int row) {
+    TRowPicture result;
+    if (row >= static_cast<int>(view.Rows.size())) return result;
+    result.Text = &view.Rows[static_cast<size_t>(row)];
+    if (!view.Selected) return result;
+    const int line = TopLine + row, n = static_cast<int>(result.Text->size());
+    if (view.SelBegY == line && line == view.SelEndY)
+      result.From = view.SelBegX, result.To = std::min(n - 1, view.SelEndX - 1);
+    else if (view.SelBegY == line)
+      result.From = view.SelBegX, result.To = n - 1;
+    else if (view.SelBegY < line && line < view.SelEndY)
+      result.From = 0, result.To = n - 1;
+    else if (view.SelEndY == line)
+      result.From = 0, result.To = std::min(n - 1, view.SelEndX - 1);
+    if (result.To < result.From) result.From = 0, result.To = -1;
+    return result;
+  };
+  // The band of rows, from the bottom up, that show what the row delta lines above or below
+  // them showed.
+  const int delta = now.VisualLines - Before.VisualLines;
+  int first = rows, last = rows - 1;
+  if (delta != 0 && std::abs(delta) < rows) {
+    last = delta > 0 ? rows - 1 : rows - 1 + delta;
+    first = last + 1;
+    while (first - 1 >= std::max(delta, 0) && picture(now, first - 1) == picture(Before, first - 1 - delta))
+      --first;
+  }
+  UpdateCaret(false);
+  RECT uncovered{};
+  if (first <= last) {
+    const RECT area = Client->TextRect();
+    // The band with the rows its pixels come from. What cannot be moved into the band (from
+    // below the window's edge, or hidden) comes back as uncovered; the rows the band leaves
+    // keep their pixels.
+    const RECT rect{area.left, std::min(first, first - delta) * CellHeight, area.right,
+                    std::min<LONG>((std::max(last, last - delta) + 1) * CellHeight, area.bottom)};
+    ScrollDC(Canvas().Handle(), 0, delta * CellHeight, &rect, &rect, nullptr, &uncovered);
+    ++FPaintStamp;
+  }
+  for (int r = 0; r < rows; ++r) {
+    const int top = r * CellHeight;
+    const bool moved = r >= first && r <= last;
+    const bool repaint = moved ? top < uncovered.bottom && top + CellHeight > uncovered.top
+                               : !(picture(now, r) == picture(Before, r));
+    if (repaint) PaintLine(TopLine + r, -1, -1);
+  }
+  UpdateCaret(true);
+  return true;
 }
 
 void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
@@ -218,15 +311,12 @@ void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
       TopLine = Position;
       const int dy = (old - Position) * CellHeight;
       if (HandleAllocated()) {
+        ++FPaintStamp;
         if (std::abs(dy) < Client->TextHeight()) {
           // Move the pixels that stay visible; only the uncovered strip is repainted.
           RECT rect = Client->TextRect();
           rect.bottom = rect.top + (VisibleLineCount + 1) * CellHeight;
-          // The queue status answers "nothing pending" far more cheaply than the window's
-          // update rectangle; only when some window of the thread awaits a paint is the
-          // window itself asked.
-          const bool paintPending = (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
-          if (paintPending && GetUpdateRect(FHandle, nullptr, FALSE)) {
+          if (PaintPending()) {
             // A pending invalid area must move with the pixels; the paint cycle follows.
             ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
             if (OnPaintGutter) Gutter->Paint();

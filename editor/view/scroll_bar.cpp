@@ -19,6 +19,11 @@ void TControlScrollBar::SetValue(int Which, int Value) {
   if (Max < Min) RangeError();
   if (Position < Min) Position = Min;
   if (Position > Max) Position = Max;
+  // Pushing costs the bar's geometry read twice: an edit that changes none of its values
+  // (one more line in a long text) spares the window that.
+  const bool known = Which >= 0 && Which <= 3 && Handle && Handle == FPushedTo;
+  if (known && Min == FPushedMin && Max == FPushedMax && Page == FPushedPage && Position == FPushedPosition)
+    return;
   ApplyScrollInfo(Min, Max, Page, Position);
 }
 
@@ -27,6 +32,8 @@ void TControlScrollBar::ApplyScrollInfo(int AMin, int AMax, int APage, int APosi
   if (APosition < AMin) APosition = AMin;
   if (APosition > AMax) APosition = AMax;
   if (!Handle) return;
+  FPushedTo = Handle;
+  FPushedMin = AMin, FPushedMax = AMax, FPushedPage = APage, FPushedPosition = APosition;
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_DISABLENOSCROLL;

@@ -26,11 +26,18 @@ class TControlScrollBar : public TObject {
 
   // Which: 0 Min, 1 Max, 2 Position, 3 Page; any other value sets nothing but still
   // validates and applies. EInvalidOperation "Scrollbar property out of range" when Max < Min.
+  // Values the window's bar already holds from the last push are not pushed again.
   void SetValue(int Which, int Value);
+  // Pushes the values to the window's bar (always).
   void ApplyScrollInfo(int AMin, int AMax, int APage, int APosition);
   // Handles one WM_HSCROLL or WM_VSCROLL of the window.
   void ScrollMessage(const TMessage& Message);
 
  protected:
   virtual void DoScroll(uint8_t ScrollCode, int& Pos);
+
+ private:
+  // What was last pushed, and to which window.
+  HWND FPushedTo = nullptr;
+  int FPushedMin = 0, FPushedMax = 0, FPushedPage = 0, FPushedPosition = 0;
 };

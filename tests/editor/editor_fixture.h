@@ -3,8 +3,11 @@
 // back from the window's DC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/memo_ex.h"
 #include "platform/forms.h"
@@ -56,6 +59,47 @@ class EditorFixture : public ::testing::Test {
     return color;
   }
   static COLORREF Rgb(TColor color) { return ColorToRGB(color); }
+  // The client area's pixels, the caret hidden.
+  std::vector<uint32_t> ClientPixels() {
+    HWND window = memo->Handle();
+    RECT client;
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HideCaret(window);
+    BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ShowCaret(window);
+    GdiFlush();
+    const auto* first = static_cast<const uint32_t*>(bits);
+    std::vector<uint32_t> pixels(first, first + static_cast<size_t>(client.right) * client.bottom);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    return pixels;
+  }
+  // What the window shows now equals what a whole repaint shows.
+  void ExpectWholeRepaintPixels(const std::string& what) {
+    const std::vector<uint32_t> shown = ClientPixels();
+    memo->Invalidate();
+    Repaint();
+    const std::vector<uint32_t> repainted = ClientPixels();
+    ASSERT_EQ(shown.size(), repainted.size());
+    const auto differing = std::mismatch(shown.begin(), shown.end(), repainted.begin()).first;
+    if (differing != shown.end()) {
+      const int y = static_cast<int>(differing - shown.begin()) / memo->ClientWidth();
+      ADD_FAILURE() << what << ": row " << y / memo->CellHeight << " differs from a whole repaint";
+    }
+  }
   // Left pixel column and top pixel row of a cell on screen.
   int CellX(int col) { return memo->CellRect(col - memo->LeftCol, 0).left; }
   int CellY(int row) { return row * memo->CellHeight; }

@@ -105,10 +105,10 @@ TEST_F(ClipboardTest, PastedTextIsNormalised) {
     std::string put;
     std::string text;
   };
-  for (const Case& c : {Case{"a\tb", "<a b>\r\n"}, Case{"one\ntwo", "<one\r\ntwo>\r\n"},
-                        Case{"x\x01\x1fy\r\n", "<x  y\r\n>\r\n"}, Case{"", "<>\r\n"},
-                        Case{"a\r", "<a\r\n>\r\n"}, Case{"\r\r\n\x02\n", "<\r\n\r\n \r\n>\r\n"},
-                        Case{std::string("x\ny\0z\n", 6), "<x\r\ny>\r\n"}}) {
+  for (const Case& c :
+       {Case{"a\tb", "<a b>\r\n"}, Case{"one\ntwo", "<one\r\ntwo>\r\n"},
+        Case{"x\x01\x1fy\r\n", "<x  y\r\n>\r\n"}, Case{"", "<>\r\n"}, Case{"a\r", "<a\r\n>\r\n"},
+        Case{"\r\r\n\x02\n", "<\r\n\r\n \r\n>\r\n"}, Case{std::string("x\ny\0z\n", 6), "<x\r\ny>\r\n"}}) {
     memo->SetText("<>");
     memo->PlaceCaret(1, 0);
     PutRaw(CF_TEXT, c.put);

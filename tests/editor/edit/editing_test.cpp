@@ -1,6 +1,7 @@
 // Editing commands with real key input: Enter with auto-indent and OnBreakLine, Backspace
 // with its unindent and joins, Delete, the insert switch, word and line deletion, and the
 // undo step each of them leaves.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -314,34 +315,6 @@ TEST_F(EditingTest, TypingOverASelectionThatStartsBeyondTheLineEndIsUndoneWithIt
   }
 }
 
-// The client area's pixels, the caret hidden.
-std::vector<uint32_t> ClientPixels(HWND window) {
-  RECT client;
-  GetClientRect(window, &client);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = GetDC(window);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  HideCaret(window);
-  BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-  ShowCaret(window);
-  GdiFlush();
-  const auto* first = static_cast<const uint32_t*>(bits);
-  std::vector<uint32_t> pixels(first, first + static_cast<size_t>(client.right) * client.bottom);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, dc);
-  return pixels;
-}
-
 TEST_F(EditingTest, UndoPaintsWhatAWholeRepaintWouldShow) {
   // An undo repaints only the paragraphs it changed (and what moved below them); the
   // window must look as after a repaint of everything.
@@ -373,16 +346,16 @@ TEST_F(EditingTest, UndoPaintsWhatAWholeRepaintWouldShow) {
     memo->ScrollTo(0, 1);
     Caret(c.x, c.y);
     Repaint();
-    const std::vector<uint32_t> before = ClientPixels(memo->Handle());
+    const std::vector<uint32_t> before = ClientPixels();
     c.keys();
     Repaint();
-    ASSERT_NE(ClientPixels(memo->Handle()), before) << c.name << ": the key changed nothing on screen";
+    ASSERT_NE(ClientPixels(), before) << c.name << ": the key changed nothing on screen";
     Undo();
     Repaint();
-    const std::vector<uint32_t> undone = ClientPixels(memo->Handle());
+    const std::vector<uint32_t> undone = ClientPixels();
     memo->Invalidate();
     Repaint();
-    EXPECT_TRUE(undone == ClientPixels(memo->Handle())) << c.name;
+    EXPECT_TRUE(undone == ClientPixels()) << c.name;
     EXPECT_EQ(memo->Text(), text) << c.name;
   }
 }
@@ -548,6 +521,147 @@ TEST_F(EditingTest, ReadOnlyTextCommandsChangeNothing) {
   Command(mcDeleteSelection);
   EXPECT_EQ(memo->Text(), "  one\r\ntwo\r\n");
   EXPECT_EQ(memo->UndoBuffer().Count(), records);
+}
+
+// ---- what the keys leave on screen
+
+// A text whose paragraphs wrap into one to three lines at a right margin of 24, with the
+// view scrolled into it, and the window's client pixels read back.
+class EditingPaintTest : public EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    memo->SetRightMargin(24);
+    std::string text;
+    for (int i = 0; i < 80; ++i) {
+      std::string paragraph = "p" + std::to_string(i);
+      for (int w = 0; w < i % 7; ++w) paragraph += " word" + std::to_string(w);
+      text += paragraph + "\r\n";
+    }
+    // A paragraph that fills the margin exactly: blanks in front of it wrap its last word.
+    std::string full;
+    while (full.size() < 24) full += "fill ";
+    full.resize(24);
+    full.back() = 'x';
+    text += full + "\r\n" + full + "y\r\n";
+    for (int i = 0; i < 40; ++i) text += "tail" + std::to_string(i) + "\r\n";
+    base = text;
+  }
+  void Show(int topLine) {
+    memo->SetText(base);
+    memo->ScrollTo(0, topLine);
+    memo->Invalidate();
+    Repaint();
+  }
+  // Stale pixels in a row below the caret, awaiting their repaint.
+  void StaleRowPending(int row) {
+    RECT rect = memo->CellRect(0, row);
+    rect.right = memo->ClientWidth();
+    HDC dc = GetDC(memo->Handle());
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(memo->Handle(), dc);
+    InvalidateRect(memo->Handle(), &rect, FALSE);
+  }
+  TCaretPos At(int paragraph, int x) { return memo->Lines().ParagraphPosToCaret(paragraph, x); }
+  int Length(int paragraph) { return static_cast<int>(memo->Lines().Get(paragraph).size()); }
+  int First(int paragraph) { return memo->Lines().GetParagraph(paragraph).FirstLine; }
+  int FirstWrapped(int from) {
+    while (memo->Lines().GetParagraph(from).PieceCount < 2) ++from;
+    return from;
+  }
+  std::string base;
+};
+
+TEST_F(EditingPaintTest, EditingKeysAndTheirUndoLeaveThePixelsOfAWholeRepaint) {
+  struct Case {
+    const char* name;
+    WORD key;
+    std::function<TCaretPos()> caret;  // where the key is pressed, with the view at line 20
+    bool moves = true;                 // the lines below move up or down
+  };
+  const Case cases[] = {
+      {"Enter in the middle of a paragraph", VK_RETURN, [&] { return At(30, 3); }},
+      {"Enter at the end of a paragraph", VK_RETURN, [&] { return At(30, Length(30)); }},
+      {"Enter on the last whole row", VK_RETURN,
+       [&] {
+         return TCaretPos{2, memo->TopLine + memo->VisibleLineCount - 1};
+       }},
+      {"Backspace joining two paragraphs", VK_BACK, [&] { return At(29, 0); }},
+      {"Backspace joining on the last whole row", VK_BACK,
+       [&] {
+         return TCaretPos{0, First(memo->Lines().LocateLine(memo->LastVisibleLine).Paragraph)};
+       }},
+      {"Backspace at the start of a continuation line", VK_BACK,
+       [&] {
+         return TCaretPos{0, First(FirstWrapped(30)) + 1};
+       },
+       false},
+      {"Delete joining two paragraphs", VK_DELETE, [&] { return At(28, Length(28)); }},
+      {"Delete at the end of a wrapped piece", VK_DELETE,
+       [&] {
+         const int line = First(FirstWrapped(30));
+         return TCaretPos{static_cast<int>(memo->Lines().GetLineText(line).size()), line};
+       },
+       false},
+      {"Delete that unwraps the paragraph", VK_DELETE, [&] { return At(81, 0); }},
+      {"Tab that wraps the paragraph", VK_TAB, [&] { return At(80, 0); }},
+      {"Tab on a selected block", VK_TAB,
+       [&] {
+         Select(0, 30, 0, 36);
+         return TCaretPos{0, 36};
+       },
+       false},
+  };
+  struct Variant {
+    const char* name;
+    bool stale;    // a row below the caret awaits its repaint
+    bool colours;  // a handler colours each paragraph by its index
+  };
+  const Variant variants[] = {
+      {"plain", false, false}, {"a row pending", true, false}, {"coloured", false, true}};
+  for (const Variant& v : variants) {
+    if (v.colours)
+      memo->OnGetLineAttr = [](TObject*, const std::string&, int index, const TSelAttrs&, TLineAttrs& attrs) {
+        for (TCharAttr& a : attrs) a.BackColor = RGB(index * 3 % 256, 200, 255 - index * 3 % 256);
+      };
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.name) + ", " + v.name;
+      Show(20);
+      // The wrap cases stand below the others: the view follows them.
+      const TCaretPos caret = c.caret();
+      if (caret.Y > memo->LastVisibleLine - 2)
+        memo->ScrollTo(0, caret.Y - memo->VisibleLineCount / 2), Repaint();
+      const int pieces = memo->Lines().VisualLineCount();
+      Caret(caret.X, caret.Y);
+      memo->Invalidate();
+      Repaint();
+      if (v.stale) StaleRowPending(memo->CaretY - memo->TopLine + 3);
+      Keys(c.key);
+      ASSERT_NE(memo->Text(), base) << what;
+      if (c.moves)
+        EXPECT_NE(memo->Lines().VisualLineCount(), pieces) << what << ": the lines below did not move";
+      ExpectWholeRepaintPixels(what);
+      Undo();
+      ASSERT_EQ(memo->Text(), base) << what;
+      ExpectWholeRepaintPixels(what + ", undone");
+    }
+  }
+}
+
+// The lines below an Enter keep their pixels, one row lower: a mark drawn into a row
+// below the caret (and not repainted since) moves with its row.
+TEST_F(EditingPaintTest, EnterMovesThePixelsOfTheLinesBelow) {
+  Show(20);
+  const TCaretPos caret = At(25, 2);
+  Caret(caret.X, caret.Y);
+  Repaint();
+  const int x = memo->ClientWidth() - 3, y = (caret.Y + 4 - memo->TopLine) * memo->CellHeight + 1;
+  HDC dc = GetDC(memo->Handle());
+  SetPixel(dc, x, y, RGB(255, 0, 0));
+  ReleaseDC(memo->Handle(), dc);
+  Keys(VK_RETURN);
+  EXPECT_EQ(Pixel(x, y + memo->CellHeight), RGB(255, 0, 0));
+  EXPECT_NE(Pixel(x, y), RGB(255, 0, 0));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(TextIntake, OnePassGivesWhatTheRulesGiveOneAfterAnother) {
   // double-byte code page.
   const std::string alphabet = std::string("ab \r\n\t\x01\x1f\x81\x82\xe0\xff", 12) + std::string(1, '\0');
   std::mt19937 random(7);
-  std::vector<std::string> texts = {"",         "plain text", "a\r",          "\r\r\n\n",
+  std::vector<std::string> texts = {"",         "plain text", "a\r",           "\r\r\n\n",
                                     "\x81\n\n", "\x81",       "\x81\x01x\r\n", std::string("\x81\0\n", 3)};
   for (int n = 0; n < 300; ++n) {
     std::string text;

@@ -266,6 +266,45 @@ TEST_F(ScrollPaintTest, ScrollOfAWindowOrMoreRepaintsEverything) {
   }
 }
 
+// A change that moves lines while the selection changes (an undo step brings both): the
+// window shows each line with the selection where it now stands.
+TEST_F(PaintTest, LinesMovedWhileTheSelectionChangesShowItWhereItNowStands) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+  struct Selection {
+    bool on;
+    int begX, begY, endX, endY;
+  };
+  const Selection none{false, 0, 0, 0, 0}, lines{true, 2, 4, 3, 6}, moved{true, 2, 5, 3, 7};
+  struct Case {
+    const char* name;
+    Selection before, after;
+  };
+  const Case cases[] = {{"selection made", none, lines},
+                        {"selection gone", lines, none},
+                        {"selection kept", lines, lines},
+                        {"selection moved with its lines", lines, moved}};
+  for (bool inserted : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.name) + (inserted ? ", a line inserted" : ", a line removed");
+      memo->SetText(text);
+      memo->SetHasSelection(c.before.on);
+      memo->SelBegX = c.before.begX, memo->SelBegY = c.before.begY;
+      memo->SelEndX = c.before.endX, memo->SelEndY = c.before.endY;
+      memo->Invalidate();
+      Repaint();
+      const TCustomMemoEx::TViewSnapshot before = memo->SnapshotView();
+      const int offset = memo->Lines().ParagraphStartOffset(2);
+      memo->ReplaceTextQuiet(offset, inserted ? 0 : 8, inserted ? "new\r\n" : "");
+      memo->HasSelection = c.after.on;
+      memo->SelBegX = c.after.begX, memo->SelBegY = c.after.begY;
+      memo->SelEndX = c.after.endX, memo->SelEndY = c.after.endY;
+      memo->RepaintChangedSince(before);
+      ExpectWholeRepaintPixels(what);
+    }
+  }
+}
+
 TEST_F(PaintTest, NothingIsPaintedWhileUpdating) {
   Show("old");
   memo->BeginUpdate();
