@@ -159,7 +159,9 @@ TEST_F(MovementTest, WordMovesThatGoOnFromALineStartUndoToWhereTheyStarted) {
     EXPECT_EQ(Caret(), c.caret) << c.name;
     EXPECT_EQ(Selection(), c.selection) << c.name;
     for (int i = 0; i < c.steps; ++i) {
-      if (i == 1) EXPECT_EQ(Caret(), (std::vector<int>{c.x, c.y})) << c.name << ": the caret first";
+      if (i == 1) {
+        EXPECT_EQ(Caret(), (std::vector<int>{c.x, c.y})) << c.name << ": the caret first";
+      }
       memo->BeginUpdate();
       memo->UndoBuffer().Undo();
       memo->EndUpdate();
