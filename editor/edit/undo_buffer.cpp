@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "editor/edit/edit_undo.h"
+#include "platform/scope_guard.h"
 
 namespace {
 bool SameClass(const TUndo& a, const TUndo& b) { return typeid(a) == typeid(b); }
@@ -70,28 +71,36 @@ void TUndoBuffer::Undo() {
   TCustomMemoEx::TViewSnapshot view;
   if (repaint) view = Editor->SnapshotView();
 
-  int depth = 0;
-  const std::type_info* kind = &typeid(*Current());
-  auto passesThrough = [](const TUndo& record) {
-    return IsExactly<TDeleteTrailUndo>(record) || IsExactly<TReLineUndo>(record);
-  };
-  for (;;) {
-    TUndo* record = Current();
-    if (!record) break;
-    const std::type_info& type = typeid(*record);
-    if (!(kind && type == *kind) && !passesThrough(*record) && depth <= 0) break;
-    if (type == typeid(TBeginCompoundUndo)) {
-      --depth;
-      kind = nullptr;
-    } else if (type == typeid(TEndCompoundUndo)) {
-      ++depth;
-    }
-    record->Undo();
-    --Position;
-    if (kind && (*kind == typeid(TDeleteTrailUndo) || *kind == typeid(TReLineUndo))) {
-      TUndo* now = Current();
-      if (!now) break;
-      kind = &typeid(*now);
+  {
+    // The records scroll the view to where they place the caret: the view only moves while
+    // they run (no paint of a half-undone text), and the step is painted once, below.
+    if (repaint) ++Editor->UpdateCount;
+    auto hold = Finally([this, repaint] {
+      if (repaint) --Editor->UpdateCount;
+    });
+    int depth = 0;
+    const std::type_info* kind = &typeid(*Current());
+    auto passesThrough = [](const TUndo& record) {
+      return IsExactly<TDeleteTrailUndo>(record) || IsExactly<TReLineUndo>(record);
+    };
+    for (;;) {
+      TUndo* record = Current();
+      if (!record) break;
+      const std::type_info& type = typeid(*record);
+      if (!(kind && type == *kind) && !passesThrough(*record) && depth <= 0) break;
+      if (type == typeid(TBeginCompoundUndo)) {
+        --depth;
+        kind = nullptr;
+      } else if (type == typeid(TEndCompoundUndo)) {
+        ++depth;
+      }
+      record->Undo();
+      --Position;
+      if (kind && (*kind == typeid(TDeleteTrailUndo) || *kind == typeid(TReLineUndo))) {
+        TUndo* now = Current();
+        if (!now) break;
+        kind = &typeid(*now);
+      }
     }
   }
   Undoing = false;

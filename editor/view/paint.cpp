@@ -217,9 +217,13 @@ void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
 }
 
 bool TCustomMemoEx::PaintPending() const {
-  // The queue status answers "nothing pending" far more cheaply than the window's update
-  // rectangle; only when some window of the thread awaits a paint is the window asked.
-  return (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0 && GetUpdateRect(FHandle, nullptr, FALSE);
+  // The queue status answers "nothing pending" cheaply; only when some window of the thread
+  // awaits a paint is the window asked (its update region costs half its update rectangle).
+  if ((HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) == 0) return false;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  const int kind = GetUpdateRgn(FHandle, region, FALSE);
+  DeleteObject(region);
+  return kind != NULLREGION;  // (an error counts as pending)
 }
 
 bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
