@@ -320,14 +320,9 @@ std::string TEditorStrings::GetTextStr() const {
   char* out = text.data();
   char* const end = out + length;
   for (const TParagraphBlock& block : FBlocks) {
-    for (int k = 0; k < block.Count(); ++k) {
-      const std::string_view paragraph = block.Text(k);
-      if (static_cast<size_t>(end - out) < paragraph.size() + 2) throw EAssertionFailed(SAssertionFailed);
-      if (!paragraph.empty()) std::memcpy(out, paragraph.data(), paragraph.size());
-      out += paragraph.size();
-      *out++ = '\r';
-      *out++ = '\n';
-    }
+    if (static_cast<size_t>(end - out) < block.Size() + 2 * static_cast<size_t>(block.Count()))
+      throw EAssertionFailed(SAssertionFailed);
+    out = block.WriteText(out, end);
   }
   if (out != end) throw EAssertionFailed(SAssertionFailed);
   return text;

@@ -136,6 +136,32 @@ int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes, int From) const {
   return ParagraphEndingAtOrAfter(Bytes);
 }
 
+char* TParagraphBlock::WriteText(char* Out, const char* OutEnd) const {
+  const char* const base = Base();
+  const char* const bufferEnd = FText.get() + FCapacity;
+  const uint32_t* const ends = Ends();
+  uint32_t start = 0;
+  for (uint32_t k = 0; k < FCount; ++k) {
+    const uint32_t length = ends[k] - start;
+    const char* const from = base + start;
+    // Most paragraphs are short: they go in copies of 16 bytes, which may take bytes past the
+    // paragraph (the buffer and the output have room for them; what follows overwrites them)
+    // and cost less than a copy of any length.
+    const uint32_t rounded = (length + 15) & ~15u;
+    if (length <= 64 && static_cast<size_t>(bufferEnd - from) >= rounded &&
+        static_cast<size_t>(OutEnd - Out) >= rounded) {
+      for (uint32_t i = 0; i < rounded; i += 16) std::memcpy(Out + i, from + i, 16);
+    } else if (length > 0) {
+      std::memcpy(Out, from, length);
+    }
+    Out += length;
+    *Out++ = '\r';
+    *Out++ = '\n';
+    start = ends[k];
+  }
+  return Out;
+}
+
 size_t TParagraphBlock::StorageBytes() const {
   const bool ownIndex = FArena == nullptr;
   return sizeof(*this) + FCapacity + (ownIndex ? FIndexCapacity * sizeof(uint32_t) : 0) +

@@ -83,6 +83,9 @@ class TParagraphBlock {
   int FirstLine(int K) const;
   // Paragraph and piece of a visual line of the block (0 <= Line < Lines()).
   TBlockLine Locate(int Line) const;
+  // Writes every paragraph of the block followed by CR LF at Out, where OutEnd - Out is at
+  // least Size() + 2 * Count(); returns the end of what it wrote.
+  char* WriteText(char* Out, const char* OutEnd) const;
   // The first paragraph whose end is at or after Bytes (text bytes from the block's start),
   // Count() when there is none.
   int ParagraphEndingAtOrAfter(uint32_t Bytes) const;
