@@ -211,7 +211,7 @@ class TEditorStrings : public TStrings {
   // Blocks keep at most about this many paragraphs and bytes of text (a longer paragraph
   // has a block of its own); an edit moves at most one block's text.
   int BlockParagraphs = 1024;
-  uint32_t BlockBytes = 8192;
+  uint32_t BlockBytes = 4096;
 
   // Where paragraph Index is: its block, its index there, and the sums before the block.
   struct TPlace {

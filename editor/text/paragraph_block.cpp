@@ -403,47 +403,54 @@ void TParagraphBlock::ShrinkToFit() {
 // ---- TBlockTree ----
 
 void TBlockTree::Build(const std::vector<TParagraphBlock>& Blocks) {
-  const int count = static_cast<int>(Blocks.size());
-  FSize = 1;
-  while (FSize < count) FSize *= 2;
-  const size_t nodes = 2 * static_cast<size_t>(FSize) + 1;
-  FParagraphs.assign(nodes, 0);
-  FLines.assign(nodes, 0);
-  FBytes.assign(nodes, 0);
-  for (int i = 1; i <= FSize; ++i) {
-    const size_t node = static_cast<size_t>(i);
-    if (i <= count) {
-      const TBlockSums sums = SumsOf(Blocks[node - 1]);
-      FParagraphs[node] += sums.Paragraphs;
-      FLines[node] += sums.Lines;
-      FBytes[node] += sums.Bytes;
-    }
-    const size_t parent = node + (node & (~node + 1));
-    if (parent <= static_cast<size_t>(FSize)) {
-      FParagraphs[parent] += FParagraphs[node];
-      FLines[parent] += FLines[node];
-      FBytes[parent] += FBytes[node];
+  FCount = static_cast<int>(Blocks.size());
+  // Enough levels that Before(FCount) has a place, up to a single node at the top.
+  FLevels.clear();
+  size_t nodes = static_cast<size_t>(FCount) / kFanOut + 1;
+  FLevels.emplace_back(nodes);
+  while (nodes > 1) {
+    nodes = (nodes - 1) / kFanOut + 1;
+    FLevels.emplace_back(nodes);
+  }
+  // Each level from the one below: a child's sums are the blocks' own at the bottom, the last
+  // running totals of a node above it.
+  for (size_t level = 0; level < FLevels.size(); ++level) {
+    std::vector<TNode>& here = FLevels[level];
+    for (size_t i = 0; i < here.size() * kFanOut; ++i) {
+      TNode& node = here[i / kFanOut];
+      const int j = static_cast<int>(i % kFanOut);
+      TBlockSums sums = j == 0 ? TBlockSums() : node.At(j - 1);
+      if (level == 0 && i < Blocks.size()) sums += SumsOf(Blocks[i]);
+      if (level > 0 && i < FLevels[level - 1].size()) sums += FLevels[level - 1][i].At(kFanOut - 1);
+      node.Paragraphs[j] = sums.Paragraphs;
+      node.Lines[j] = sums.Lines;
+      node.Bytes[j] = sums.Bytes;
     }
   }
-  FTopStep = FSize;
 }
 
 void TBlockTree::Add(int Index, const TBlockSums& Delta) {
-  for (int i = Index + 1; i <= FSize; i += i & -i) {
-    const size_t node = static_cast<size_t>(i);
-    FParagraphs[node] += Delta.Paragraphs;
-    FLines[node] += Delta.Lines;
-    FBytes[node] += Delta.Bytes;
+  // Most edits change a block's bytes only: a sum that did not change is not touched.
+  size_t at = static_cast<size_t>(Index);
+  for (std::vector<TNode>& level : FLevels) {
+    TNode& node = level[at / kFanOut];
+    const size_t from = at % kFanOut;
+    if (Delta.Paragraphs != 0)
+      for (size_t j = from; j < kFanOut; ++j) node.Paragraphs[j] += Delta.Paragraphs;
+    if (Delta.Lines != 0)
+      for (size_t j = from; j < kFanOut; ++j) node.Lines[j] += Delta.Lines;
+    if (Delta.Bytes != 0)
+      for (size_t j = from; j < kFanOut; ++j) node.Bytes[j] += Delta.Bytes;
+    at /= kFanOut;
   }
 }
 
 TBlockSums TBlockTree::Before(int Index) const {
   TBlockSums sums;
-  for (int i = Index; i > 0; i -= i & -i) {
-    const size_t node = static_cast<size_t>(i);
-    sums.Paragraphs += FParagraphs[node];
-    sums.Lines += FLines[node];
-    sums.Bytes += FBytes[node];
+  size_t at = static_cast<size_t>(Index);
+  for (const std::vector<TNode>& level : FLevels) {
+    if (at % kFanOut > 0) sums += level[at / kFanOut].At(static_cast<int>(at % kFanOut) - 1);
+    at /= kFanOut;
   }
   return sums;
 }

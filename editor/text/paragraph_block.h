@@ -186,49 +186,54 @@ struct TBlockSums {
     Bytes -= Other.Bytes;
     return *this;
   }
+  friend TBlockSums operator+(TBlockSums A, const TBlockSums& B) { return A += B; }
 };
 
 inline TBlockSums SumsOf(const TParagraphBlock& Block) {
   return {Block.Count(), Block.Lines(), static_cast<long long>(Block.Size())};
 }
 
-// A Fenwick tree of the blocks' sums: a block's prefix in O(log n), and the search for the
-// block where a prefix condition first fails.
+// A tree of the blocks' sums with sixteen children a node: a block's prefix in O(log n), and
+// the search for the block where a prefix condition first fails. A node keeps, per sum, the
+// running totals of its children side by side, so that a search compares a node's sixteen
+// in one go (no branches, one cache line for a count of paragraphs or lines) and goes down
+// three or four levels for a large text.
 class TBlockTree {
  public:
   void Build(const std::vector<TParagraphBlock>& Blocks);
   // Block Index changed by Delta.
   void Add(int Index, const TBlockSums& Delta);
-  // Sums of blocks 0 .. Index-1.
+  // Sums of blocks 0 .. Index-1 (0 <= Index <= the number of blocks).
   TBlockSums Before(int Index) const;
   // The number B of leading blocks for which Before(B) still satisfies Pred (a condition
   // that holds for a prefix of the blocks and then fails), with Before(B).
   template <class Pred>
   int Search(Pred&& Keep, TBlockSums& Sums) const {
-    // The tree is padded to a power of two with empty blocks (and empty nodes past it, which
-    // a search that keeps the whole tree runs into). The sums lie in one array each, so that
-    // the chain of a search runs through the small array of the sum it compares.
-    int pos = 0;
     Sums = TBlockSums();
-    for (int step = FTopStep; step > 0; step >>= 1) {
-      const size_t node = static_cast<size_t>(pos + step);
-      TBlockSums candidate;
-      candidate.Paragraphs = Sums.Paragraphs + FParagraphs[node];
-      candidate.Lines = Sums.Lines + FLines[node];
-      candidate.Bytes = Sums.Bytes + FBytes[node];
-      if (Keep(candidate)) {
-        pos += step;
-        Sums = candidate;
-      }
+    size_t node = 0;
+    for (size_t level = FLevels.size(); level-- > 0;) {
+      const TNode& n = FLevels[level][node];
+      int kept = 0;
+      for (int j = 0; j < kFanOut; ++j) kept += Keep(Sums + n.At(j)) ? 1 : 0;
+      if (kept > 0) Sums += n.At(kept - 1);
+      // Every child kept happens only at the top, when the condition holds for the whole text.
+      if (kept == kFanOut) return FCount;
+      node = node * kFanOut + static_cast<size_t>(kept);
     }
-    return std::min(pos, FSize);
+    return static_cast<int>(std::min(node, static_cast<size_t>(FCount)));
   }
 
  private:
-  // The nodes, 1-based, one array per sum.
-  std::vector<int> FParagraphs;
-  std::vector<int> FLines;
-  std::vector<long long> FBytes;
-  int FSize = 0;
-  int FTopStep = 0;
+  static constexpr int kFanOut = 16;
+  // Per child, the sums of the node's children up to it.
+  struct alignas(64) TNode {
+    int Paragraphs[kFanOut];
+    int Lines[kFanOut];
+    long long Bytes[kFanOut];
+    TBlockSums At(int J) const { return {Paragraphs[J], Lines[J], Bytes[J]}; }
+  };
+  // The levels from the blocks' parents (0) up to the top (a single node); children past the
+  // last block are empty.
+  std::vector<std::vector<TNode>> FLevels;
+  int FCount = 0;
 };

@@ -374,3 +374,45 @@ TEST(IndexArena, ArraysKeepTheirWordsAcrossARenewalAndLargeOnesLiveAlone) {
   arena.Release(large, 100000);
   EXPECT_EQ(arena.StorageBytes(), 0u);
 }
+
+// The tree of the blocks' sums at the counts where its levels fill up and a new one starts:
+// every prefix, every search, and the same after a change of one block.
+TEST(BlockTree, PrefixesAndSearchesAtEveryLevelEdge) {
+  for (int count : {0, 1, 15, 16, 17, 255, 256, 257, 4097}) {
+    std::vector<TParagraphBlock> blocks(static_cast<size_t>(count));
+    std::vector<TBlockSums> before(1);  // before[i]: the sums of blocks 0 .. i-1
+    for (int i = 0; i < count; ++i) {
+      for (int k = 0; k < i % 3; ++k) blocks[static_cast<size_t>(i)].Append("abc", nullptr, 0, 0);
+      before.push_back(before.back() + SumsOf(blocks[static_cast<size_t>(i)]));
+    }
+    TBlockTree tree;
+    tree.Build(blocks);
+    const TBlockSums delta{1, 1, 0};  // an empty paragraph more
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i <= count; ++i) {
+        const TBlockSums sums = tree.Before(i);
+        ASSERT_EQ(sums.Paragraphs, before[static_cast<size_t>(i)].Paragraphs) << count << " " << i;
+        ASSERT_EQ(sums.Bytes, before[static_cast<size_t>(i)].Bytes) << count << " " << i;
+      }
+      // The block of each paragraph, and a search that keeps every block.
+      const int paragraphs = before.back().Paragraphs;
+      for (int p = 0; p < paragraphs; ++p) {
+        TBlockSums found;
+        const int block = tree.Search([p](const TBlockSums& s) { return s.Paragraphs <= p; }, found);
+        ASSERT_LT(block, count);
+        ASSERT_LE(found.Paragraphs, p);
+        ASSERT_GT(found.Paragraphs + blocks[static_cast<size_t>(block)].Count(), p) << count << " " << p;
+        ASSERT_EQ(found.Lines, before[static_cast<size_t>(block)].Lines);
+      }
+      TBlockSums all;
+      EXPECT_EQ(tree.Search([](const TBlockSums&) { return true; }, all), count);
+      EXPECT_EQ(all.Bytes, before.back().Bytes);
+      if (count == 0) break;
+      // One block gets an empty paragraph more: the prefixes after it move.
+      const int changed = count / 2;
+      tree.Add(changed, delta);
+      blocks[static_cast<size_t>(changed)].Append("", nullptr, 0, 0);
+      for (size_t i = static_cast<size_t>(changed) + 1; i < before.size(); ++i) before[i] += delta;
+    }
+  }
+}
