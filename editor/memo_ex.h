@@ -287,6 +287,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     int VisibleLineCount = 0, VisibleColCount = 0, ColumnCapacity = 0;
     bool Selected = false, Block = false;
     int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+    TColor SelForeColor = 0, SelBackColor = 0;
     unsigned PaintStamp = 0;        // FPaintStamp when it was taken
     std::vector<std::string> Rows;  // the text of the lines from TopLine on
   };

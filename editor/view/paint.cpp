@@ -170,6 +170,7 @@ TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
   view.ColumnCapacity = ColumnCapacity, view.PaintStamp = FPaintStamp, view.Paragraphs = FLines->Count();
   view.Selected = HasSelection, view.Block = SelBlock;
   view.SelBegX = SelBegX, view.SelBegY = SelBegY, view.SelEndX = SelEndX, view.SelEndY = SelEndY;
+  view.SelForeColor = SelForeColor, view.SelBackColor = SelBackColor;
   const int last = std::min(LastVisibleLine + 1, view.VisualLines - 1);
   for (int l = std::max(TopLine, 0); l <= last; ++l) view.Rows.push_back(FLines->GetLineText(l));
   return view;
@@ -237,10 +238,12 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
                 SelEndY}) < 0)
     return false;
   // The window shows Before: nothing drew on the text area since, the rows are where they
-  // were, and no invalid area holds pixels that still await their repaint.
+  // were in the same selection colours, and no invalid area holds pixels that still await
+  // their repaint.
   if (Before.PaintStamp != FPaintStamp || Before.TopLine != TopLine || Before.LeftCol != LeftCol ||
       Before.VisibleLineCount != VisibleLineCount || Before.VisibleColCount != VisibleColCount ||
-      Before.ColumnCapacity != ColumnCapacity || PaintPending())
+      Before.ColumnCapacity != ColumnCapacity || Before.SelForeColor != SelForeColor ||
+      Before.SelBackColor != SelBackColor || PaintPending())
     return false;
 
   const TViewSnapshot now = SnapshotView();

@@ -87,8 +87,10 @@ class EditorFixture : public ::testing::Test {
     ReleaseDC(window, dc);
     return pixels;
   }
-  // What the window shows now equals what a whole repaint shows.
+  // What the window shows, once the paints it awaits are done, equals what a whole
+  // repaint shows.
   void ExpectWholeRepaintPixels(const std::string& what) {
+    Repaint();
     const std::vector<uint32_t> shown = ClientPixels();
     memo->Invalidate();
     Repaint();

@@ -279,15 +279,18 @@ TEST_F(PaintTest, LinesMovedWhileTheSelectionChangesShowItWhereItNowStands) {
   struct Case {
     const char* name;
     Selection before, after;
+    TColor selBack = clHighlight;  // the selection colour after the change
   };
   const Case cases[] = {{"selection made", none, lines},
                         {"selection gone", lines, none},
                         {"selection kept", lines, lines},
-                        {"selection moved with its lines", lines, moved}};
+                        {"selection moved with its lines", lines, moved},
+                        {"selection moved in another colour", lines, moved, 0x00FF00}};
   for (bool inserted : {true, false}) {
     for (const Case& c : cases) {
       const std::string what = std::string(c.name) + (inserted ? ", a line inserted" : ", a line removed");
       memo->SetText(text);
+      memo->SelBackColor = clHighlight;
       memo->SetHasSelection(c.before.on);
       memo->SelBegX = c.before.begX, memo->SelBegY = c.before.begY;
       memo->SelEndX = c.before.endX, memo->SelEndY = c.before.endY;
@@ -299,6 +302,7 @@ TEST_F(PaintTest, LinesMovedWhileTheSelectionChangesShowItWhereItNowStands) {
       memo->HasSelection = c.after.on;
       memo->SelBegX = c.after.begX, memo->SelBegY = c.after.begY;
       memo->SelEndX = c.after.endX, memo->SelEndY = c.after.endY;
+      memo->SelBackColor = c.selBack;
       memo->RepaintChangedSince(before);
       ExpectWholeRepaintPixels(what);
     }
