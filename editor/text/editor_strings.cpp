@@ -390,6 +390,7 @@ TLineLocation TEditorStrings::LocateLine(int Line) const {
     TBlockSums before;
     const int block = Tree().Search([Line](const TBlockSums& sums) { return sums.Lines <= Line; }, before);
     FLast = {block, before};
+    FBlocks[static_cast<size_t>(block)].PrefetchLine(Line - before.Lines);
   }
   const TBlockLine at = FBlocks[static_cast<size_t>(FLast.Block)].Locate(Line - FLast.Before.Lines);
   return {FLast.Before.Paragraphs + at.Paragraph, at.Piece};
@@ -715,6 +716,8 @@ void TEditorStrings::PutLineText(int Line, const std::string& S) {
   if (location.Paragraph < 0 || location.Piece < 0) IndexError(Line);
   Changing();
   const TPlace at = Find(location.Paragraph);
+  // The text the edit reads and moves comes into the cache while the new text is made.
+  FBlocks[static_cast<size_t>(at.Block)].PrefetchEdit(at.Local);
   ReserveColumns(S);
   // The paragraph with the piece replaced, cut again.
   const TParagraph p = RecordAt(at);

@@ -123,6 +123,40 @@ TBlockLine TParagraphBlock::Locate(int Line) const {
   return {index + 1 + (Line - first - pieces), 0};
 }
 
+namespace {
+constexpr size_t kCacheLine = 64;
+
+// Every cache line of Bytes bytes from P.
+void PrefetchRange(const void* P, size_t Bytes) {
+  const char* const from = static_cast<const char*>(P);
+  for (size_t at = 0; at < Bytes; at += kCacheLine) __builtin_prefetch(from + at);
+  if (Bytes > 0) __builtin_prefetch(from + Bytes - 1);
+}
+}  // namespace
+
+void TParagraphBlock::PrefetchLine(int Line) const {
+  // The paragraph of the line is at most FCutCount before the line's own number; a lookup
+  // reads its end and the one before it once the wrapped entries have told which it is.
+  if (FIndex == nullptr) return;
+  const uint32_t line = static_cast<uint32_t>(Line);
+  const uint32_t* const ends = Ends();
+  __builtin_prefetch(ends + (line > FCutCount ? line - FCutCount - 1 : 0));
+  __builtin_prefetch(ends + std::min(line, FCount - 1));
+}
+
+void TParagraphBlock::PrefetchEdit(int K) const {
+  if (FIndex == nullptr) return;
+  const uint32_t start = Start(K), end = End(K);
+  PrefetchRange(Base() + start, end - start);
+  const uint32_t head = start, tail = FSize - end;
+  if (head < tail)
+    PrefetchRange(Base(), head);
+  else
+    PrefetchRange(Base() + end, tail);
+  // The ends after it are shifted by the edit.
+  PrefetchRange(Ends() + K, (FCount - static_cast<uint32_t>(K)) * sizeof(uint32_t));
+}
+
 int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes) const {
   const uint32_t* const ends = Ends();
   return static_cast<int>(FirstNotLess(FCount, [&](size_t i) { return ends[i] < Bytes; }));

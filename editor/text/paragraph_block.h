@@ -83,6 +83,13 @@ class TParagraphBlock {
   int FirstLine(int K) const;
   // Paragraph and piece of a visual line of the block (0 <= Line < Lines()).
   TBlockLine Locate(int Line) const;
+  // Asks the cache for the ends a lookup of visual line Line of the block reads after its
+  // search of the wrapped entries, so that the two reads wait for memory at once and not
+  // one after the other. Changes nothing.
+  void PrefetchLine(int Line) const;
+  // Asks the cache for the text that an edit of paragraph K moves (the shorter side of it)
+  // and for the paragraph's own text.
+  void PrefetchEdit(int K) const;
   // Writes every paragraph of the block followed by CR LF at Out, where OutEnd - Out is at
   // least Size() + 2 * Count(); returns the end of what it wrote.
   char* WriteText(char* Out, const char* OutEnd) const;

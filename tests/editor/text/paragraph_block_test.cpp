@@ -311,7 +311,9 @@ TEST_F(StoreBlocks, EditsNearEitherEndOfABlockUseTheRoomOnThatSide) {
     const int index = round % 2 ? 0 : store.Count() - 1;
     const size_t length = static_cast<size_t>(round < 300 ? round : 400 - round);
     Put(index, std::string(length, static_cast<char>('a' + round % 26)) + Paragraph(index));
-    if (round % 50 == 0) ASSERT_TRUE(AgreesWith(store, ref)) << "round " << round;
+    if (round % 50 == 0) {
+      ASSERT_TRUE(AgreesWith(store, ref)) << "round " << round;
+    }
   }
   EXPECT_TRUE(AgreesWith(store, ref));
 }
@@ -341,7 +343,9 @@ TEST_F(StoreBlocks, IndexRoomLeftByEditsIsReclaimedAndLookupsStayExact) {
         break;
       default: Delete(at);
     }
-    if (round % 1500 == 1499) ASSERT_TRUE(AgreesWith(store, ref)) << "round " << round;
+    if (round % 1500 == 1499) {
+      ASSERT_TRUE(AgreesWith(store, ref)) << "round " << round;
+    }
   }
 }
 
