@@ -377,7 +377,9 @@ void TEditorStrings::SaveToFile(const std::string& FileName) {
 
 // ---- Visual lines ----
 
-TLineLocation TEditorStrings::LocateLine(int Line) const {
+TLineLocation TEditorStrings::LocateLine(int Line) const { return LocateLine(Line, false); }
+
+TLineLocation TEditorStrings::LocateLine(int Line, bool ReadsText) const {
   if (!WordWrap() || FVisualLineCount == FCount) {
     // Every paragraph is one visual line. A line past the end maps to the last paragraph;
     // a negative line, like any line of an empty store, is not found.
@@ -390,7 +392,9 @@ TLineLocation TEditorStrings::LocateLine(int Line) const {
     TBlockSums before;
     const int block = Tree().Search([Line](const TBlockSums& sums) { return sums.Lines <= Line; }, before);
     FLast = {block, before};
-    FBlocks[static_cast<size_t>(block)].PrefetchLine(Line - before.Lines);
+    const TParagraphBlock& found = FBlocks[static_cast<size_t>(block)];
+    found.PrefetchLine(Line - before.Lines);
+    if (ReadsText) found.PrefetchTextOf(Line - before.Lines);
   }
   const TBlockLine at = FBlocks[static_cast<size_t>(FLast.Block)].Locate(Line - FLast.Before.Lines);
   return {FLast.Before.Paragraphs + at.Paragraph, at.Piece};
@@ -398,7 +402,7 @@ TLineLocation TEditorStrings::LocateLine(int Line) const {
 
 std::string TEditorStrings::GetLineText(int Line) const {
   if (WordWrap() && FVisualLineCount != FCount) {
-    TLineLocation at = LocateLine(Line);
+    TLineLocation at = LocateLine(Line, true);
     if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
     return std::string(RecordAt(Find(at.Paragraph)).Pieces[at.Piece]);
   }

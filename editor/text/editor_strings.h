@@ -261,6 +261,9 @@ class TEditorStrings : public TStrings {
   std::vector<TParagraphBlock> FBlocks;
   mutable TBlockTree FTree;
   mutable bool FTreeValid = false;
+  // LocateLine for a caller that reads the line's text next (ReadsText), which is then
+  // asked of memory together with the block's index.
+  TLineLocation LocateLine(int Line, bool ReadsText) const;
   // The block of the last lookup and the sums before it; Block -1 after any change.
   struct TLastBlock {
     int Block = -1;

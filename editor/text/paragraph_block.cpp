@@ -144,6 +144,18 @@ void TParagraphBlock::PrefetchLine(int Line) const {
   __builtin_prefetch(ends + std::min(line, FCount - 1));
 }
 
+void TParagraphBlock::PrefetchTextOf(int Line) const {
+  const uint32_t lines = FCount + FCutCount;
+  if (FSize == 0 || lines == 0) return;
+  // Lines of a block vary in length: the guess is taken with some room on either side.
+  constexpr uint32_t kAround = 256;
+  const uint32_t guess =
+      static_cast<uint32_t>(static_cast<uint64_t>(FSize) * static_cast<uint32_t>(Line) / lines);
+  const uint32_t from = guess > kAround ? guess - kAround : 0;
+  const uint32_t to = std::min(FSize, guess + kAround);
+  if (to > from) PrefetchRange(Base() + from, to - from);
+}
+
 void TParagraphBlock::PrefetchEdit(int K) const {
   if (FIndex == nullptr) return;
   const uint32_t start = Start(K), end = End(K);

@@ -87,6 +87,9 @@ class TParagraphBlock {
   // search of the wrapped entries, so that the two reads wait for memory at once and not
   // one after the other. Changes nothing.
   void PrefetchLine(int Line) const;
+  // Asks the cache for the text about where visual line Line of the block lies (where it
+  // would lie were every line of the block as long), for a caller that reads it next.
+  void PrefetchTextOf(int Line) const;
   // Asks the cache for the text that an edit of paragraph K moves (the shorter side of it)
   // and for the paragraph's own text.
   void PrefetchEdit(int K) const;
