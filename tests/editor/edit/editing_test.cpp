@@ -638,8 +638,9 @@ TEST_F(EditingPaintTest, EditingKeysAndTheirUndoLeaveThePixelsOfAWholeRepaint) {
       if (v.stale) StaleRowPending(memo->CaretY - memo->TopLine + 3);
       Keys(c.key);
       ASSERT_NE(memo->Text(), base) << what;
-      if (c.moves)
+      if (c.moves) {
         EXPECT_NE(memo->Lines().VisualLineCount(), pieces) << what << ": the lines below did not move";
+      }
       ExpectWholeRepaintPixels(what);
       Undo();
       ASSERT_EQ(memo->Text(), base) << what;
