@@ -244,99 +244,97 @@ void BenchBulk(const std::string& text, int runs) {
   Report("text.wrapall.time", Median(oursWrap), Median(baseWrap), "ms");
 }
 
-// Our median times of the edits and of the lookups on one text.
-struct TOurTimes {
-  double Edit;
-  double Lookup;
+// The edit and lookup times of one text, a value per run.
+struct TEditAndLookupTimes {
+  std::vector<double> OursEdit, BaseEdit, OursLookup, BaseLookup, OursLocate;
 };
 
-// The edit and lookup figures for one text; Suffix names its size.
-TOurTimes BenchEditAndLookup(const std::string& text, int runs, const std::string& suffix) {
+// One run of the edits and lookups on Text (Run seeds the positions), added to Times.
+void RunEditAndLookup(const std::string& text, int run, TEditAndLookupTimes& times) {
   const int edits = 10000;
   const int lookups = 1000000;
-  std::vector<double> oursEdit, baseEdit, oursLookup, baseLookup, oursLocate;
-  for (int run = 0; run < runs; ++run) {
-    {
-      std::vector<std::string> lines = CutIntoVector(text);
-      const int count = static_cast<int>(lines.size());
-      TRandom rng(7 + static_cast<uint64_t>(run));
-      auto t0 = Clock::now();
-      for (int i = 0; i < edits; ++i) {
-        const int index = rng.Below(count);
-        std::string s = lines[static_cast<size_t>(index)];
-        s.insert(static_cast<size_t>(rng.Below(static_cast<int>(s.size()) + 1)), 1, 'x');
-        lines[static_cast<size_t>(index)] = s;
-      }
-      auto t1 = Clock::now();
-      baseEdit.push_back(Milliseconds(t0, t1));
+  {
+    std::vector<std::string> lines = CutIntoVector(text);
+    const int count = static_cast<int>(lines.size());
+    TRandom rng(7 + static_cast<uint64_t>(run));
+    auto t0 = Clock::now();
+    for (int i = 0; i < edits; ++i) {
+      const int index = rng.Below(count);
+      std::string s = lines[static_cast<size_t>(index)];
+      s.insert(static_cast<size_t>(rng.Below(static_cast<int>(s.size()) + 1)), 1, 'x');
+      lines[static_cast<size_t>(index)] = s;
+    }
+    auto t1 = Clock::now();
+    times.BaseEdit.push_back(Milliseconds(t0, t1));
 
-      // Prefix sums of the pieces at margin 80, searched for the paragraph of a line.
-      std::vector<int> firstLine;
-      firstLine.reserve(lines.size() + 1);
-      int total = 0;
-      for (const std::string& line : lines) {
-        firstLine.push_back(total);
-        total += std::max<int>(1, static_cast<int>(CutAtMargin({line}, 80).size()));
-      }
+    // Prefix sums of the pieces at margin 80, searched for the paragraph of a line.
+    std::vector<int> firstLine;
+    firstLine.reserve(lines.size() + 1);
+    int total = 0;
+    for (const std::string& line : lines) {
       firstLine.push_back(total);
-      TRandom look(11 + static_cast<uint64_t>(run));
-      size_t sum = 0;
-      t0 = Clock::now();
-      for (int i = 0; i < lookups; ++i) {
-        const int y = look.Below(total);
-        sum +=
-            static_cast<size_t>(std::upper_bound(firstLine.begin(), firstLine.end(), y) - firstLine.begin());
-      }
-      t1 = Clock::now();
-      baseLookup.push_back(Milliseconds(t0, t1));
-      gSink = gSink + sum;
+      total += std::max<int>(1, static_cast<int>(CutAtMargin({line}, 80).size()));
     }
-    {
-      TBenchEditor editor;
-      TEditorStrings store;
-      store.Editor = &editor;
-      store.SetTextStr(text);
-      TRandom rng(7 + static_cast<uint64_t>(run));
-      auto t0 = Clock::now();
-      for (int i = 0; i < edits; ++i) {
-        const int y = rng.Below(store.VisualLineCount());
-        std::string s = store.GetLineText(y);
-        s.insert(static_cast<size_t>(rng.Below(static_cast<int>(s.size()) + 1)), 1, 'x');
-        store.PutLineText(y, s);
-      }
-      auto t1 = Clock::now();
-      oursEdit.push_back(Milliseconds(t0, t1));
-
-      TRandom look(11 + static_cast<uint64_t>(run));
-      const int lineCount = store.VisualLineCount();
-      size_t sum = 0;
-      t0 = Clock::now();
-      for (int i = 0; i < lookups; ++i) {
-        const int y = look.Below(lineCount);
-        const TLineLocation at = store.LocateLine(y);
-        const TCaretPos caret = store.ParagraphPosToCaret(at.Paragraph, look.Below(100));
-        sum += static_cast<size_t>(at.Piece + caret.X + caret.Y);
-      }
-      t1 = Clock::now();
-      oursLookup.push_back(Milliseconds(t0, t1));
-
-      // The same lines located alone: the part of the figure that the baseline's search does.
-      TRandom alone(11 + static_cast<uint64_t>(run));
-      t0 = Clock::now();
-      for (int i = 0; i < lookups; ++i) {
-        const TLineLocation at = store.LocateLine(alone.Below(lineCount));
-        sum += static_cast<size_t>(at.Paragraph + at.Piece + alone.Below(100));
-      }
-      t1 = Clock::now();
-      oursLocate.push_back(Milliseconds(t0, t1));
-      gSink = gSink + sum;
+    firstLine.push_back(total);
+    TRandom look(11 + static_cast<uint64_t>(run));
+    size_t sum = 0;
+    t0 = Clock::now();
+    for (int i = 0; i < lookups; ++i) {
+      const int y = look.Below(total);
+      sum += static_cast<size_t>(std::upper_bound(firstLine.begin(), firstLine.end(), y) - firstLine.begin());
     }
+    t1 = Clock::now();
+    times.BaseLookup.push_back(Milliseconds(t0, t1));
+    gSink = gSink + sum;
   }
+  {
+    TBenchEditor editor;
+    TEditorStrings store;
+    store.Editor = &editor;
+    store.SetTextStr(text);
+    TRandom rng(7 + static_cast<uint64_t>(run));
+    auto t0 = Clock::now();
+    for (int i = 0; i < edits; ++i) {
+      const int y = rng.Below(store.VisualLineCount());
+      std::string s = store.GetLineText(y);
+      s.insert(static_cast<size_t>(rng.Below(static_cast<int>(s.size()) + 1)), 1, 'x');
+      store.PutLineText(y, s);
+    }
+    auto t1 = Clock::now();
+    times.OursEdit.push_back(Milliseconds(t0, t1));
+
+    TRandom look(11 + static_cast<uint64_t>(run));
+    const int lineCount = store.VisualLineCount();
+    size_t sum = 0;
+    t0 = Clock::now();
+    for (int i = 0; i < lookups; ++i) {
+      const int y = look.Below(lineCount);
+      const TLineLocation at = store.LocateLine(y);
+      const TCaretPos caret = store.ParagraphPosToCaret(at.Paragraph, look.Below(100));
+      sum += static_cast<size_t>(at.Piece + caret.X + caret.Y);
+    }
+    t1 = Clock::now();
+    times.OursLookup.push_back(Milliseconds(t0, t1));
+
+    // The same lines located alone: the part of the figure that the baseline's search does.
+    TRandom alone(11 + static_cast<uint64_t>(run));
+    t0 = Clock::now();
+    for (int i = 0; i < lookups; ++i) {
+      const TLineLocation at = store.LocateLine(alone.Below(lineCount));
+      sum += static_cast<size_t>(at.Paragraph + at.Piece + alone.Below(100));
+    }
+    t1 = Clock::now();
+    times.OursLocate.push_back(Milliseconds(t0, t1));
+    gSink = gSink + sum;
+  }
+}
+
+// The edit and lookup figures of one text; Suffix names its size.
+void ReportEditAndLookup(const TEditAndLookupTimes& times, const std::string& suffix) {
   std::fprintf(stderr, "bench_text: text.lookup.time%s: LocateLine alone %.3f ms of ours\n", suffix.c_str(),
-               Median(oursLocate));
-  Report(("text.edit.time" + suffix).c_str(), Median(oursEdit), Median(baseEdit), "ms");
-  Report(("text.lookup.time" + suffix).c_str(), Median(oursLookup), Median(baseLookup), "ms");
-  return {Median(oursEdit), Median(oursLookup)};
+               Median(times.OursLocate));
+  Report(("text.edit.time" + suffix).c_str(), Median(times.OursEdit), Median(times.BaseEdit), "ms");
+  Report(("text.lookup.time" + suffix).c_str(), Median(times.OursLookup), Median(times.BaseLookup), "ms");
 }
 
 }  // namespace
@@ -355,11 +353,18 @@ int main(int argc, char** argv) {
                  100.0 * static_cast<double>(over80) / static_cast<double>(lines.size()), runs);
   }
   BenchBulk(text, runs);
-  const TOurTimes large = BenchEditAndLookup(text, runs, "");
+  // The whole text and a tenth of it take turns run by run, so that a machine that is busier
+  // for a while slows both sizes alike instead of skewing their ratio.
   const std::string small = MakeText(paragraphs / 10);
-  const TOurTimes tenth = BenchEditAndLookup(small, runs, ".100k");
+  TEditAndLookupTimes large, tenth;
+  for (int run = 0; run < runs; ++run) {
+    RunEditAndLookup(text, run, large);
+    RunEditAndLookup(small, run, tenth);
+  }
+  ReportEditAndLookup(large, "");
+  ReportEditAndLookup(tenth, ".100k");
   // How the same number of edits and lookups grows from a tenth of the text to all of it.
-  Report("text.edit.time.1M_vs_100k", large.Edit, tenth.Edit, "ms");
-  Report("text.lookup.time.1M_vs_100k", large.Lookup, tenth.Lookup, "ms");
+  Report("text.edit.time.1M_vs_100k", Median(large.OursEdit), Median(tenth.OursEdit), "ms");
+  Report("text.lookup.time.1M_vs_100k", Median(large.OursLookup), Median(tenth.OursLookup), "ms");
   return 0;
 }
