@@ -86,15 +86,20 @@ void TEditorStrings::Restructured() {
   FLast.Block = -1;
 }
 
-TEditorStrings::TPlace TEditorStrings::Find(int Index) const {
+TEditorStrings::TPlace TEditorStrings::Find(int Index, bool ReadsText) const {
   // Lookups come in runs over nearby paragraphs (a line and its position, painting): the
   // block of the last one is tried first.
   if (FLast.Block >= 0 && Index >= FLast.Before.Paragraphs &&
       Index < FLast.Before.Paragraphs + FBlocks[static_cast<size_t>(FLast.Block)].Count())
     return {FLast.Block, Index - FLast.Before.Paragraphs, FLast.Before};
   TBlockSums before;
+  const auto atOrBefore = [Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; };
   const int block =
-      Tree().Search([Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; }, before);
+      ReadsText ? Tree().SearchHinted(atOrBefore, before,
+                                      [Index](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
+                                        TParagraphBlock::PrefetchParagraphText(hint, own, Index - at.Paragraphs);
+                                      })
+                : Tree().Search(atOrBefore, before);
   FLast = {block, before};
   return {block, Index - before.Paragraphs, before};
 }
@@ -116,7 +121,10 @@ void TEditorStrings::BlockChanged(int Block, const TBlockSums& Old) {
   FCount += delta.Paragraphs;
   FVisualLineCount += delta.Lines;
   FTextLength += delta.Bytes + 2LL * delta.Paragraphs;
-  if (FTreeValid) FTree.Add(Block, delta);
+  if (FTreeValid) {
+    FTree.Add(Block, delta);
+    FTree.SetHint(Block, FBlocks[static_cast<size_t>(Block)].Hint());
+  }
   FLast.Block = -1;
   RenewIndexesIfWasteful();
 }
@@ -126,6 +134,8 @@ void TEditorStrings::RenewIndexesIfWasteful() {
   FArena.BeginRenewal();
   for (TParagraphBlock& block : FBlocks) block.RenewIndex();
   FArena.EndRenewal();
+  if (FTreeValid)
+    for (size_t b = 0; b < FBlocks.size(); ++b) FTree.SetHint(static_cast<int>(b), FBlocks[b].Hint());
 }
 
 void TEditorStrings::Rebalance(int Block) {
@@ -170,7 +180,7 @@ void TEditorStrings::Rebalance(int Block) {
 
 std::string TEditorStrings::Get(int Index) const {
   CheckIndex(Index);
-  const TPlace at = Find(Index);
+  const TPlace at = Find(Index, true);
   return std::string(FBlocks[static_cast<size_t>(at.Block)].Text(at.Local));
 }
 
@@ -390,11 +400,19 @@ TLineLocation TEditorStrings::LocateLine(int Line, bool ReadsText) const {
   if (FLast.Block < 0 || Line < FLast.Before.Lines ||
       Line >= FLast.Before.Lines + FBlocks[static_cast<size_t>(FLast.Block)].Lines()) {
     TBlockSums before;
-    const int block = Tree().Search([Line](const TBlockSums& sums) { return sums.Lines <= Line; }, before);
+    const auto atOrBefore = [Line](const TBlockSums& sums) { return sums.Lines <= Line; };
+    int block;
+    if (ReadsText) {
+      block = Tree().SearchHinted(atOrBefore, before,
+                                  [Line](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
+                                    TParagraphBlock::PrefetchLineText(hint, own, Line - at.Lines);
+                                  });
+    } else {
+      // A lookup alone reads the block soon enough: the hint would not save a wait.
+      block = Tree().Search(atOrBefore, before);
+      FBlocks[static_cast<size_t>(block)].PrefetchLine(Line - before.Lines);
+    }
     FLast = {block, before};
-    const TParagraphBlock& found = FBlocks[static_cast<size_t>(block)];
-    found.PrefetchLine(Line - before.Lines);
-    if (ReadsText) found.PrefetchTextOf(Line - before.Lines);
   }
   const TBlockLine at = FBlocks[static_cast<size_t>(FLast.Block)].Locate(Line - FLast.Before.Lines);
   return {FLast.Before.Paragraphs + at.Paragraph, at.Piece};

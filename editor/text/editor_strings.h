@@ -219,7 +219,9 @@ class TEditorStrings : public TStrings {
     int Local;
     TBlockSums Before;
   };
-  TPlace Find(int Index) const;
+  // ReadsText: for a caller that reads the paragraph's text next, which is then asked of
+  // memory together with the block's index.
+  TPlace Find(int Index, bool ReadsText = false) const;
   // The blocks changed in number or order: the tree is rebuilt when next asked.
   void Restructured();
   const TBlockTree& Tree() const;

@@ -124,49 +124,61 @@ TBlockLine TParagraphBlock::Locate(int Line) const {
 }
 
 namespace {
-constexpr size_t kCacheLine = 64;
+// The ends that a lookup of visual line Line reads once the wrapped entries have told its
+// paragraph, which is at most Cuts before the line's own number: its end and the one before.
+void PrefetchEndsOfLine(const uint32_t* Ends, uint32_t Count, uint32_t Cuts, uint32_t Line) {
+  Prefetch(Ends + (Line > Cuts ? Line - Cuts - 1 : 0));
+  Prefetch(Ends + std::min(Line, Count - 1));
+}
 
-// Every cache line of Bytes bytes from P.
-void PrefetchRange(const void* P, size_t Bytes) {
-  const char* const from = static_cast<const char*>(P);
-  for (size_t at = 0; at < Bytes; at += kCacheLine) __builtin_prefetch(from + at);
-  if (Bytes > 0) __builtin_prefetch(from + Bytes - 1);
+// The text about Part / Whole of the way into a block's Size bytes, with some room on
+// either side: where a line or a paragraph would lie were all of the block's as long.
+void PrefetchTextNear(const char* Text, uint32_t Size, uint64_t Part, uint64_t Whole) {
+  if (Text == nullptr || Size == 0 || Whole == 0) return;
+  constexpr uint32_t kAround = 256;
+  const uint32_t guess = static_cast<uint32_t>(Size * Part / Whole);
+  const uint32_t from = guess > kAround ? guess - kAround : 0;
+  const uint32_t to = std::min(Size, guess + kAround);
+  if (to > from) PrefetchBytes(Text + from, to - from);
 }
 }  // namespace
 
 void TParagraphBlock::PrefetchLine(int Line) const {
-  // The paragraph of the line is at most FCutCount before the line's own number; a lookup
-  // reads its end and the one before it once the wrapped entries have told which it is.
   if (FIndex == nullptr) return;
-  const uint32_t line = static_cast<uint32_t>(Line);
-  const uint32_t* const ends = Ends();
-  __builtin_prefetch(ends + (line > FCutCount ? line - FCutCount - 1 : 0));
-  __builtin_prefetch(ends + std::min(line, FCount - 1));
+  PrefetchEndsOfLine(Ends(), FCount, FCutCount, static_cast<uint32_t>(Line));
 }
 
-void TParagraphBlock::PrefetchTextOf(int Line) const {
-  const uint32_t lines = FCount + FCutCount;
-  if (FSize == 0 || lines == 0) return;
-  // Lines of a block vary in length: the guess is taken with some room on either side.
-  constexpr uint32_t kAround = 256;
-  const uint32_t guess =
-      static_cast<uint32_t>(static_cast<uint64_t>(FSize) * static_cast<uint32_t>(Line) / lines);
-  const uint32_t from = guess > kAround ? guess - kAround : 0;
-  const uint32_t to = std::min(FSize, guess + kAround);
-  if (to > from) PrefetchRange(Base() + from, to - from);
+void TParagraphBlock::PrefetchLineText(const TBlockHint& Hint, const TBlockSums& Own, int Line) {
+  if (Hint.Index == nullptr || Own.Paragraphs <= 0) return;
+  const uint32_t count = static_cast<uint32_t>(Own.Paragraphs);
+  const uint32_t cuts = static_cast<uint32_t>(Own.Lines - Own.Paragraphs);
+  Prefetch(Hint.Index);
+  PrefetchEndsOfLine(Hint.Index + 2 * Hint.Wrapped + cuts, count, cuts, static_cast<uint32_t>(Line));
+  PrefetchTextNear(Hint.Text, static_cast<uint32_t>(Own.Bytes), static_cast<uint32_t>(Line),
+                   static_cast<uint32_t>(Own.Lines));
+}
+
+void TParagraphBlock::PrefetchParagraphText(const TBlockHint& Hint, const TBlockSums& Own, int K) {
+  if (Hint.Index == nullptr || Own.Paragraphs <= 0) return;
+  const uint32_t cuts = static_cast<uint32_t>(Own.Lines - Own.Paragraphs);
+  const uint32_t* const ends = Hint.Index + 2 * Hint.Wrapped + cuts;
+  Prefetch(ends + (K > 0 ? K - 1 : 0));
+  Prefetch(ends + K);
+  PrefetchTextNear(Hint.Text, static_cast<uint32_t>(Own.Bytes), static_cast<uint32_t>(K),
+                   static_cast<uint32_t>(Own.Paragraphs));
 }
 
 void TParagraphBlock::PrefetchEdit(int K) const {
   if (FIndex == nullptr) return;
   const uint32_t start = Start(K), end = End(K);
-  PrefetchRange(Base() + start, end - start);
+  PrefetchBytes(Base() + start, end - start);
   const uint32_t head = start, tail = FSize - end;
   if (head < tail)
-    PrefetchRange(Base(), head);
+    PrefetchBytes(Base(), head);
   else
-    PrefetchRange(Base() + end, tail);
+    PrefetchBytes(Base() + end, tail);
   // The ends after it are shifted by the edit.
-  PrefetchRange(Ends() + K, (FCount - static_cast<uint32_t>(K)) * sizeof(uint32_t));
+  PrefetchBytes(Ends() + K, (FCount - static_cast<uint32_t>(K)) * sizeof(uint32_t));
 }
 
 int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes) const {
@@ -476,6 +488,8 @@ void TParagraphBlock::ShrinkToFit() {
 
 void TBlockTree::Build(const std::vector<TParagraphBlock>& Blocks) {
   FCount = static_cast<int>(Blocks.size());
+  FHints.assign((Blocks.size() / kFanOut + 1) * kFanOut, TBlockHint());
+  for (size_t b = 0; b < Blocks.size(); ++b) FHints[b] = Blocks[b].Hint();
   // Enough levels that Before(FCount) has a place, up to a single node at the top.
   FLevels.clear();
   size_t nodes = static_cast<size_t>(FCount) / kFanOut + 1;

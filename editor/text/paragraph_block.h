@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/text/index_arena.h"
+#include "editor/text/prefetch.h"
 
 class TObject;
 
@@ -43,6 +44,36 @@ struct TBlockParagraph {
   int PieceCount;
   const uint32_t* Cuts;  // its inner cuts (PieceCount - 1 of them)
   int FirstLine;         // the block's visual line of its first piece
+};
+
+// Sums over a run of blocks.
+struct TBlockSums {
+  int Paragraphs = 0;
+  int Lines = 0;
+  long long Bytes = 0;  // text bytes, line breaks not counted
+
+  TBlockSums& operator+=(const TBlockSums& Other) {
+    Paragraphs += Other.Paragraphs;
+    Lines += Other.Lines;
+    Bytes += Other.Bytes;
+    return *this;
+  }
+  TBlockSums& operator-=(const TBlockSums& Other) {
+    Paragraphs -= Other.Paragraphs;
+    Lines -= Other.Lines;
+    Bytes -= Other.Bytes;
+    return *this;
+  }
+  friend TBlockSums operator+(TBlockSums A, const TBlockSums& B) { return A += B; }
+};
+
+// Where a block's index and text lay when the tree was last told, and how many wrapped
+// entries head its index: addresses that a lookup asks memory for before it reads the block,
+// never read through (they may be out of date).
+struct TBlockHint {
+  const uint32_t* Index = nullptr;
+  const char* Text = nullptr;
+  uint32_t Wrapped = 0;
 };
 
 // A run of consecutive paragraphs. Each paragraph's pieces are given by its inner cuts:
@@ -87,9 +118,15 @@ class TParagraphBlock {
   // search of the wrapped entries, so that the two reads wait for memory at once and not
   // one after the other. Changes nothing.
   void PrefetchLine(int Line) const;
-  // Asks the cache for the text about where visual line Line of the block lies (where it
-  // would lie were every line of the block as long), for a caller that reads it next.
-  void PrefetchTextOf(int Line) const;
+  TBlockHint Hint() const { return {FIndex, FText ? Base() : nullptr, FWrappedCount}; }
+  // For a caller that reads visual line Line's text next, of a block known by its hint and
+  // its sums (Own): asks the cache for the wrapped entries, the ends the line's paragraph
+  // may have and the text about where the line lies (where it would lie were every line of
+  // the block as long), without reading the block, so that the block, its index and its
+  // text come from memory at once instead of one after the other.
+  static void PrefetchLineText(const TBlockHint& Hint, const TBlockSums& Own, int Line);
+  // The same for paragraph K's text.
+  static void PrefetchParagraphText(const TBlockHint& Hint, const TBlockSums& Own, int K);
   // Asks the cache for the text that an edit of paragraph K moves (the shorter side of it)
   // and for the paragraph's own text.
   void PrefetchEdit(int K) const;
@@ -181,27 +218,6 @@ class TParagraphBlock {
   std::vector<TObject*> FObjects;  // empty while no paragraph of the block has an object
 };
 
-// Sums over a run of blocks.
-struct TBlockSums {
-  int Paragraphs = 0;
-  int Lines = 0;
-  long long Bytes = 0;  // text bytes, line breaks not counted
-
-  TBlockSums& operator+=(const TBlockSums& Other) {
-    Paragraphs += Other.Paragraphs;
-    Lines += Other.Lines;
-    Bytes += Other.Bytes;
-    return *this;
-  }
-  TBlockSums& operator-=(const TBlockSums& Other) {
-    Paragraphs -= Other.Paragraphs;
-    Lines -= Other.Lines;
-    Bytes -= Other.Bytes;
-    return *this;
-  }
-  friend TBlockSums operator+(TBlockSums A, const TBlockSums& B) { return A += B; }
-};
-
 inline TBlockSums SumsOf(const TParagraphBlock& Block) {
   return {Block.Count(), Block.Lines(), static_cast<long long>(Block.Size())};
 }
@@ -213,7 +229,9 @@ inline TBlockSums SumsOf(const TParagraphBlock& Block) {
 // three or four levels for a large text.
 class TBlockTree {
  public:
+  // The sums and the hints of the blocks.
   void Build(const std::vector<TParagraphBlock>& Blocks);
+  void SetHint(int Index, const TBlockHint& Hint) { FHints[static_cast<size_t>(Index)] = Hint; }
   // Block Index changed by Delta.
   void Add(int Index, const TBlockSums& Delta);
   // Sums of blocks 0 .. Index-1 (0 <= Index <= the number of blocks).
@@ -222,9 +240,23 @@ class TBlockTree {
   // that holds for a prefix of the blocks and then fails), with Before(B).
   template <class Pred>
   int Search(Pred&& Keep, TBlockSums& Sums) const {
+    return Descend<false>(Keep, Sums, [](const TBlockHint&, const TBlockSums&, const TBlockSums&) {});
+  }
+  // The same, calling Found(hint, sums before the block, the block's own sums) for the block
+  // found as soon as the last node has told which it is (not for a search past the last).
+  template <class Pred, class FoundBlock>
+  int SearchHinted(Pred&& Keep, TBlockSums& Sums, FoundBlock&& Found) const {
+    return Descend<true>(Keep, Sums, Found);
+  }
+
+ private:
+  template <bool Hinted, class Pred, class FoundBlock>
+  int Descend(Pred&& Keep, TBlockSums& Sums, FoundBlock&& Found) const {
     Sums = TBlockSums();
     size_t node = 0;
     for (size_t level = FLevels.size(); level-- > 0;) {
+      // The hints of the last node's blocks are asked for together with the node.
+      if (Hinted && level == 0) PrefetchBytes(FHints.data() + node * kFanOut, kFanOut * sizeof(TBlockHint));
       const TNode& n = FLevels[level][node];
       int kept = 0;
       for (int j = 0; j < kFanOut; ++j) kept += Keep(Sums + n.At(j)) ? 1 : 0;
@@ -232,11 +264,15 @@ class TBlockTree {
       // Every child kept happens only at the top, when the condition holds for the whole text.
       if (kept == kFanOut) return FCount;
       node = node * kFanOut + static_cast<size_t>(kept);
+      if (Hinted && level == 0 && node < static_cast<size_t>(FCount)) {
+        TBlockSums own = n.At(kept);
+        if (kept > 0) own -= n.At(kept - 1);
+        Found(FHints[node], Sums, own);
+      }
     }
     return static_cast<int>(std::min(node, static_cast<size_t>(FCount)));
   }
 
- private:
   static constexpr int kFanOut = 16;
   // Per child, the sums of the node's children up to it.
   struct alignas(64) TNode {
@@ -248,5 +284,7 @@ class TBlockTree {
   // The levels from the blocks' parents (0) up to the top (a single node); children past the
   // last block are empty.
   std::vector<std::vector<TNode>> FLevels;
+  // Per block, and empty up to the last node's end.
+  std::vector<TBlockHint> FHints;
   int FCount = 0;
 };

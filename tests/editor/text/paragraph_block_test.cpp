@@ -380,7 +380,8 @@ TEST(IndexArena, ArraysKeepTheirWordsAcrossARenewalAndLargeOnesLiveAlone) {
 }
 
 // The tree of the blocks' sums at the counts where its levels fill up and a new one starts:
-// every prefix, every search, and the same after a change of one block.
+// every prefix, every search (with the hint, the sums before and the own sums that a hinted
+// search hands over for the block it finds), and the same after a change of one block.
 TEST(BlockTree, PrefixesAndSearchesAtEveryLevelEdge) {
   for (int count : {0, 1, 15, 16, 17, 255, 256, 257, 4097}) {
     std::vector<TParagraphBlock> blocks(static_cast<size_t>(count));
@@ -407,15 +408,39 @@ TEST(BlockTree, PrefixesAndSearchesAtEveryLevelEdge) {
         ASSERT_LE(found.Paragraphs, p);
         ASSERT_GT(found.Paragraphs + blocks[static_cast<size_t>(block)].Count(), p) << count << " " << p;
         ASSERT_EQ(found.Lines, before[static_cast<size_t>(block)].Lines);
+        int calls = 0;
+        TBlockSums hinted;
+        const int hintedBlock = tree.SearchHinted(
+            [p](const TBlockSums& s) { return s.Paragraphs <= p; }, hinted,
+            [&](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
+              ++calls;
+              const TParagraphBlock& b = blocks[static_cast<size_t>(block)];
+              EXPECT_EQ(hint.Index, b.Hint().Index);
+              EXPECT_EQ(hint.Text, b.Hint().Text);
+              EXPECT_EQ(hint.Wrapped, b.Hint().Wrapped);
+              EXPECT_EQ(at.Paragraphs, found.Paragraphs);
+              EXPECT_EQ(at.Bytes, found.Bytes);
+              EXPECT_EQ(own.Paragraphs, b.Count());
+              EXPECT_EQ(own.Lines, b.Lines());
+              EXPECT_EQ(own.Bytes, static_cast<long long>(b.Size()));
+            });
+        ASSERT_EQ(hintedBlock, block);
+        ASSERT_EQ(calls, 1) << count << " " << p;
+        ASSERT_EQ(hinted.Lines, found.Lines);
       }
       TBlockSums all;
       EXPECT_EQ(tree.Search([](const TBlockSums&) { return true; }, all), count);
       EXPECT_EQ(all.Bytes, before.back().Bytes);
+      // Past the last block there is no block to hand over.
+      EXPECT_EQ(tree.SearchHinted([](const TBlockSums&) { return true; }, all,
+                                  [](const TBlockHint&, const TBlockSums&, const TBlockSums&) { FAIL(); }),
+                count);
       if (count == 0) break;
       // One block gets an empty paragraph more: the prefixes after it move.
       const int changed = count / 2;
       tree.Add(changed, delta);
       blocks[static_cast<size_t>(changed)].Append("", nullptr, 0, 0);
+      tree.SetHint(changed, blocks[static_cast<size_t>(changed)].Hint());
       for (size_t i = static_cast<size_t>(changed) + 1; i < before.size(); ++i) before[i] += delta;
     }
   }
