@@ -18,6 +18,7 @@ TParagraphBlock& TParagraphBlock::operator=(TParagraphBlock&& Other) noexcept {
   FWrappedCount = std::exchange(Other.FWrappedCount, 0);
   FCutCount = std::exchange(Other.FCutCount, 0);
   FIndexCapacity = std::exchange(Other.FIndexCapacity, 0);
+  FWideEnds = std::exchange(Other.FWideEnds, false);
   FIndex = std::exchange(Other.FIndex, nullptr);
   FArena = Other.FArena;
   FObjects = std::move(Other.FObjects);
@@ -42,32 +43,46 @@ void TParagraphBlock::FreeIndex() {
 }
 
 void TParagraphBlock::Splice(uint32_t At, uint32_t Remove, uint32_t Insert) {
-  const uint32_t used = Used();
-  const uint32_t need = used - Remove + Insert;
+  const uint32_t used = UsedBytes();
+  const uint32_t need = (used - Remove + Insert + 3) / 4;
   const uint32_t rest = used - At - Remove;
+  char* const bytes = reinterpret_cast<char*>(FIndex);
   if (need > FIndexCapacity) {
     // A new array with room for a few more edits of the same kind.
     const uint32_t capacity = std::max(need + 4, FIndexCapacity + FIndexCapacity / 4);
     uint32_t* const index = NewIndex(capacity);
-    if (At > 0) std::memcpy(index, FIndex, At * sizeof(uint32_t));
-    if (rest > 0) std::memcpy(index + At + Insert, FIndex + At + Remove, rest * sizeof(uint32_t));
+    char* const to = reinterpret_cast<char*>(index);
+    if (At > 0) std::memcpy(to, bytes, At);
+    if (rest > 0) std::memcpy(to + At + Insert, bytes + At + Remove, rest);
     FreeIndex();
     FIndex = index;
     FIndexCapacity = capacity;
     return;
   }
-  if (rest > 0 && Remove != Insert)
-    std::memmove(FIndex + At + Insert, FIndex + At + Remove, rest * sizeof(uint32_t));
+  if (rest > 0 && Remove != Insert) std::memmove(bytes + At + Insert, bytes + At + Remove, rest);
 }
 
 void TParagraphBlock::FitIndex() {
   const uint32_t used = Used();
   if (used == FIndexCapacity) return;
   uint32_t* const index = NewIndex(used);
-  if (used > 0) std::memcpy(index, FIndex, used * sizeof(uint32_t));
+  if (used > 0) std::memcpy(index, FIndex, UsedBytes());
   FreeIndex();
   FIndex = index;
   FIndexCapacity = used;
+}
+
+void TParagraphBlock::WidenEnds() {
+  if (FWideEnds) return;
+  const uint32_t head = HeadWords();
+  uint32_t* const index = NewIndex(head + FCount);
+  if (head > 0) std::memcpy(index, FIndex, head * sizeof(uint32_t));
+  const TNarrowEnd* const narrow = NarrowEnds();
+  for (uint32_t k = 0; k < FCount; ++k) index[head + k] = narrow[k];
+  FreeIndex();
+  FIndex = index;
+  FIndexCapacity = head + FCount;
+  FWideEnds = true;
 }
 
 void TParagraphBlock::TrimIndex() {
@@ -124,11 +139,13 @@ TBlockLine TParagraphBlock::Locate(int Line) const {
 }
 
 namespace {
-// The ends that a lookup of visual line Line reads once the wrapped entries have told its
-// paragraph, which is at most Cuts before the line's own number: its end and the one before.
-void PrefetchEndsOfLine(const uint32_t* Ends, uint32_t Count, uint32_t Cuts, uint32_t Line) {
-  Prefetch(Ends + (Line > Cuts ? Line - Cuts - 1 : 0));
-  Prefetch(Ends + std::min(Line, Count - 1));
+// The ends (of EndBytes bytes each) that a lookup of visual line Line reads once the wrapped
+// entries have told its paragraph, which is at most Cuts before the line's own number: its
+// end and the one before.
+void PrefetchEndsOfLine(const void* Ends, uint32_t EndBytes, uint32_t Count, uint32_t Cuts, uint32_t Line) {
+  const char* const ends = static_cast<const char*>(Ends);
+  Prefetch(ends + EndBytes * (Line > Cuts ? Line - Cuts - 1 : 0));
+  Prefetch(ends + EndBytes * std::min(Line, Count - 1));
 }
 
 // The text about Part / Whole of the way into a block's Size bytes, with some room on
@@ -145,7 +162,7 @@ void PrefetchTextNear(const char* Text, uint32_t Size, uint64_t Part, uint64_t W
 
 void TParagraphBlock::PrefetchLine(int Line) const {
   if (FIndex == nullptr) return;
-  PrefetchEndsOfLine(Ends(), FCount, FCutCount, static_cast<uint32_t>(Line));
+  PrefetchEndsOfLine(WideEnds(), EndBytes(), FCount, FCutCount, static_cast<uint32_t>(Line));
 }
 
 void TParagraphBlock::PrefetchLineText(const TBlockHint& Hint, const TBlockSums& Own, int Line) {
@@ -153,7 +170,8 @@ void TParagraphBlock::PrefetchLineText(const TBlockHint& Hint, const TBlockSums&
   const uint32_t count = static_cast<uint32_t>(Own.Paragraphs);
   const uint32_t cuts = static_cast<uint32_t>(Own.Lines - Own.Paragraphs);
   Prefetch(Hint.Index);
-  PrefetchEndsOfLine(Hint.Index + 2 * Hint.Wrapped + cuts, count, cuts, static_cast<uint32_t>(Line));
+  PrefetchEndsOfLine(Hint.Index + 2 * Hint.Wrapped + cuts, Hint.WideEnds ? 4 : 2, count, cuts,
+                     static_cast<uint32_t>(Line));
   PrefetchTextNear(Hint.Text, static_cast<uint32_t>(Own.Bytes), static_cast<uint32_t>(Line),
                    static_cast<uint32_t>(Own.Lines));
 }
@@ -161,9 +179,10 @@ void TParagraphBlock::PrefetchLineText(const TBlockHint& Hint, const TBlockSums&
 void TParagraphBlock::PrefetchParagraphText(const TBlockHint& Hint, const TBlockSums& Own, int K) {
   if (Hint.Index == nullptr || Own.Paragraphs <= 0) return;
   const uint32_t cuts = static_cast<uint32_t>(Own.Lines - Own.Paragraphs);
-  const uint32_t* const ends = Hint.Index + 2 * Hint.Wrapped + cuts;
-  Prefetch(ends + (K > 0 ? K - 1 : 0));
-  Prefetch(ends + K);
+  const char* const ends = reinterpret_cast<const char*>(Hint.Index + 2 * Hint.Wrapped + cuts);
+  const int endBytes = Hint.WideEnds ? 4 : 2;
+  Prefetch(ends + endBytes * (K > 0 ? K - 1 : 0));
+  Prefetch(ends + endBytes * K);
   PrefetchTextNear(Hint.Text, static_cast<uint32_t>(Own.Bytes), static_cast<uint32_t>(K),
                    static_cast<uint32_t>(Own.Paragraphs));
 }
@@ -178,26 +197,31 @@ void TParagraphBlock::PrefetchEdit(int K) const {
   else
     PrefetchBytes(Base() + end, tail);
   // The ends after it are shifted by the edit.
-  PrefetchBytes(Ends() + K, (FCount - static_cast<uint32_t>(K)) * sizeof(uint32_t));
+  PrefetchBytes(reinterpret_cast<const char*>(WideEnds()) + EndBytes() * static_cast<uint32_t>(K),
+                (FCount - static_cast<uint32_t>(K)) * EndBytes());
 }
 
 int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes) const {
-  const uint32_t* const ends = Ends();
-  return static_cast<int>(FirstNotLess(FCount, [&](size_t i) { return ends[i] < Bytes; }));
+  return WithEnds([&](const auto* ends) {
+    return static_cast<int>(FirstNotLess(FCount, [&](size_t i) { return ends[i] < Bytes; }));
+  });
 }
 
 int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes, int From) const {
-  const uint32_t* const ends = Ends();
   const uint32_t last = std::min(FCount, static_cast<uint32_t>(From) + 9);
   for (uint32_t k = static_cast<uint32_t>(From) + 1; k < last; ++k)
-    if (ends[k] >= Bytes) return static_cast<int>(k);
+    if (End(static_cast<int>(k)) >= Bytes) return static_cast<int>(k);
   return ParagraphEndingAtOrAfter(Bytes);
 }
 
 char* TParagraphBlock::WriteText(char* Out, const char* OutEnd) const {
+  return WithEnds([&](const auto* ends) { return WriteParagraphs(ends, Out, OutEnd); });
+}
+
+template <class TEndValue>
+char* TParagraphBlock::WriteParagraphs(const TEndValue* ends, char* Out, const char* OutEnd) const {
   const char* const base = Base();
   const char* const bufferEnd = FText.get() + FCapacity;
-  const uint32_t* const ends = Ends();
   uint32_t start = 0;
   for (uint32_t k = 0; k < FCount; ++k) {
     const uint32_t length = ends[k] - start;
@@ -275,9 +299,12 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
       FFront = front;
     }
     FSize = size;
+    if (size > kNarrowEndsLimit) WidenEnds();
     const uint32_t delta = length - (end - start);  // modulo 2^32: adding it shifts either way
-    uint32_t* const ends = Ends();
-    for (uint32_t j = static_cast<uint32_t>(K); j < FCount; ++j) ends[j] += delta;
+    WithEnds([&](auto* ends) {
+      using TEnd = std::remove_reference_t<decltype(*ends)>;
+      for (uint32_t j = static_cast<uint32_t>(K); j < FCount; ++j) ends[j] = static_cast<TEnd>(ends[j] + delta);
+    });
   }
   if (length > 0) std::memcpy(Base() + start, Text.data(), length);
   SetCuts(K, Cuts, CutCount);
@@ -298,17 +325,17 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
   const uint32_t entry = static_cast<uint32_t>(2 * w);
   size_t next = w + 1;
   if (wrapped && count == 0) {
-    Splice(entry, 2, 0);
+    Splice(4 * entry, 8, 0);
     --FWrappedCount;
     next = w;
   } else if (!wrapped) {
-    Splice(entry, 0, 2);
+    Splice(4 * entry, 0, 8);
     ++FWrappedCount;
     FIndex[entry] = k;
     FIndex[entry + 1] = first;
   }
   const uint32_t at = 2 * FWrappedCount + first;
-  Splice(at, oldCount, count);
+  Splice(4 * at, 4 * oldCount, 4 * count);
   FCutCount = FCutCount - oldCount + count;
   if (count > 0) std::memcpy(FIndex + at, Cuts, count * sizeof(uint32_t));
   // The cut counts of the entries after it (which give its own number of pieces).
@@ -319,17 +346,16 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
 
 void TParagraphBlock::InsertEmpty(int K) {
   const uint32_t start = Start(K);
-  const uint32_t at = 2 * FWrappedCount + FCutCount + static_cast<uint32_t>(K);
-  Splice(at, 0, 1);
-  FIndex[at] = start;
+  Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), 0, EndBytes());
   ++FCount;
+  SetEnd(K, start);
   for (size_t j = WrappedAt(K); j < FWrappedCount; ++j) ++FIndex[2 * j];
   if (!FObjects.empty()) FObjects.insert(FObjects.begin() + K, nullptr);
 }
 
 void TParagraphBlock::Erase(int K) {
   Set(K, std::string_view(), nullptr, 0);
-  Splice(2 * FWrappedCount + FCutCount + static_cast<uint32_t>(K), 1, 0);
+  Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), EndBytes(), 0);
   --FCount;
   for (size_t j = WrappedAt(K); j < FWrappedCount; ++j) --FIndex[2 * j];
   if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K);
@@ -339,17 +365,18 @@ void TParagraphBlock::Erase(int K) {
 void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int CutCount,
                              uint32_t ReserveBytes) {
   const uint32_t length = static_cast<uint32_t>(Text.size());
+  if (FSize + length > kNarrowEndsLimit) WidenEnds();
   if (FSize + length > FCapacity - FFront) Reserve(std::max(FSize + length, ReserveBytes), FSize);
   if (length > 0) std::memcpy(Base() + FSize, Text.data(), length);
   FSize += length;
   InsertEmpty(static_cast<int>(FCount));
-  Ends()[FCount - 1] = FSize;
+  SetEnd(static_cast<int>(FCount) - 1, FSize);
   if (CutCount > 0) SetCuts(static_cast<int>(FCount) - 1, Cuts, CutCount);
 }
 
 uint32_t* TParagraphBlock::NewIndexWith(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
-                                        uint32_t CutCount, uint32_t Count) const {
-  uint32_t* const index = NewIndex(2 * WrappedCount + CutCount + Count);
+                                        uint32_t CutCount, uint32_t Count, uint32_t EndBytes) const {
+  uint32_t* const index = NewIndex(2 * WrappedCount + CutCount + (Count * EndBytes + 3) / 4);
   if (WrappedCount > 0) std::memcpy(index, Wrapped, 2 * WrappedCount * sizeof(uint32_t));
   if (CutCount > 0) std::memcpy(index + 2 * WrappedCount, Cuts, CutCount * sizeof(uint32_t));
   return index;
@@ -364,25 +391,28 @@ void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Byt
   FFront = Room;
   FSize = 0;
   FCount = static_cast<uint32_t>(N);
-  FIndex = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount);
+  FWideEnds = Bytes > kNarrowEndsLimit;
+  FIndex = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount, EndBytes());
   FWrappedCount = WrappedCount;
   FCutCount = CutCount;
   FIndexCapacity = Used();
-  uint32_t* const ends = Ends();
   char* const base = Base();
-  for (size_t i = 0; i < N; ++i) {
-    const std::string_view text = Lines[i];
-    if (!text.empty()) std::memcpy(base + FSize, text.data(), text.size());
-    FSize += static_cast<uint32_t>(text.size());
-    ends[i] = FSize;
-  }
+  WithEnds([&](auto* ends) {
+    using TEnd = std::remove_reference_t<decltype(*ends)>;
+    for (size_t i = 0; i < N; ++i) {
+      const std::string_view text = Lines[i];
+      if (!text.empty()) std::memcpy(base + FSize, text.data(), text.size());
+      FSize += static_cast<uint32_t>(text.size());
+      ends[i] = static_cast<TEnd>(FSize);
+    }
+  });
   FObjects.clear();
 }
 
 void TParagraphBlock::SetAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
                                  uint32_t CutCount) {
-  uint32_t* const index = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount);
-  if (FCount > 0) std::memcpy(index + 2 * WrappedCount + CutCount, Ends(), FCount * sizeof(uint32_t));
+  uint32_t* const index = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount, EndBytes());
+  if (FCount > 0) std::memcpy(index + 2 * WrappedCount + CutCount, WideEnds(), FCount * EndBytes());
   FreeIndex();
   FIndex = index;
   FWrappedCount = WrappedCount;
@@ -407,6 +437,7 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
   Tail.FCount = FCount - at;
   Tail.FWrappedCount = FWrappedCount - w;
   Tail.FCutCount = FCutCount - cutsFrom;
+  Tail.FWideEnds = Tail.FSize > kNarrowEndsLimit;
   Tail.FIndexCapacity = Tail.Used();
   Tail.FIndex = Tail.NewIndex(Tail.FIndexCapacity);
   for (uint32_t j = 0; j < Tail.FWrappedCount; ++j) {
@@ -415,8 +446,7 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
   }
   if (Tail.FCutCount > 0)
     std::memcpy(Tail.FIndex + 2 * Tail.FWrappedCount, Cuts() + cutsFrom, Tail.FCutCount * sizeof(uint32_t));
-  uint32_t* const tailEnds = Tail.Ends();
-  for (uint32_t j = 0; j < Tail.FCount; ++j) tailEnds[j] = Ends()[at + j] - start;
+  for (uint32_t j = 0; j < Tail.FCount; ++j) Tail.SetEnd(static_cast<int>(j), End(static_cast<int>(at + j)) - start);
   if (!FObjects.empty()) {
     Tail.FObjects.assign(FObjects.begin() + At, FObjects.end());
     FObjects.resize(at);
@@ -425,7 +455,7 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
   // This block keeps the head, its index and its text in arrays of their size: the head's
   // cuts move down over the tail's entries, its ends over the tail's cuts.
   std::memmove(FIndex + 2 * w, Cuts(), cutsFrom * sizeof(uint32_t));
-  std::memmove(FIndex + 2 * w + cutsFrom, Ends(), at * sizeof(uint32_t));
+  std::memmove(FIndex + 2 * w + cutsFrom, WideEnds(), at * EndBytes());
   FWrappedCount = w;
   FCutCount = cutsFrom;
   FCount = at;
@@ -439,11 +469,12 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   Reserve(FSize + Next.FSize, FSize);
   if (Next.FSize > 0) std::memcpy(Base() + FSize, Next.Base(), Next.FSize);
   FSize += Next.FSize;
-  // One index of both, exactly sized.
+  // One index of both, exactly sized, with ends of the width the joined text needs.
   const uint32_t wrapped = FWrappedCount + Next.FWrappedCount;
   const uint32_t cuts = FCutCount + Next.FCutCount;
   const uint32_t count = FCount + Next.FCount;
-  const uint32_t words = 2 * wrapped + cuts + count;
+  const bool wide = FSize > kNarrowEndsLimit;
+  const uint32_t words = 2 * wrapped + cuts + (count * (wide ? 4 : 2) + 3) / 4;
   uint32_t* const index = NewIndex(words);
   uint32_t* out = index;
   if (FWrappedCount > 0) std::memcpy(out, FIndex, 2 * FWrappedCount * sizeof(uint32_t));
@@ -456,9 +487,15 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   out += FCutCount;
   if (Next.FCutCount > 0) std::memcpy(out, Next.Cuts(), Next.FCutCount * sizeof(uint32_t));
   out += Next.FCutCount;
-  if (FCount > 0) std::memcpy(out, Ends(), FCount * sizeof(uint32_t));
-  out += FCount;
-  for (uint32_t j = 0; j < Next.FCount; ++j) *out++ = base + Next.Ends()[j];
+  uint32_t* const wideEnds = out;
+  TNarrowEnd* const narrowEnds = reinterpret_cast<TNarrowEnd*>(out);
+  for (uint32_t j = 0; j < count; ++j) {
+    const uint32_t end = j < FCount ? End(static_cast<int>(j)) : base + Next.End(static_cast<int>(j - FCount));
+    if (wide)
+      wideEnds[j] = end;
+    else
+      narrowEnds[j] = static_cast<TNarrowEnd>(end);
+  }
   if (!FObjects.empty() || !Next.FObjects.empty()) {
     FObjects.resize(FCount, nullptr);
     if (Next.FObjects.empty())
@@ -469,6 +506,7 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   FreeIndex();
   FIndex = index;
   FIndexCapacity = words;
+  FWideEnds = wide;
   FWrappedCount = wrapped;
   FCutCount = cuts;
   FCount = count;

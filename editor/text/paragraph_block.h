@@ -1,13 +1,14 @@
 #pragma once
 // The line store's storage (internal): the paragraphs in runs of consecutive paragraphs,
 // each run holding their text back to back in one buffer, with a small index per paragraph
-// and the cut positions of the few paragraphs that wrap. A paragraph costs four bytes of
-// index beyond its text; its first visual line and its place in the buffer are sums kept
-// per run, so an edit touches only its own run.
+// and the cut positions of the few paragraphs that wrap. A paragraph costs two bytes of
+// index beyond its text (four in a run of more than 64 KB); its first visual line and its
+// place in the buffer are sums kept per run, so an edit touches only its own run.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,8 @@ struct TBlockSums {
 struct TBlockHint {
   const uint32_t* Index = nullptr;
   const char* Text = nullptr;
-  uint32_t Wrapped = 0;
+  uint32_t Wrapped : 31 = 0;
+  uint32_t WideEnds : 1 = 0;
 };
 
 // A run of consecutive paragraphs. Each paragraph's pieces are given by its inner cuts:
@@ -84,7 +86,8 @@ struct TBlockHint {
 //     and the number of inner cuts of the wrapped paragraphs before it (its first cut; its
 //     inner cuts run up to the next entry's first, or to the end of the cuts);
 //   the inner cuts of the wrapped paragraphs, in order;
-//   per paragraph the end of its text in the buffer.
+//   per paragraph the end of its text in the buffer: in two bytes while the block holds at
+//     most 64 KB of text (nearly every block), in four from the moment it holds more.
 // The array comes from the store's arena (or the heap, for a block of its own).
 class TParagraphBlock {
  public:
@@ -103,8 +106,8 @@ class TParagraphBlock {
   // itself.
   size_t StorageBytes() const;
 
-  uint32_t Start(int K) const { return K == 0 ? 0 : Ends()[K - 1]; }
-  uint32_t End(int K) const { return Ends()[K]; }
+  uint32_t Start(int K) const { return K == 0 ? 0 : End(K - 1); }
+  uint32_t End(int K) const { return FWideEnds ? WideEnds()[K] : NarrowEnds()[K]; }
   std::string_view Text(int K) const { return {Base() + Start(K), End(K) - Start(K)}; }
   int PieceCount(int K) const;
   TBlockParagraph Info(int K) const;
@@ -118,7 +121,7 @@ class TParagraphBlock {
   // search of the wrapped entries, so that the two reads wait for memory at once and not
   // one after the other. Changes nothing.
   void PrefetchLine(int Line) const;
-  TBlockHint Hint() const { return {FIndex, FText ? Base() : nullptr, FWrappedCount}; }
+  TBlockHint Hint() const { return {FIndex, FText ? Base() : nullptr, FWrappedCount, FWideEnds}; }
   // For a caller that reads visual line Line's text next, of a block known by its hint and
   // its sums (Own): asks the cache for the wrapped entries, the ends the line's paragraph
   // may have and the text about where the line lies (where it would lie were every line of
@@ -174,27 +177,58 @@ class TParagraphBlock {
   // Makes room for Need bytes of text, keeping the first Keep bytes.
   void Reserve(uint32_t Need, uint32_t Keep);
 
-  // The parts of the index.
-  uint32_t Used() const { return 2 * FWrappedCount + FCutCount + FCount; }
+  // The most text a block with ends of two bytes holds.
+  static constexpr uint32_t kNarrowEndsLimit = 0xFFFF;
+  // An end in two bytes; the index's words hold them two to a word.
+  typedef uint16_t __attribute__((may_alias)) TNarrowEnd;
+
+  // The parts of the index: the wrapped entries and the cuts in words, then the ends.
+  uint32_t HeadWords() const { return 2 * FWrappedCount + FCutCount; }
+  uint32_t EndBytes() const { return FWideEnds ? 4 : 2; }
+  uint32_t UsedBytes() const { return 4 * HeadWords() + FCount * EndBytes(); }
+  uint32_t Used() const { return (UsedBytes() + 3) / 4; }  // words
   uint32_t WrappedIndex(size_t W) const { return FIndex[2 * W]; }
   uint32_t WrappedCutsBefore(size_t W) const { return FIndex[2 * W + 1]; }
   const uint32_t* Cuts() const { return FIndex + 2 * FWrappedCount; }
-  const uint32_t* Ends() const { return FIndex + 2 * FWrappedCount + FCutCount; }
-  uint32_t* Ends() { return FIndex + 2 * FWrappedCount + FCutCount; }
+  const uint32_t* WideEnds() const { return FIndex + HeadWords(); }
+  uint32_t* WideEnds() { return FIndex + HeadWords(); }
+  const TNarrowEnd* NarrowEnds() const { return reinterpret_cast<const TNarrowEnd*>(FIndex + HeadWords()); }
+  TNarrowEnd* NarrowEnds() { return reinterpret_cast<TNarrowEnd*>(FIndex + HeadWords()); }
+  void SetEnd(int K, uint32_t End) {
+    if (FWideEnds)
+      WideEnds()[K] = End;
+    else
+      NarrowEnds()[K] = static_cast<TNarrowEnd>(End);
+  }
+  // Calls Do with the ends as an array of their width.
+  template <class Body>
+  decltype(auto) WithEnds(Body&& Do) const {
+    return FWideEnds ? Do(WideEnds()) : Do(NarrowEnds());
+  }
+  template <class Body>
+  decltype(auto) WithEnds(Body&& Do) {
+    return FWideEnds ? Do(WideEnds()) : Do(NarrowEnds());
+  }
+  // The ends in four bytes from now on: called before the text grows past kNarrowEndsLimit.
+  void WidenEnds();
+  // WriteText with the ends as an array of their width.
+  template <class TEndValue>
+  char* WriteParagraphs(const TEndValue* Ends, char* Out, const char* OutEnd) const;
   size_t WrappedAt(int K) const;  // the first wrapped entry with index >= K
   // The pieces of wrapped entry W.
   int PiecesOf(size_t W) const {
     const uint32_t end = W + 1 < FWrappedCount ? WrappedCutsBefore(W + 1) : FCutCount;
     return static_cast<int>(end - WrappedCutsBefore(W)) + 1;
   }
-  // Index words At .. At+Remove-1 replaced by Insert words (not set), the rest moved up or
+  // Index bytes At .. At+Remove-1 replaced by Insert bytes (not set), the rest moved up or
   // down; the part counts are the caller's to update.
   void Splice(uint32_t At, uint32_t Remove, uint32_t Insert);
   // A new index array of Words words (the old one is the caller's to free).
   uint32_t* NewIndex(uint32_t Words) const;
-  // A new index array holding the given wrapped entries and cuts, with room for Count ends.
+  // A new index array holding the given wrapped entries and cuts, with room for Count ends
+  // of EndBytes bytes.
   uint32_t* NewIndexWith(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
-                         uint32_t CutCount, uint32_t Count) const;
+                         uint32_t CutCount, uint32_t Count, uint32_t EndBytes) const;
   void FreeIndex();
   // Moves the index into an array of exactly its size.
   void FitIndex();
@@ -212,7 +246,9 @@ class TParagraphBlock {
   uint32_t FCount = 0;         // paragraphs
   uint32_t FWrappedCount = 0;  // wrapped entries
   uint32_t FCutCount = 0;      // inner cuts
-  uint32_t FIndexCapacity = 0;
+  uint32_t FIndexCapacity = 0;  // words
+  // Ends of four bytes; with ends of two the block holds at most kNarrowEndsLimit bytes.
+  bool FWideEnds = false;
   uint32_t* FIndex = nullptr;
   TIndexArena* FArena = nullptr;
   std::vector<TObject*> FObjects;  // empty while no paragraph of the block has an object

@@ -162,6 +162,74 @@ TEST_F(StoreBlocks, ManyEditsInOneBlockKeepItsTextAndObjectsExact) {
   EXPECT_EQ(store.GetObject(20), nullptr);
 }
 
+TEST_F(StoreBlocks, BlocksHoldingMoreThanSixtyFourKilobytesKeepEveryLookup) {
+  // Blocks allowed to grow past 64 KB of short paragraphs: filled so by the load, or crossing
+  // it through an edit, and back below it.
+  for (uint32_t bytes : {60000u, 70000u, 1u << 20}) {
+    store.SetBlockLimits(1024, static_cast<int>(bytes));
+    Load(900);
+    ASSERT_TRUE(AgreesWith(store, ref)) << bytes;
+    Put(300, std::string(30000, 'g') + " " + std::string(9000, 'h'));
+    Insert(301, std::string(20000, 'i'));
+    Insert(5, "near the start");
+    Delete(600);
+    ASSERT_TRUE(AgreesWith(store, ref)) << bytes;
+    Put(300, "short again");
+    Delete(301);
+    ASSERT_TRUE(AgreesWith(store, ref)) << bytes;
+  }
+}
+
+TEST(ParagraphBlock, EndsStayExactWhereTheTextCrossesSixtyFourKilobytes) {
+  const uint32_t cut[] = {2};
+  // Every way text comes into a block, to just below the limit of 65535 bytes and past it.
+  for (uint32_t total : {65535u, 65536u, 70000u}) {
+    TParagraphBlock block;
+    block.Append("abcd", cut, 1, 0);
+    block.Append("", nullptr, 0, 0);
+    block.Append("xyz", nullptr, 0, 0);
+    // An edit of the middle paragraph.
+    block.Set(1, std::string(total - 7, 'm'), nullptr, 0);
+    ASSERT_EQ(block.Size(), total);
+    EXPECT_EQ(block.Text(0), "abcd");
+    EXPECT_EQ(block.Text(1).size(), total - 7);
+    EXPECT_EQ(block.Text(2), "xyz");
+    EXPECT_EQ(block.End(2), total);
+    EXPECT_EQ(block.ParagraphEndingAtOrAfter(total - 1), 2);
+    // Paragraphs added and removed behind it, then the block cut in two and joined again.
+    block.InsertEmpty(3);
+    block.Append("tail", nullptr, 0, 0);
+    EXPECT_EQ(block.Text(4), "tail");
+    EXPECT_EQ(block.Start(4), total);
+    block.Erase(3);
+    TParagraphBlock tail;
+    block.SplitInto(tail, 2);
+    EXPECT_EQ(tail.Text(0), "xyz");
+    EXPECT_EQ(tail.End(1), 7u);
+    block.Absorb(tail);
+    EXPECT_EQ(block.Count(), 4);
+    EXPECT_EQ(block.Text(3), "tail");
+    EXPECT_EQ(block.End(3), total + 4);
+    EXPECT_EQ(block.PieceCount(0), 2);
+    EXPECT_EQ(block.Locate(2).Paragraph, 1);
+    // Shrunk back below the limit, the ends still count from the block's start.
+    block.Set(1, "", nullptr, 0);
+    EXPECT_EQ(block.End(1), 4u);
+    EXPECT_EQ(block.Text(3), "tail");
+    // Appends alone up to the same total, and two blocks below it joined past it.
+    TParagraphBlock appended;
+    appended.Append(std::string(total / 2, 'a'), nullptr, 0, 0);
+    appended.Append(std::string(total - total / 2, 'b'), nullptr, 0, 0);
+    EXPECT_EQ(appended.Start(1), total / 2);
+    EXPECT_EQ(appended.End(1), total);
+    TParagraphBlock next;
+    next.Append("more", nullptr, 0, 0);
+    appended.Absorb(next);
+    EXPECT_EQ(appended.End(2), total + 4);
+    EXPECT_EQ(appended.Text(2), "more");
+  }
+}
+
 TEST(ParagraphBlock, SplitAndAbsorbKeepPiecesAndObjects) {
   TParagraphBlock block;
   TObject object;
