@@ -162,7 +162,7 @@ void PrefetchTextNear(const char* Text, uint32_t Size, uint64_t Part, uint64_t W
 
 void TParagraphBlock::PrefetchLine(int Line) const {
   if (FIndex == nullptr) return;
-  PrefetchEndsOfLine(WideEnds(), EndBytes(), FCount, FCutCount, static_cast<uint32_t>(Line));
+  PrefetchEndsOfLine(EndsAt(), EndBytes(), FCount, FCutCount, static_cast<uint32_t>(Line));
 }
 
 void TParagraphBlock::PrefetchLineText(const TBlockHint& Hint, const TBlockSums& Own, int Line) {
@@ -197,7 +197,7 @@ void TParagraphBlock::PrefetchEdit(int K) const {
   else
     PrefetchBytes(Base() + end, tail);
   // The ends after it are shifted by the edit.
-  PrefetchBytes(reinterpret_cast<const char*>(WideEnds()) + EndBytes() * static_cast<uint32_t>(K),
+  PrefetchBytes(EndsAt() + EndBytes() * static_cast<uint32_t>(K),
                 (FCount - static_cast<uint32_t>(K)) * EndBytes());
 }
 
@@ -303,7 +303,8 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
     const uint32_t delta = length - (end - start);  // modulo 2^32: adding it shifts either way
     WithEnds([&](auto* ends) {
       using TEnd = std::remove_reference_t<decltype(*ends)>;
-      for (uint32_t j = static_cast<uint32_t>(K); j < FCount; ++j) ends[j] = static_cast<TEnd>(ends[j] + delta);
+      for (uint32_t j = static_cast<uint32_t>(K); j < FCount; ++j)
+        ends[j] = static_cast<TEnd>(ends[j] + delta);
     });
   }
   if (length > 0) std::memcpy(Base() + start, Text.data(), length);
@@ -412,7 +413,7 @@ void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Byt
 void TParagraphBlock::SetAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
                                  uint32_t CutCount) {
   uint32_t* const index = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount, EndBytes());
-  if (FCount > 0) std::memcpy(index + 2 * WrappedCount + CutCount, WideEnds(), FCount * EndBytes());
+  if (FCount > 0) std::memcpy(index + 2 * WrappedCount + CutCount, EndsAt(), FCount * EndBytes());
   FreeIndex();
   FIndex = index;
   FWrappedCount = WrappedCount;
@@ -446,7 +447,8 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
   }
   if (Tail.FCutCount > 0)
     std::memcpy(Tail.FIndex + 2 * Tail.FWrappedCount, Cuts() + cutsFrom, Tail.FCutCount * sizeof(uint32_t));
-  for (uint32_t j = 0; j < Tail.FCount; ++j) Tail.SetEnd(static_cast<int>(j), End(static_cast<int>(at + j)) - start);
+  for (uint32_t j = 0; j < Tail.FCount; ++j)
+    Tail.SetEnd(static_cast<int>(j), End(static_cast<int>(at + j)) - start);
   if (!FObjects.empty()) {
     Tail.FObjects.assign(FObjects.begin() + At, FObjects.end());
     FObjects.resize(at);
@@ -455,7 +457,7 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
   // This block keeps the head, its index and its text in arrays of their size: the head's
   // cuts move down over the tail's entries, its ends over the tail's cuts.
   std::memmove(FIndex + 2 * w, Cuts(), cutsFrom * sizeof(uint32_t));
-  std::memmove(FIndex + 2 * w + cutsFrom, WideEnds(), at * EndBytes());
+  std::memmove(FIndex + 2 * w + cutsFrom, EndsAt(), at * EndBytes());
   FWrappedCount = w;
   FCutCount = cutsFrom;
   FCount = at;
@@ -490,7 +492,8 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   uint32_t* const wideEnds = out;
   TNarrowEnd* const narrowEnds = reinterpret_cast<TNarrowEnd*>(out);
   for (uint32_t j = 0; j < count; ++j) {
-    const uint32_t end = j < FCount ? End(static_cast<int>(j)) : base + Next.End(static_cast<int>(j - FCount));
+    const uint32_t end =
+        j < FCount ? End(static_cast<int>(j)) : base + Next.End(static_cast<int>(j - FCount));
     if (wide)
       wideEnds[j] = end;
     else

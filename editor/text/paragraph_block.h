@@ -190,6 +190,8 @@ class TParagraphBlock {
   uint32_t WrappedIndex(size_t W) const { return FIndex[2 * W]; }
   uint32_t WrappedCutsBefore(size_t W) const { return FIndex[2 * W + 1]; }
   const uint32_t* Cuts() const { return FIndex + 2 * FWrappedCount; }
+  // Where the ends start, whatever their width.
+  const char* EndsAt() const { return reinterpret_cast<const char*>(FIndex + HeadWords()); }
   const uint32_t* WideEnds() const { return FIndex + HeadWords(); }
   uint32_t* WideEnds() { return FIndex + HeadWords(); }
   const TNarrowEnd* NarrowEnds() const { return reinterpret_cast<const TNarrowEnd*>(FIndex + HeadWords()); }
@@ -243,9 +245,9 @@ class TParagraphBlock {
   uint32_t FSize = 0;
   uint32_t FCapacity = 0;
   uint32_t FFront = 0;
-  uint32_t FCount = 0;         // paragraphs
-  uint32_t FWrappedCount = 0;  // wrapped entries
-  uint32_t FCutCount = 0;      // inner cuts
+  uint32_t FCount = 0;          // paragraphs
+  uint32_t FWrappedCount = 0;   // wrapped entries
+  uint32_t FCutCount = 0;       // inner cuts
   uint32_t FIndexCapacity = 0;  // words
   // Ends of four bytes; with ends of two the block holds at most kNarrowEndsLimit bytes.
   bool FWideEnds = false;
