@@ -142,11 +142,16 @@ namespace {
 // The ends (of EndBytes bytes each) that a lookup of visual line Line reads once the wrapped
 // entries have told its paragraph, which is at most Cuts before the line's own number: its
 // end and the one before.
-void PrefetchEndsOfLine(const void* Ends, uint32_t EndBytes, uint32_t Count, uint32_t Cuts, uint32_t Line) {
-  const char* const ends = static_cast<const char*>(Ends);
-  Prefetch(ends + EndBytes * (Line > Cuts ? Line - Cuts - 1 : 0));
-  Prefetch(ends + EndBytes * std::min(Line, Count - 1));
+void PrefetchEndsOfLine(const char* Ends, uint32_t EndBytes, uint32_t Count, uint32_t Cuts, uint32_t Line) {
+  Prefetch(Ends + EndBytes * (Line > Cuts ? Line - Cuts - 1 : 0));
+  Prefetch(Ends + EndBytes * std::min(Line, Count - 1));
 }
+
+// Where the ends of a block known by its hint start (Cuts inner cuts before them), and their width.
+const char* EndsOfHint(const TBlockHint& Hint, uint32_t Cuts) {
+  return reinterpret_cast<const char*>(Hint.Index + 2 * Hint.Wrapped + Cuts);
+}
+uint32_t EndBytesOfHint(const TBlockHint& Hint) { return Hint.WideEnds ? 4 : 2; }
 
 // The text about Part / Whole of the way into a block's Size bytes, with some room on
 // either side: where a line or a paragraph would lie were all of the block's as long.
@@ -170,8 +175,7 @@ void TParagraphBlock::PrefetchLineText(const TBlockHint& Hint, const TBlockSums&
   const uint32_t count = static_cast<uint32_t>(Own.Paragraphs);
   const uint32_t cuts = static_cast<uint32_t>(Own.Lines - Own.Paragraphs);
   Prefetch(Hint.Index);
-  PrefetchEndsOfLine(Hint.Index + 2 * Hint.Wrapped + cuts, Hint.WideEnds ? 4 : 2, count, cuts,
-                     static_cast<uint32_t>(Line));
+  PrefetchEndsOfLine(EndsOfHint(Hint, cuts), EndBytesOfHint(Hint), count, cuts, static_cast<uint32_t>(Line));
   PrefetchTextNear(Hint.Text, static_cast<uint32_t>(Own.Bytes), static_cast<uint32_t>(Line),
                    static_cast<uint32_t>(Own.Lines));
 }
@@ -179,10 +183,11 @@ void TParagraphBlock::PrefetchLineText(const TBlockHint& Hint, const TBlockSums&
 void TParagraphBlock::PrefetchParagraphText(const TBlockHint& Hint, const TBlockSums& Own, int K) {
   if (Hint.Index == nullptr || Own.Paragraphs <= 0) return;
   const uint32_t cuts = static_cast<uint32_t>(Own.Lines - Own.Paragraphs);
-  const char* const ends = reinterpret_cast<const char*>(Hint.Index + 2 * Hint.Wrapped + cuts);
-  const int endBytes = Hint.WideEnds ? 4 : 2;
-  Prefetch(ends + endBytes * (K > 0 ? K - 1 : 0));
-  Prefetch(ends + endBytes * K);
+  const char* const ends = EndsOfHint(Hint, cuts);
+  const uint32_t endBytes = EndBytesOfHint(Hint);
+  const uint32_t k = static_cast<uint32_t>(K);
+  Prefetch(ends + endBytes * (k > 0 ? k - 1 : 0));
+  Prefetch(ends + endBytes * k);
   PrefetchTextNear(Hint.Text, static_cast<uint32_t>(Own.Bytes), static_cast<uint32_t>(K),
                    static_cast<uint32_t>(Own.Paragraphs));
 }
