@@ -5,7 +5,7 @@
 
 #include "editor/completion/completion_list.h"
 #include "editor/edit/edit_undo.h"
-#include "editor/edit/words.h"
+#include "editor/text/words.h"
 #include "editor/memo_ex.h"
 #include "platform/scope_guard.h"
 

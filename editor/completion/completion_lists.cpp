@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/edit/words.h"
+#include "editor/text/words.h"
 
 namespace {
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -4,7 +4,7 @@
 
 #include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
-#include "editor/edit/tabs.h"
+#include "editor/text/tabs.h"
 #include "editor/memo_ex.h"
 #include "platform/scope_guard.h"
 

@@ -1,23 +1,15 @@
-// Caret movement and selection commands, and the word rules.
+// Caret movement and selection commands.
 #include <algorithm>
 #include <array>
 
 #include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
-#include "editor/edit/words.h"
+#include "editor/text/words.h"
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/scope_guard.h"
 
 namespace {
-constexpr std::array<bool, 256> MakeDelimiters() {
-  std::array<bool, 256> set{};
-  for (unsigned char c : {0, 10, 13, 32, 33, 34, 37, 58, 59, 61, 64, 91, 92, 93, 123, 124, 125})
-    set[c] = true;
-  for (int c = 40; c <= 47; ++c) set[c] = true;
-  return set;
-}
-constexpr std::array<bool, 256> WordDelimiters = MakeDelimiters();
 
 // A word move that sets the caret directly and runs itself again from there first records
 // the caret where it stood: the repeated run records only from the position set, and undoing
@@ -39,28 +31,6 @@ void RecordCaretBeforeRepeat(TCustomMemoEx& memo, TEditCommand command) {
   }
 }
 }  // namespace
-
-bool IsWordDelimiter(unsigned char C) { return WordDelimiters[C]; }
-
-TWordAt GetWordAt(const std::string& Text, int Pos) {
-  TWordAt result;
-  const int length = static_cast<int>(Text.size());
-  if (Pos < 1 || Pos > length) return result;
-  // 1-based access; a position past the end counts as a delimiter.
-  auto delimiterAt = [&](int i) {
-    return i < 1 || i > length || IsWordDelimiter(static_cast<unsigned char>(Text[i - 1]));
-  };
-  int start = Pos;
-  if (delimiterAt(Pos)) start = (Pos == 1 || delimiterAt(Pos - 1)) ? Pos + 1 : Pos - 1;
-  while (start >= 1 && !delimiterAt(start)) --start;
-  ++start;
-  int end = Pos;
-  while (end <= length && !delimiterAt(end)) ++end;
-  result.WordStart = start;
-  result.WordEnd = end;
-  result.Word = end > start ? Text.substr(start - 1, end - start) : Text.substr(Pos - 1, 1);
-  return result;
-}
 
 // ---- the commands
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "editor/completion/completion.h"
-#include "editor/edit/words.h"
+#include "editor/text/words.h"
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
 #include "editor/view/scroll_bar.h"

@@ -1,11 +1,9 @@
 // Tabs and indentation with real key input: fixed stops, the smart tab over the lines
-// above, back tab, block indent and unindent with their undo, the unindent column, and
-// the text functions behind them.
+// above, back tab, block indent and unindent with their undo, and the unindent column.
 #include <string>
 #include <vector>
 
 #include "editor/edit/edit_undo.h"
-#include "editor/edit/tabs.h"
 #include "tests/editor/edit/command_fixture.h"
 
 namespace {
@@ -229,20 +227,6 @@ TEST_F(TabsTest, AutoIndentColumnIsTheIndentationOfTheParagraphBefore) {
   memo->SmartTab = false;
   memo->SetText("    foo\r\n\r\n");
   EXPECT_EQ(memo->SmartTabColumn(0, 1, true, 0), 8) << "the tab mode does not look at the paragraph";
-}
-
-TEST(TabTextFunctions, PosFromAndReplaceAll) {
-  EXPECT_EQ(ReplaceAll("abab", "ab", "x"), "xx");
-  EXPECT_EQ(ReplaceAll("aaaa", "aa", "a"), "aa");
-  EXPECT_EQ(ReplaceAll("abc", "x", "y"), "abc");
-  EXPECT_EQ(ReplaceAll("a\r\nb\r\n", "\r\n", "\r\n  "), "a\r\n  b\r\n  ");
-  EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa") << "replacements are not searched again";
-  EXPECT_EQ(PosFrom("b", "abcb", 1), 2);
-  EXPECT_EQ(PosFrom("b", "abcb", 3), 4);
-  EXPECT_EQ(PosFrom("cb", "abcb", 4), 0) << "too few characters left";
-  EXPECT_EQ(PosFrom("", "abc", 1), 0);
-  EXPECT_EQ(PosFrom("a", "", 1), 0);
-  EXPECT_EQ(TrimRightWhite("ab \t\r\n"), "ab");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The word rules shared by word moves, word selection, the word under the mouse and
-// completion (defined in edit/movement.cpp).
+// completion (defined in text/words.cpp).
 #include <string>
 
 // The characters that end words: 0, LF, CR, blank, ! " % ( ) * + , - . / : ; = @ [ \ ] { | }.

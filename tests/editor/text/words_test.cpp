@@ -1,5 +1,5 @@
 // The word rules: delimiters and the word at a position.
-#include "editor/edit/words.h"
+#include "editor/text/words.h"
 
 #include <gtest/gtest.h>
 

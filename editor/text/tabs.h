@@ -1,5 +1,5 @@
 #pragma once
-// Text functions of tabs and indentation (defined in edit/tabs.cpp); ReplaceAll also
+// Text functions of tabs and indentation (defined in text/tabs.cpp); ReplaceAll also
 // serves completion.
 #include <string>
 
