@@ -622,8 +622,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int LineLength(int Y) const;
   // The text of visual line Y, empty for a line that does not exist.
   std::string LineTextOrEmpty(int Y) const;
-  // Without CursorBeyondEOL, the target column is cut to the end of its (existing) line.
-  void KeepInsideLine(TCommandState& State) const;
+  // The caret's line-end rule: without CursorBeyondEOL, column X is cut to the end of
+  // visual line Y; on a line that does not exist it stays, or goes to 0 with LineStart.
+  enum class TNoLine : uint8_t { KeepColumn, LineStart };
+  int KeepInsideLine(int X, int Y, TNoLine NoLine = TNoLine::KeepColumn) const;
   // The vertical scroll bar's position moved by Delta (clamped), and the view with it.
   void ScrollViewBy(int Delta);
 

@@ -55,7 +55,7 @@ bool TCustomMemoEx::PerformMovementCommand(TEditCommand Command, TCommandState& 
       // A window taller than the text ends at its last line, whose length then limits the
       // column (the caret would otherwise stand beyond the end of the last line).
       if (!CursorBeyondEOF) State.Y = std::min(State.Y, std::max(FLines->VisualLineCount() - 1, 0));
-      KeepInsideLine(State);
+      State.X = KeepInsideLine(State.X, State.Y);
       ClearSelection();
       return true;
     case mcPageUp:
@@ -96,8 +96,10 @@ std::string TCustomMemoEx::LineTextOrEmpty(int Y) const {
   return IsLineValid(Y) ? FLines->GetLineText(Y) : std::string();
 }
 
-void TCustomMemoEx::KeepInsideLine(TCommandState& State) const {
-  if (!CursorBeyondEOL && IsLineValid(State.Y)) State.X = std::min(State.X, LineLength(State.Y));
+int TCustomMemoEx::KeepInsideLine(int X, int Y, TNoLine NoLine) const {
+  if (CursorBeyondEOL) return X;
+  if (!IsLineValid(Y)) return NoLine == TNoLine::LineStart ? 0 : X;
+  return std::min(X, LineLength(Y));
 }
 
 void TCustomMemoEx::ScrollViewBy(int Delta) {
@@ -112,20 +114,15 @@ void TCustomMemoEx::MoveSideways(TEditCommand Command, TCommandState& State) {
   const bool selecting = Command == mcSelLeft || Command == mcSelRight;
   if (selecting && !HasSelection) ExtendTo(State, State.X, State.Y);
   State.X += left ? -1 : 1;
-  if (!CursorBeyondEOL) {
-    if (IsLineValid(State.Y)) {
-      // Without room beyond the line end, a move off either end wraps to the next line.
-      const int step = left && State.X < 0 ? -1 : !left && State.X > LineLength(State.Y) ? 1 : 0;
-      if (step != 0 && IsLineValid(State.Y + step)) {
-        State.Y += step;
-        State.X = left ? LineLength(State.Y) : 0;
-      } else {
-        State.X = std::min(State.X, LineLength(State.Y));
-      }
-    } else {
-      State.X = 0;
+  if (!CursorBeyondEOL && IsLineValid(State.Y)) {
+    // Without room beyond the line end, a move off either end wraps to the next line.
+    const int step = left && State.X < 0 ? -1 : !left && State.X > LineLength(State.Y) ? 1 : 0;
+    if (step != 0 && IsLineValid(State.Y + step)) {
+      State.Y += step;
+      State.X = left ? LineLength(State.Y) : 0;
     }
   }
+  State.X = KeepInsideLine(State.X, State.Y, TNoLine::LineStart);
   if (selecting)
     ExtendTo(State, State.X, State.Y);
   else
@@ -141,7 +138,7 @@ void TCustomMemoEx::MoveUpDown(TEditCommand Command, TCommandState& State) {
   if (up ? State.Y <= 0 : State.Y >= lineCount - 1 && !CursorBeyondEOF) return;
   if (selecting && !HasSelection) ExtendTo(State, State.X, State.Y);
   State.Y += up ? -1 : 1;
-  KeepInsideLine(State);
+  State.X = KeepInsideLine(State.X, State.Y);
   if (selecting)
     ExtendTo(State, State.X, State.Y);
   else

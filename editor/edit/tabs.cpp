@@ -153,7 +153,7 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
   State.X = SmartTabColumn(CaretX, CaretY, Forward, 0);
   if (!Forward || !FInsertMode) {
     // Only the caret moves; it stays inside the line unless it may go beyond its end.
-    if (!CursorBeyondEOL) State.X = std::min(State.X, static_cast<int>(FLines->GetLineText(CaretY).size()));
+    State.X = KeepInsideLine(State.X, CaretY);
     return;
   }
   if (State.X <= CaretX) return;  // no fixed stops and no smart column: nothing to insert

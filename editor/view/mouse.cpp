@@ -115,7 +115,7 @@ void TCustomMemoEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     if (Button == TMouseButton::mbLeft && !(Shift & ssShift)) ClearSelection();
     if (!Focused() && CanFocus()) SetFocus();
     if (IsLineValid(pos.Y)) {
-      if (!CursorBeyondEOL) pos.X = std::min(pos.X, static_cast<int>(FLines->GetLineText(pos.Y).size()));
+      pos.X = KeepInsideLine(pos.X, pos.Y);
       // Shift extends from the old caret when no selection is under way.
       if ((Shift & ssShift) && SelectionLength() == 0) SelectTo(CaretX, CaretY);
       MoveCaret(pos.X, pos.Y);
@@ -144,10 +144,7 @@ void TCustomMemoEx::MouseMove(TShiftState Shift, int X, int Y) {
     UpdateCaret(false);
     auto show = Finally([this] { UpdateCaret(true); });
     if (MouseLine <= LastVisibleLine) {
-      if (!CursorBeyondEOL)
-        MouseCol = IsLineValid(MouseLine)
-                       ? std::min(MouseCol, static_cast<int>(FLines->GetLineText(MouseLine).size()))
-                       : 0;
+      MouseCol = KeepInsideLine(MouseCol, MouseLine, TNoLine::LineStart);
       // The selection is anchored where the button went down (the caret), not at the
       // first move, which may already lie some characters further.
       if (!HasSelection) SelectTo(CaretX, CaretY);
@@ -195,10 +192,9 @@ void TCustomMemoEx::DragScrollTick() {
     MouseLine += 1;
   // The free end stays inside the text like the caret, so that the selection always ends
   // on a real line (a selection past the last line would copy nothing).
-  int line = std::max(MouseLine, 0), col = MouseCol;
+  int line = std::max(MouseLine, 0);
   if (!CursorBeyondEOF) line = std::min(line, std::max(FLines->VisualLineCount() - 1, 0));
-  if (!CursorBeyondEOL)
-    col = IsLineValid(line) ? std::min(col, static_cast<int>(FLines->GetLineText(line).size())) : 0;
+  const int col = KeepInsideLine(MouseCol, line, TNoLine::LineStart);
   UpdateCaret(false);
   auto show = Finally([this] { UpdateCaret(true); });
   // Left the window without a move inside it: the selection starts at the button-down.
