@@ -613,6 +613,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void MoveWordLeft(TEditCommand Command, TCommandState& State);
   void MoveWordRight(TEditCommand Command, TCommandState& State);
   void SelectWordAtCaret(TCommandState& State);
+  // Word selection, for mcSelectWord and the double click: the word at caret column X of
+  // visual line Y (Hidden: invisible characters before X, which take no column) selected
+  // from its start to its end. Gives the caret column after it; -1, nothing done, for none.
+  int SelectWordAt(int X, int Y, int Hidden = 0);
   // The view one page up (Direction -1) or down (+1), and the target line with it.
   void ScrollPage(int Direction, TCommandState& State);
   void SelectPage(int Direction, TCommandState& State);

@@ -227,12 +227,20 @@ void TCustomMemoEx::MoveWordRight(TEditCommand Command, TCommandState& State) {
 
 void TCustomMemoEx::SelectWordAtCaret(TCommandState& State) {
   if (HasSelection || !IsLineValid(State.Y)) return;
+  const int end = SelectWordAt(State.X, State.Y);
+  if (end < 0) return;
+  // Selected: the frame places the caret without an undo record.
+  State.UseCaretUndo = false;
+  State.X = end;
+}
+
+int TCustomMemoEx::SelectWordAt(int X, int Y, int Hidden) {
   // The blank appended makes a caret just behind the line's last word find that word.
-  const TWordAt word = GetWordAt(FLines->GetLineText(State.Y) + ' ', State.X + 1);
-  if (word.Word.empty()) return;
-  ExtendTo(State, word.WordStart - 1, State.Y);
-  ExtendTo(State, word.WordEnd - 1, State.Y);
-  State.X = word.WordEnd - 1;
+  const TWordAt word = GetWordAt(FLines->GetLineText(Y) + ' ', X + 1 + Hidden);
+  if (word.Word.empty()) return -1;
+  SelectTo(word.WordStart - 1, Y);
+  SelectTo(word.WordEnd - 1, Y);
+  return word.WordEnd - 1 - Hidden;
 }
 
 // ---- page moves

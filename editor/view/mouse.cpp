@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "editor/completion/completion.h"
-#include "editor/text/words.h"
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
 #include "editor/view/scroll_bar.h"
@@ -233,15 +232,11 @@ void TCustomMemoEx::DblClick() {
   TLineAttrs attrs;
   const TParagraphOfLine line = AttributeLine(CaretY, attrs);
   const int hidden = CountHiddenChars(line.LineStart, line.LineStart + CaretX, attrs);
-  // The blank added behind the line ends a word that ends the line.
-  const TWordAt word = GetWordAt(FLines->GetLineText(CaretY) + ' ', CaretX + 1 + hidden);
-  if (word.Word.empty()) return;
   UpdateCaret(false);
   auto show = Finally([this] { UpdateCaret(true); });
   const int y = CaretY;
-  SelectTo(word.WordStart - 1, y);
-  SelectTo(word.WordEnd - 1, y);
-  MoveCaret(word.WordEnd - 1 - hidden, y);
+  const int end = SelectWordAt(CaretX, y, hidden);
+  if (end >= 0) MoveCaret(end, y);
 }
 
 // ---- wheel and context menu
