@@ -170,11 +170,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FullRepaint = false;
   int ColumnCapacity = 0;
   std::vector<bool> ColumnFlags;
-  int LastHorzRange = -1;
-  int LastVertRange = -1;
+  int LastHorzRange = 1;
+  int LastVertRange = 1;
   HWND NextClipboardViewer = nullptr;
   std::array<TBookmark, 10> Bookmarks{};
-  bool UndoGrouping = false;
+  bool UndoGrouping = true;
   int CompoundDepth = 0;
 
   // ---- selection state (positions in caret coordinates; the end is exclusive); the

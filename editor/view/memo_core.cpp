@@ -16,22 +16,18 @@ UINT MemoExClipboardFormat() {
   return format;
 }
 
+// The editor's own properties take their defaults from their initialisers in memo_ex.h;
+// here are the parts it owns and the defaults of what it inherits from the control.
 TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   MemoExClipboardFormat();
   FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks | csReplicatable;
-  FInsertMode = true;
-  FReadOnly = false;
-  WantTabs = true;
 
   FLines = std::make_unique<TEditorStrings>();
   FLines->Editor = this;
   Keyboard = std::make_unique<TKeyboard>();
-  LastVertRange = 1;
-  LastHorzRange = 1;
 
   FUndoBuffer = std::make_unique<TUndoBuffer>();
   FUndoBuffer->Editor = this;
-  UndoGrouping = true;
 
   LineBitmap = std::make_unique<TBitmap>();
   FFont = std::make_unique<TFont>();
@@ -45,20 +41,12 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   FFont->SetPitch(TFontPitch::fpFixed);
   FFont->OnChange = [this](TObject*) { FontChanged(); };
 
-  FRightMarginVisible = true;
-  FRightMargin = 80;
-  FBorderStyle = TBorderStyle::bsSingle;
   SetCtl3D(true);
   FHeight = 40;
   FWidth = 150;
   FParentColor = false;
   FCursor = crIBeam;
   FTabStop = true;
-
-  SmartTab = BackSpaceUnindents = AutoIndent = true;
-  KeepTrailingBlanks = CursorBeyondEOF = false;
-  CursorBeyondEOL = FWordWrap = true;
-  FScrollBars = TScrollStyle::ssBoth;
 
   HorzScrollBar = std::make_unique<TControlScrollBar>();
   VertScrollBar = std::make_unique<TControlScrollBar>();
@@ -68,17 +56,10 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   VertScrollBar->ScrollHandler = handler;
 
   FColor = clWindow;
-  FGutterColor = clBtnFace;
-  SelBackColor = clHighlight;
-  SelForeColor = clHighlightText;
-  FRightMarginColor = clSilver;
 
   Client = std::make_unique<TEditorClient>(*this);
   Gutter = std::make_unique<TGutter>();
   Gutter->Editor = this;
-
-  LeftCol = TopLine = CaretX = CaretY = 0;
-  HasSelection = false;
 
   ScrollTimer = std::make_unique<TTimer>(this);
   ScrollTimer->SetEnabled(false);
