@@ -473,7 +473,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // no blank under the caret, the indentation of the nearest line above indented less.
   int UnindentColumn(int X, int Y);
 
-  // ======== edit/macro_commands.cpp: undo, bookmark, macro and host-event commands
+  // ======== edit/undo_commands.cpp, bookmark_commands.cpp, macro_commands.cpp,
+  // host_commands.cpp: undo and grouping, bookmark, macro and host-event commands
 
   // ======== completion/completion.cpp: the completion object
 
@@ -510,7 +511,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     int Y = 0;
     bool UseCaretUndo = true;
   };
-  // Performs one command inside the frame of ExecuteCommand; commands that have placed the
+  // Performs one command inside the frame of ExecuteCommand (which skips, in a read-only
+  // editor, what changes the text: edit/command_traits.h); commands that have placed the
   // caret themselves or ran other commands end by throwing EComplete.
   virtual void PerformCommand(TEditCommand Command, TCommandState& State);
 
@@ -525,8 +527,16 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool PerformEditingCommand(TEditCommand Command, TCommandState& State);
   // edit/tabs.cpp
   bool PerformTabCommand(TEditCommand Command, TCommandState& State);
-  // edit/macro_commands.cpp
+  // edit/undo_commands.cpp: mcUndo, mcRedo, the compound and update commands
+  bool PerformUndoCommand(TEditCommand Command, TCommandState& State);
+  // edit/bookmark_commands.cpp
+  bool PerformBookmarkCommand(TEditCommand Command, TCommandState& State);
+  // completion/completion.cpp: mcCompleteIdentifier, mcCompleteTemplate
+  bool PerformCompletionCommand(TEditCommand Command, TCommandState& State);
+  // edit/macro_commands.cpp: mcRecordMacro, mcPlayMacro
   bool PerformMacroCommand(TEditCommand Command, TCommandState& State);
+  // edit/host_commands.cpp: mcSaveBlock, mcInsertBlock, mcInsertMacro+, mcBlockOperation+
+  bool PerformHostCommand(TEditCommand Command, TCommandState& State);
 
   // ======== protected members of the editing groups (each under its file's name)
   // ---- edit/text_ops.cpp
@@ -564,7 +574,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Text inserted at the caret (already made to exist, Pos its paragraph position): into
   // the caret's line, or at Pos when the filling wrapped the line shorter than CaretX.
   void InsertAtCaretColumn(const TParagraphPos& Pos, const std::string& Text);
-  // ---- edit/macro_commands.cpp
+  // ---- edit/host_commands.cpp
   // mcInsertMacro + MacroID: OnInsertMacro's text inserted as a block.
   void InsertMacroCommand(int MacroID);
   // ---- edit/key_down.cpp

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editor/completion/completion_list.h"
+#include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/text/words.h"
 #include "editor/memo_ex.h"
@@ -263,7 +264,14 @@ void TCompletion::ParseAutoChange() {
   FAutoChangeWords = ParseAutoChangeLines(*FAutoChange, Separator, Converter());
 }
 
-// ---- the editor's completion events
+// ---- the editor's completion commands and events
+
+bool TCustomMemoEx::PerformCompletionCommand(TEditCommand Command, TCommandState&) {
+  if (Command != mcCompleteIdentifier && Command != mcCompleteTemplate) return false;
+  // The completion placed the caret, or shows its list.
+  FCompletion->DoCompletion(Command == mcCompleteIdentifier ? cmIdentifiers : cmTemplates);
+  Complete();
+}
 
 bool TCustomMemoEx::CompletionKeyDown(uint16_t Key) {
   if (FCompletion->ListShown()) return FCompletion->ListKeyDown(Key);

@@ -136,12 +136,8 @@ bool TCustomMemoEx::PerformClipboardCommand(TEditCommand Command, TCommandState&
     case mcCopy:
       ClipboardCopy();  // also when read-only
       return true;
-    case mcCut:
-      if (!ReadOnly()) Run(State, [this] { ClipboardCut(); });
-      return true;
-    case mcPaste:
-      if (!ReadOnly()) Run(State, [this] { ClipboardPaste(); });
-      return true;
+    case mcCut: Run(State, [this] { ClipboardCut(); }); return true;
+    case mcPaste: Run(State, [this] { ClipboardPaste(); }); return true;
     default: return false;
   }
 }

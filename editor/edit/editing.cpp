@@ -25,29 +25,15 @@ bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& S
       FInsertMode = !FInsertMode;
       StatusChanged();
       return true;
-    case mcBreakLine:
-    case mcBackspace:
-    case mcDelete:
-    case mcDeleteSelection:
-    case mcDeleteLine:
-    case mcDeleteWord:
-    case mcDeleteWordLeft:
-    case mcUpperCaseBlock:
-    case mcLowerCaseBlock:
-    case mcToggleCaseBlock: break;
-    default: return false;
-  }
-  if (FReadOnly) return true;
-  switch (Command) {
-    case mcBreakLine: BreakLine(State); break;
-    case mcBackspace: Backspace(State); break;
-    case mcDelete: DeleteAtCaret(State); break;
+    case mcBreakLine: BreakLine(State); return true;
+    case mcBackspace: Backspace(State); return true;
+    case mcDelete: DeleteAtCaret(State); return true;
     case mcDeleteSelection:
       if (HasSelection) Run(State, [this] { DeleteSelection(); });
-      break;
-    case mcDeleteLine: DeleteLine(State); break;
-    case mcDeleteWord: DeleteWord(true, State); break;
-    case mcDeleteWordLeft: DeleteWord(false, State); break;
+      return true;
+    case mcDeleteLine: DeleteLine(State); return true;
+    case mcDeleteWord: DeleteWord(true, State); return true;
+    case mcDeleteWordLeft: DeleteWord(false, State); return true;
     case mcUpperCaseBlock:
     case mcLowerCaseBlock:
     case mcToggleCaseBlock:
@@ -58,10 +44,9 @@ bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& S
         if (!selected.empty())
           Replace(State, ConvertCase(selected, static_cast<uint8_t>(Command - mcUpperCaseBlock)));
       }
-      break;
-    default: break;
+      return true;
+    default: return false;
   }
-  return true;
 }
 
 void TCustomMemoEx::RunGrouped(std::initializer_list<TEditCommand> Commands,

@@ -1,6 +1,6 @@
 // The frame every editor command runs in, the steps the command groups share, macro
 // playback, compound undo groups, and the undo entry points.
-#include "editor/edit/commands.h"
+#include "editor/edit/command_traits.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
@@ -13,16 +13,17 @@ void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
   auto showCaret = Finally([this] { UpdateCaret(true); });
   // A macro holds what the user asked for: the commands a command runs itself, and those
   // it posts for later, are run again by their outer command on playback.
+  const TCommandTraits traits = CommandTraits(Command);
   const bool outermost = FExecuteDepth == 0 && !FRunningNestedPost;
-  if (outermost && MacroRecording && CompoundDepth == 0 && Command != mcRecordMacro &&
-      Command != mcBeginCompound) {
+  if (outermost && MacroRecording && CompoundDepth == 0 && traits.Recorded) {
     MacroBuffer += static_cast<char>(Command & 0xFF);
     MacroBuffer += static_cast<char>(Command >> 8);
   }
   ++FExecuteDepth;
   auto leave = Finally([this] { --FExecuteDepth; });
   try {
-    PerformCommand(Command, state);
+    // A read-only editor skips what would change the text; the caret stays where it is.
+    if (!FReadOnly || traits.AllowedReadOnly()) PerformCommand(Command, state);
     if (state.UseCaretUndo)
       MoveCaret(state.X, state.Y);
     else
@@ -43,7 +44,11 @@ void TCustomMemoEx::PerformCommand(TEditCommand Command, TCommandState& State) {
   if (PerformClipboardCommand(Command, State)) return;
   if (PerformEditingCommand(Command, State)) return;
   if (PerformTabCommand(Command, State)) return;
-  PerformMacroCommand(Command, State);
+  if (PerformUndoCommand(Command, State)) return;
+  if (PerformBookmarkCommand(Command, State)) return;
+  if (PerformCompletionCommand(Command, State)) return;
+  if (PerformMacroCommand(Command, State)) return;
+  PerformHostCommand(Command, State);
 }
 
 // ---- steps shared by the command groups

@@ -35,6 +35,13 @@ void RecordCaretBeforeRepeat(TCustomMemoEx& memo, TEditCommand command) {
 // ---- the commands
 
 bool TCustomMemoEx::PerformMovementCommand(TEditCommand Command, TCommandState& State) {
+  if (Command == mcSelectAll) {
+    // Other commands, as one undo step, placed the caret.
+    for (TEditCommand step :
+         {mcBeginCompound, mcBeginUpdate, mcEditorTop, mcSelEditorBottom, mcEndUpdate, mcEndCompound})
+      ExecuteCommand(step);
+    Complete();
+  }
   switch (Command) {
     case mcLeft:
     case mcRight:
@@ -73,11 +80,6 @@ bool TCustomMemoEx::PerformMovementCommand(TEditCommand Command, TCommandState& 
     case mcSelLineEnd:
     case mcSelEditorTop:
     case mcSelEditorBottom: MoveToEnd(Command, State); return true;
-    case mcSelectAll:
-      for (TEditCommand step :
-           {mcBeginCompound, mcBeginUpdate, mcEditorTop, mcSelEditorBottom, mcEndUpdate, mcEndCompound})
-        ExecuteCommand(step);
-      Complete();
     case mcScrollUp:
     case mcScrollDown:
     case mcScrollPageUp:

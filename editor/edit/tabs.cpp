@@ -131,13 +131,9 @@ int TCustomMemoEx::UnindentColumn(int X, int Y) {
 bool TCustomMemoEx::PerformTabCommand(TEditCommand Command, TCommandState& State) {
   switch (Command) {
     case mcTab:
-    case mcBackTab:
-      if (!FReadOnly) TabCommand(Command == mcTab, State);
-      return true;
+    case mcBackTab: TabCommand(Command == mcTab, State); return true;
     case mcIndentBlock:
-    case mcUnindentBlock:
-      if (!FReadOnly) IndentBlock(Command == mcIndentBlock, State);
-      return true;
+    case mcUnindentBlock: IndentBlock(Command == mcIndentBlock, State); return true;
     default: return false;
   }
 }

@@ -83,7 +83,6 @@ void TCustomMemoEx::KeyPress(char& Key) {
 }
 
 void TCustomMemoEx::PerformCharCommand(TEditCommand Command, TCommandState&) {
-  if (FReadOnly) return;
   InsertChar(static_cast<char>(Command));
   Complete();  // InsertChar placed the caret
 }

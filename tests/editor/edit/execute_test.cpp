@@ -1,8 +1,10 @@
 // The command frame: what a macro records, macro playback, posted commands, errors.
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
-#include "editor/edit/commands.h"
+#include "editor/completion/completion.h"
+#include "editor/edit/command_traits.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -23,16 +25,20 @@ class TNestingMemo : public TMemoEx {
 
  protected:
   void PerformCommand(TEditCommand command, TCommandState& state) override {
+    if (command == 601) {  // runs 600 twice itself
+      ExecuteCommand(600);
+      ExecuteCommand(600);
+      Complete();
+    }
+    if (command == 604) {
+      PlayMacro(LastMacro);
+      Complete();
+    }
     switch (command) {
-      case 600: state.X += 1; return;  // one column right
-      case 601:                        // runs 600 twice itself
-        ExecuteCommand(600);
-        ExecuteCommand(600);
-        Complete();
+      case 600: state.X += 1; return;      // one column right
       case 602: PostCommand(600); return;  // leaves 600 for later
       case 603: throw std::runtime_error("failed");
       case 605: Replace(state, "XY"); return;  // the selection replaced
-      case 604: PlayMacro(LastMacro); Complete();
       default: TMemoEx::PerformCommand(command, state);
     }
   }
@@ -140,3 +146,147 @@ TEST_F(ExecuteTest, UnlistedNumbersLeaveTheCaretAndTheText) {
 }
 
 }  // namespace
+
+// ---- read-only: the frame skips every command that changes the text, and only those
+
+// Every command number on the same editor, once read-only and once editable, from two
+// starting points: a selection of whole lines, and a caret inside a line. Every event is
+// set, there is an edit to undo, a macro that types, a clipboard text and completion words,
+// so that each text-changing command has something to change.
+class ReadOnlyCommandTest : public EditorFixture {
+ protected:
+  struct TSeen {
+    std::string Text;
+    int CaretX = 0, CaretY = 0;
+    bool Selected = false;
+    int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+    bool ListShown = false;
+    bool operator==(const TSeen&) const = default;
+  };
+  TSeen Seen() {
+    return {memo->Text(),       memo->CaretX,  memo->CaretY,
+            memo->HasSelection, memo->SelBegX, memo->SelBegY,
+            memo->SelEndX,      memo->SelEndY, memo->Completion().ListShown()};
+  }
+  void Prepare(bool selected, bool readOnly) {
+    memo->SetReadOnly(false);
+    memo->Completion().CloseList(false);
+    memo->SetText("        Alpha beta\r\n        gamma delta\r\nlast line\r\n");
+    memo->PlaceCaret(18, 0);
+    memo->ExecuteCommand('!');  // something to undo
+    memo->ClearSelection();
+    if (selected) {
+      memo->PlaceCaret(0, 0);
+      memo->SelectTo(0, 0);
+      memo->SelectTo(0, 2);
+      memo->PlaceCaret(0, 2);
+    } else {
+      memo->PlaceCaret(10, 1);
+    }
+    memo->LastMacro = std::string("x\0", 2);
+    memo->MacroRecording = false;
+    memo->SetReadOnly(readOnly);
+    Pump();
+  }
+  // The command and what it posted; true when it raised an error.
+  bool Run(TEditCommand command) {
+    bool failed = false;
+    try {
+      memo->ExecuteCommand(command);
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    Application->OnException = [&](TObject*, const std::exception&) { failed = true; };
+    Pump();
+    Application->OnException = nullptr;
+    return failed;
+  }
+  void SetUp() override {
+    EditorFixture::SetUp();
+    memo->SetFocus();
+    memo->Completion().Identifers().SetTextStr("alpha=alpha\r\nalpine=alpine\r\n");
+    memo->Completion().Templates().SetTextStr("for=loop=for (;;)\r\n");
+    memo->OnInsertBlock = [this](TObject*, std::string& text) {
+      ++events;
+      text = "block";
+      return true;
+    };
+    memo->OnInsertMacro = [this](TObject*, int) {
+      ++events;
+      return std::string("macro");
+    };
+    memo->OnBlockOperation = [this](TObject*, int, const std::string&) {
+      ++events;
+      return std::string("operated");
+    };
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 6);
+      std::memcpy(GlobalLock(memory), "clip!", 6);
+      GlobalUnlock(memory);
+      if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
+      CloseClipboard();
+    }
+  }
+  int events = 0;
+};
+
+TEST_F(ReadOnlyCommandTest, TextChangingCommandsAreSkippedAndTheOthersLeaveTheText) {
+  for (int number = 0; number <= 480; ++number) {
+    SCOPED_TRACE(number);
+    const auto command = static_cast<TEditCommand>(number);
+    const bool changes = CommandTraits(command).ChangesText;
+    bool editableDidSomething = false;
+    for (bool selected : {false, true}) {
+      Prepare(selected, true);
+      const TSeen before = Seen();
+      events = 0;
+      const bool failed = Run(command);
+      const TSeen after = Seen();
+      EXPECT_EQ(after.Text, before.Text) << (selected ? "over a selection" : "at a caret");
+      if (changes) {
+        // Skipped: the frame leaves everything as it was, and no event is asked.
+        EXPECT_TRUE(after == before) << (selected ? "over a selection" : "at a caret");
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(events, 0);
+      }
+      memo->SetReadOnly(false);
+      memo->Completion().CloseList(false);
+      if (!changes || number < 32) continue;
+      // The same command on the editable editor does change something: the table is right
+      // to skip it.
+      Prepare(selected, false);
+      const TSeen editable = Seen();
+      const bool editableFailed = Run(command);
+      editableDidSomething |= editableFailed || !(Seen() == editable);
+      memo->Completion().CloseList(false);
+    }
+    if (changes && number >= 32) {
+      EXPECT_TRUE(editableDidSomething);
+    }
+  }
+}
+
+// Read-only leaves the moves, selection, copy, the insert mode, bookmarks, macros and the
+// block handed to the host working.
+TEST_F(ReadOnlyCommandTest, CommandsThatLeaveTheTextStillWork) {
+  std::string saved;
+  memo->OnSaveBlock = [&](TObject*, const std::string& text) { saved = text; };
+  Prepare(false, true);
+  memo->ExecuteCommand(mcRight);
+  EXPECT_EQ(memo->CaretX, 11);
+  memo->ExecuteCommand(mcSelWordRight);
+  memo->ExecuteCommand(mcSaveBlock);
+  EXPECT_EQ(saved, "ma ");
+  const bool insert = memo->InsertMode();
+  memo->ExecuteCommand(mcToggleInsert);
+  EXPECT_NE(memo->InsertMode(), insert);
+  memo->ExecuteCommand(mcSetBookmark0 + 4);
+  EXPECT_TRUE(memo->Bookmarks[4].Valid);
+  memo->ExecuteCommand(mcRecordMacro);
+  EXPECT_TRUE(memo->MacroRecording);
+  memo->ExecuteCommand(mcRecordMacro);
+  EXPECT_FALSE(memo->MacroRecording);
+  memo->ExecuteCommand(mcSelectAll);
+  EXPECT_EQ(memo->SelectedText(), memo->Text().substr(0, memo->Text().size() - 2));
+}
