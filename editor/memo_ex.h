@@ -555,9 +555,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Paragraph First and the next one joined (OnConcatLine may change the next one's text),
   // as one undo step; returns the length of First's text, where the two now meet.
   int JoinParagraphs(int First, TCommandState& State);
-  // The commands between begin-compound, begin-update and their ends, Before first: one
-  // undo step, one repaint; the group is closed also when a command fails.
-  void RunGrouped(std::initializer_list<TEditCommand> Commands, const std::function<void()>& Before = {});
+  // The commands between begin-compound, begin-update and their ends: one undo step, one
+  // repaint; the group is closed also when a command fails.
+  void RunGrouped(std::initializer_list<TEditCommand> Commands);
   // Runs Change with UpdateCount raised directly: the line store stays quiet, and the
   // command repaints and notifies itself.
   void HoldUpdates(const std::function<void()>& Change);
