@@ -217,7 +217,13 @@ void TCustomMemoEx::CancelMouseMode() {
 
 void TCustomMemoEx::DblClick() {
   SkipNextMouseDown = true;
+  // The press that comes with the double click has not moved yet, so its release may report
+  // the word clicked, also when the first press moved a pixel and counted as a drag.
+  MouseDragged = false;
   TCustomControl::DblClick();
+  // A first press that moved a pixel left an empty selection at the press point: what the
+  // double click selects is anchored at the word or the line, not there.
+  if (HasSelection && SelBegX == SelEndX && SelBegY == SelEndY) ClearSelection();
   // An empty text has no line to select.
   if (!IsLineValid(CaretY)) return;
   if (DoubleClickLine) {

@@ -413,6 +413,35 @@ TEST_F(WordMouseTest, WordClickDoesNotReachIntoTheNextPieceOfAWrappedParagraph) 
   EXPECT_EQ(clicked[0].LineStart, firstLength);
 }
 
+// A real hand moves the mouse a pixel while pressing: the first press then counts as a drag
+// and leaves an empty selection at the press point. The double click still selects the
+// whole word (or line), and its release reports the word clicked.
+TEST_F(WordMouseTest, DoubleClickWhoseFirstPressMovedAPixelSelectsTheWholeWordOrLine) {
+  memo->SetText("one\r\nsee link here\r\nlast");
+  struct Case {
+    bool line;  // DoubleClickLine
+    Sel selection;
+    TCaretPos caret;
+  };
+  const Case cases[] = {{false, {4, 1, 8, 1}, {8, 1}}, {true, {0, 1, 0, 2}, {0, 2}}};
+  for (const Case& c : cases) {
+    memo->DoubleClickLine = c.line;
+    Click(LeftHalf(1), RowY(2));  // away from the word, so the next press makes no double click
+    clicked.clear();
+    const int x = LeftHalf(6), y = RowY(1);  // inside "link", away from a column boundary
+    Down(x, y);
+    MoveTo(x + 1, y);
+    Button(MOUSEEVENTF_LEFTUP);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Button(MOUSEEVENTF_LEFTUP);
+    Pump();
+    EXPECT_EQ(Selection(), c.selection) << c.line;
+    EXPECT_EQ(Caret(), c.caret) << c.line;
+    ASSERT_EQ(clicked.size(), 1u) << "the first press dragged; the double click's release reports";
+    EXPECT_EQ(clicked[0].Text, "link");
+  }
+}
+
 TEST_F(WordMouseTest, MouseOverAsksTheHostForTheCursorOfTheStyleLeftOfTheBoundary) {
   memo->SetText("link and more");
   std::vector<int> styles;
