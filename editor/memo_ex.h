@@ -684,9 +684,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void CancelMouseMode();
   // Attributes of visual line Line into Attrs; its paragraph, paragraph text and start.
   TParagraphOfLine AttributeLine(int Line, TLineAttrs& Attrs);
-  // Paragraph position of the character before the caret column Col of visual line Line
-  // (hidden characters skipped), or -1 when Col lies outside the line's characters.
-  int CharBeforeColumn(int Col, int LineStart, int LineLength, const TLineAttrs& Attrs, int& Hidden) const;
+  // Paragraph position before the caret column Col of a visual line of LineLength characters
+  // (hidden characters skipped), or -1 when there is none: left of the line's start, past the
+  // position after its paragraph's end, or right of a wrapped line's end.
+  int CharBeforeColumn(int Col, const TParagraphOfLine& Line, int LineLength, const TLineAttrs& Attrs,
+                       int& Hidden) const;
   bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
 
   // ---- edit/text_ops.cpp

@@ -461,6 +461,42 @@ TEST_F(WordMouseTest, MouseOverAsksTheHostForTheCursorOfTheStyleLeftOfTheBoundar
   EXPECT_EQ(memo->Cursor(), crIBeam);
 }
 
+TEST_F(WordMouseTest, MouseOverRightOfAParagraphsEndReportsThePositionAfterItButNotRightOfAWrappedLine) {
+  // The position after each paragraph's last character has a style of its own.
+  memo->OnGetLineAttr = [](TObject*, const std::string& line, int, const TSelAttrs&, TLineAttrs& attrs) {
+    attrs[line.size()].WordStyle = 9;
+  };
+  std::vector<int> styles;
+  memo->OnMouseOver = [&](TObject*, uint16_t style, TCursor& cursor) {
+    styles.push_back(style);
+    cursor = crArrow;
+  };
+  struct Case {
+    const char* name;
+    int margin;  // 0: no word wrap
+    int line, col;
+    std::vector<int> styles;  // what the handler hears
+  };
+  const char* text = "short\r\naaaa bbbb cccc dddd";  // at margin 10: "aaaa bbbb " and "cccc dddd"
+  const Case cases[] = {
+      {"one column right of a line's end", 0, 0, 6, {9}},
+      {"two columns right of a line's end", 0, 0, 7, {}},
+      {"one column right of a wrapped line's end", 10, 1, 11, {}},
+      {"one column right of a paragraph's last line", 10, 2, 10, {9}},
+  };
+  for (const Case& c : cases) {
+    memo->SetWordWrap(c.margin != 0);
+    memo->SetRightMargin(c.margin == 0 ? 80 : c.margin);
+    memo->SetText(text);
+    MoveTo(LeftHalf(c.col), RowY(c.line) + 1);
+    styles.clear();
+    memo->SetCursor(crDefault);
+    MoveTo(LeftHalf(c.col), RowY(c.line));
+    EXPECT_EQ(styles, c.styles) << c.name;
+    EXPECT_EQ(memo->Cursor(), c.styles.empty() ? crIBeam : crArrow) << c.name;
+  }
+}
+
 TEST_F(WordMouseTest, HiddenCharactersAreSkippedWhenReadOnlyAndStripInvisible) {
   // "xx" is drawn invisible (its colour on its own background) and takes no columns.
   memo->SetText("xxsee link");
