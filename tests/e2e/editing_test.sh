@@ -3,7 +3,8 @@
 # Enter under the indented line (auto-indent), Tab twice and Shift+Tab on a selected block,
 # Backspace at a line start (the lines join), the upper-case chord on a block. The text is
 # read back from the clipboard after Ctrl+A, Ctrl+C; then the undo key, pressed until
-# nothing is left to undo, must give the original text back byte for byte. The redo
+# nothing is left to undo, must give the original text back byte for byte. Ctrl+T at a
+# line end and Ctrl+Backspace at a line start only move the caret. The redo
 # command (it has no key of its own: another program sends it) shows its error in a
 # message box, and the program goes on editing once the box is closed.
 source "$(dirname "$0")/lib.sh"
@@ -72,6 +73,24 @@ copy_text "$E2E_TMP/undone.txt"
 if ! cmp -s "$E2E_TMP/undone.txt" "$E2E_TMP/original.txt"; then
   diff "$E2E_TMP/original.txt" "$E2E_TMP/undone.txt" | head -20 >&2
   e2e_fail "undoing every step did not give the original text back"
+fi
+
+# Word deletion at a line's edges deletes nothing and moves the caret: Ctrl+T at the end of
+# "[About]" goes to the start of the next line, where "#" is typed; Ctrl+Backspace at the
+# start of the line after it goes back to the end of that line, where "!" is typed.
+e2e_keys "$win" key ctrl+Home key End key ctrl+t type --delay 40 "#"
+sleep 0.3
+e2e_keys "$win" key Down key Home key ctrl+BackSpace type --delay 40 "!"
+sleep 0.5
+copy_text "$E2E_TMP/words.txt"
+{
+  sed -n 1p "$E2E_TMP/original.txt"
+  printf '#%s!\n' "$(sed -n 2p "$E2E_TMP/original.txt")"
+  sed -n '3,$p' "$E2E_TMP/original.txt"
+} >"$E2E_TMP/words_expected.txt"
+if ! cmp -s "$E2E_TMP/words.txt" "$E2E_TMP/words_expected.txt"; then
+  diff "$E2E_TMP/words_expected.txt" "$E2E_TMP/words.txt" | head -20 >&2
+  e2e_fail "Ctrl+T at a line end or Ctrl+Backspace at a line start changed the text"
 fi
 
 # Redo: the sender waits while the box is open (the box, captioned with the program's
