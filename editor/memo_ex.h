@@ -565,9 +565,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Paragraph First and the next one joined (OnConcatLine may change the next one's text),
   // as one undo step; returns the length of First's text, where the two now meet.
   int JoinParagraphs(int First, TCommandState& State);
-  // The commands between begin-compound, begin-update and their ends, Before first: one
-  // undo step, one repaint; the group is closed also when a command fails.
-  void RunGrouped(std::initializer_list<TEditCommand> Commands, const std::function<void()>& Before = {});
+  // The commands between begin-compound, begin-update and their ends: one undo step, one
+  // repaint; the group is closed also when a command fails.
+  void RunGrouped(std::initializer_list<TEditCommand> Commands);
   // Runs Change with UpdateCount raised directly: the line store stays quiet, and the
   // command repaints and notifies itself.
   void HoldUpdates(const std::function<void()>& Change);
@@ -700,9 +700,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void CancelMouseMode();
   // Attributes of visual line Line into Attrs; its paragraph, paragraph text and start.
   TParagraphOfLine AttributeLine(int Line, TLineAttrs& Attrs);
-  // Paragraph position of the character before the caret column Col of visual line Line
-  // (hidden characters skipped), or -1 when Col lies outside the line's characters.
-  int CharBeforeColumn(int Col, int LineStart, int LineLength, const TLineAttrs& Attrs, int& Hidden) const;
+  // Paragraph position before the caret column Col of a visual line of LineLength characters
+  // (hidden characters skipped), or -1 when there is none: left of the line's start, past the
+  // position after its paragraph's end, or right of a wrapped line's end.
+  int CharBeforeColumn(int Col, const TParagraphOfLine& Line, int LineLength, const TLineAttrs& Attrs,
+                       int& Hidden) const;
   bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
 
   // ---- edit/text_ops.cpp

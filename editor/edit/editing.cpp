@@ -49,8 +49,7 @@ bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& S
   }
 }
 
-void TCustomMemoEx::RunGrouped(std::initializer_list<TEditCommand> Commands,
-                               const std::function<void()>& Before) {
+void TCustomMemoEx::RunGrouped(std::initializer_list<TEditCommand> Commands) {
   ExecuteCommand(mcBeginCompound);
   ExecuteCommand(mcBeginUpdate);
   // Closed also when a command fails, so the editor is not left locked.
@@ -58,7 +57,6 @@ void TCustomMemoEx::RunGrouped(std::initializer_list<TEditCommand> Commands,
     ExecuteCommand(mcEndUpdate);
     ExecuteCommand(mcEndCompound);
   });
-  if (Before) Before();
   for (TEditCommand command : Commands) ExecuteCommand(command);
 }
 
@@ -294,35 +292,19 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
 // ---- word and line deletion
 
 void TCustomMemoEx::DeleteWord(bool Forward, TCommandState& State) {
-  const TEditCommand select = Forward ? mcSelWordRight : mcSelWordLeft;
-  const TEditCommand single = Forward ? mcDelete : mcBackspace;
-  const std::string line = IsLineValid(State.Y) ? FLines->GetLineText(State.Y) : std::string();
-  // At a line end (forward) or a line start (backward) the word moves would only pass to
-  // the next or previous line: the line break goes instead, as on an empty line.
-  const bool atEnd = Forward ? State.X >= static_cast<int>(line.size()) : State.X == 0;
-  if (line.empty() || !atEnd) {
-    if (line.empty()) {
-      // The next paragraph comes up; the caret ends where the deletion left it.
-      ExecuteCommand(single);
-      if (Forward) return;
-      Complete();
-    }
-    RunGrouped({select, mcDeleteSelection});
-    Complete();
-  }
-  // Inside a wrapped paragraph the next or previous line goes on the same text: the word
-  // there is deleted, from the same text position on that line.
-  const TLineLocation at = FLines->LocateLine(State.Y);
-  const bool wrappedOn =
-      Forward ? at.Piece >= 0 && at.Piece < FLines->GetParagraph(at.Paragraph).PieceCount - 1 : at.Piece > 0;
-  if (!wrappedOn) {
-    ExecuteCommand(single);
+  // Below the text (CursorBeyondEOF) the caret's line counts as an empty one.
+  if (LineTextOrEmpty(State.Y).empty()) {
+    // An empty line goes with its line break; forward, the caret ends where the deletion
+    // left it.
+    ExecuteCommand(Forward ? mcDelete : mcBackspace);
     if (Forward) return;
     Complete();
   }
-  const int y = Forward ? State.Y + 1 : State.Y - 1;
-  const int x = Forward ? 0 : static_cast<int>(FLines->GetLineText(y).size());
-  RunGrouped({select, mcDeleteSelection}, [this, x, y] { MoveCaret(x, y); });
+  // The word move selects what goes. At a line end (forward) or a line start (backward) it
+  // only passes to the next or previous line and selects nothing: the caret moves there and
+  // the next press deletes the next word. Forward onto a line that starts with a blank, the
+  // move goes on to its first word and those blanks go.
+  RunGrouped({Forward ? mcSelWordRight : mcSelWordLeft, mcDeleteSelection});
   Complete();
 }
 

@@ -238,13 +238,20 @@ std::string TCustomMemoEx::ConvertCase(const std::string& Text, uint8_t Conversi
 
 std::string TCustomMemoEx::ToggleCase(const std::string& Text) {
   // Letters of the ANSI code page swap case by its rules, as the upper and lower case
-  // conversions do; one byte stays one byte.
+  // conversions do; one byte stays one byte. A letter whose other case the code page lacks
+  // comes back from the system as some other character (a best fit, or a question mark),
+  // which would not toggle back: such a letter stays as it is.
   std::string result = Text;
   for (char& c : result) {
-    if (IsCharLowerA(c))
-      CharUpperBuffA(&c, 1);
-    else if (IsCharUpperA(c))
-      CharLowerBuffA(&c, 1);
+    const bool lower = IsCharLowerA(c);
+    if (!lower && !IsCharUpperA(c)) continue;
+    const auto there = lower ? CharUpperBuffA : CharLowerBuffA;
+    const auto home = lower ? CharLowerBuffA : CharUpperBuffA;
+    char toggled = c;
+    there(&toggled, 1);
+    char back = toggled;
+    home(&back, 1);
+    if (back == c) c = toggled;
   }
   return result;
 }

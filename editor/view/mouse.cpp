@@ -47,14 +47,16 @@ TParagraphOfLine TCustomMemoEx::AttributeLine(int Line, TLineAttrs& Attrs) {
   return paragraph;
 }
 
-int TCustomMemoEx::CharBeforeColumn(int Col, int LineStart, int LineLength, const TLineAttrs& Attrs,
-                                    int& Hidden) const {
-  Hidden = CountHiddenChars(LineStart, LineStart + Col, Attrs);
-  // Right of the line's last character there is no character of this line: the positions
-  // there belong to the next piece of a wrapped paragraph.
-  if (Col + Hidden > LineLength) return -1;
-  const int i = LineStart + Col + Hidden;
-  return i > 0 && i < AttrCount ? i - 1 : -1;
+int TCustomMemoEx::CharBeforeColumn(int Col, const TParagraphOfLine& Line, int LineLength,
+                                    const TLineAttrs& Attrs, int& Hidden) const {
+  Hidden = CountHiddenChars(Line.LineStart, Line.LineStart + Col, Attrs);
+  // Right of a wrapped line's end there is no character of this line: the positions there
+  // belong to the next piece. Right of a paragraph's end the position after its last
+  // character still has attributes of its own.
+  const bool wrapped = Line.LineStart + LineLength < static_cast<int>(Line.Text.size());
+  if (wrapped && Col + Hidden > LineLength) return -1;
+  const int i = Line.LineStart + Col + Hidden - 1;
+  return i >= 0 && i < AttrCount && i < static_cast<int>(Attrs.size()) ? i : -1;
 }
 
 std::string TCustomMemoEx::GetStyledWord(int Pos, int Style, const TLineAttrs& Attrs,
@@ -76,9 +78,10 @@ void TCustomMemoEx::UpdateWordUnderCursor(int X, int Y, TShiftState Shift) {
   const TParagraphOfLine line = AttributeLine(pos.Y, attrs);
   const int length = static_cast<int>(FLines->GetLineText(pos.Y).size());
   int hidden = 0;
-  const int before = CharBeforeColumn(pos.X, line.LineStart, length, attrs, hidden);
+  const int before = CharBeforeColumn(pos.X, line, length, attrs, hidden);
   TWordUnderCursor& word = WordUnderCursor;
-  if (before >= 0) {
+  // A word starts at a character: not at the position after the paragraph's end.
+  if (before >= 0 && before + 1 < AttrCount) {
     // The word is the styled run holding the character whose style is reported.
     word.WordStyle = attrs[static_cast<size_t>(before)].WordStyle;
     int start = before + 1;
@@ -157,7 +160,7 @@ void TCustomMemoEx::MouseMove(TShiftState Shift, int X, int Y) {
     const TParagraphOfLine line = AttributeLine(MouseLine, attrs);
     const int length = static_cast<int>(FLines->GetLineText(MouseLine).size());
     int hidden = 0;
-    const int before = CharBeforeColumn(MouseCol, line.LineStart, length, attrs, hidden);
+    const int before = CharBeforeColumn(MouseCol, line, length, attrs, hidden);
     if (before >= 0) {
       TCursor cursor = crIBeam;
       OnMouseOver(this, attrs[static_cast<size_t>(before)].WordStyle, cursor);
@@ -212,7 +215,13 @@ void TCustomMemoEx::CancelMouseMode() {
 
 void TCustomMemoEx::DblClick() {
   SkipNextMouseDown = true;
+  // The press that comes with the double click has not moved yet, so its release may report
+  // the word clicked, also when the first press moved a pixel and counted as a drag.
+  MouseDragged = false;
   TCustomControl::DblClick();
+  // A first press that moved a pixel left an empty selection at the press point: what the
+  // double click selects is anchored at the word or the line, not there.
+  if (HasSelection && SelBegX == SelEndX && SelBegY == SelEndY) ClearSelection();
   // An empty text has no line to select.
   if (!IsLineValid(CaretY)) return;
   if (DoubleClickLine) {

@@ -3,7 +3,8 @@
 # Enter under the indented line (auto-indent), Tab twice and Shift+Tab on a selected block,
 # Backspace at a line start (the lines join), the upper-case chord on a block. The text is
 # read back from the clipboard after Ctrl+A, Ctrl+C; then the undo key, pressed until
-# nothing is left to undo, must give the original text back byte for byte. The redo
+# nothing is left to undo, must give the original text back byte for byte. Ctrl+T at a
+# line end and Ctrl+Backspace at a line start only move the caret. The redo
 # command (it has no key of its own: another program sends it) shows its error in a
 # message box, and the program goes on editing once the box is closed.
 source "$(dirname "$0")/lib.sh"
@@ -22,6 +23,15 @@ copy_text() {
   # Back to the start with no selection.
   e2e_keys "$win" key ctrl+Home
   sleep 0.3
+}
+
+# Fails with the message $3 and the first lines of the difference when file $1 is not
+# byte for byte the expected file $2.
+expect_same_text() {
+  if ! cmp -s "$1" "$2"; then
+    diff "$2" "$1" | head -20 >&2
+    e2e_fail "$3"
+  fi
 }
 
 copy_text "$E2E_TMP/original.txt"
@@ -58,10 +68,8 @@ blanks8="        "
   printf '%s\n' "${blanks8}${blanks7}$(sed -n 3p "$E2E_TMP/original.txt" | tr a-z A-Z)"
   sed -n '4,$p' "$E2E_TMP/original.txt"
 } >"$E2E_TMP/expected.txt"
-if ! cmp -s "$E2E_TMP/edited.txt" "$E2E_TMP/expected.txt"; then
-  diff "$E2E_TMP/expected.txt" "$E2E_TMP/edited.txt" | head -20 >&2
-  e2e_fail "the edited text is not what the keys should give"
-fi
+expect_same_text "$E2E_TMP/edited.txt" "$E2E_TMP/expected.txt" \
+  "the edited text is not what the keys should give"
 
 # Undo everything, one key press at a time.
 for _ in $(seq 1 40); do
@@ -69,10 +77,24 @@ for _ in $(seq 1 40); do
 done
 sleep 0.5
 copy_text "$E2E_TMP/undone.txt"
-if ! cmp -s "$E2E_TMP/undone.txt" "$E2E_TMP/original.txt"; then
-  diff "$E2E_TMP/original.txt" "$E2E_TMP/undone.txt" | head -20 >&2
-  e2e_fail "undoing every step did not give the original text back"
-fi
+expect_same_text "$E2E_TMP/undone.txt" "$E2E_TMP/original.txt" \
+  "undoing every step did not give the original text back"
+
+# Word deletion at a line's edges deletes nothing and moves the caret: Ctrl+T at the end of
+# "[About]" goes to the start of the next line, where "#" is typed; Ctrl+Backspace at the
+# start of the line after it goes back to the end of that line, where "!" is typed.
+e2e_keys "$win" key ctrl+Home key End key ctrl+t type --delay 40 "#"
+sleep 0.3
+e2e_keys "$win" key Down key Home key ctrl+BackSpace type --delay 40 "!"
+sleep 0.5
+copy_text "$E2E_TMP/words.txt"
+{
+  sed -n 1p "$E2E_TMP/original.txt"
+  printf '#%s!\n' "$(sed -n 2p "$E2E_TMP/original.txt")"
+  sed -n '3,$p' "$E2E_TMP/original.txt"
+} >"$E2E_TMP/words_expected.txt"
+expect_same_text "$E2E_TMP/words.txt" "$E2E_TMP/words_expected.txt" \
+  "Ctrl+T at a line end or Ctrl+Backspace at a line start changed the text"
 
 # Redo: the sender waits while the box is open (the box, captioned with the program's
 # name, shows that the command arrived); Enter closes it, and the editor then still takes

@@ -392,51 +392,62 @@ TEST_F(EditingTest, InsertKeyTogglesTheModeWithAStatusNotificationAlsoReadOnly) 
   EXPECT_GE(status, 1);
 }
 
-TEST_F(EditingTest, DeleteWordAndDeleteWordLeft) {
-  memo->SetText("foo bar baz\r\nnext line");
-  Caret(4, 0);
-  Keys('T', 1, true);
-  EXPECT_EQ(memo->Lines().Get(0), "foo baz");
-  ExpectCaret(4, 0, "delete word");
-  Undo();
-  EXPECT_EQ(memo->Lines().Get(0), "foo bar baz");
-  ExpectCaret(4, 0, "undone");
+struct WordDeleteCase {
+  const char* name;
+  int margin;  // 0: no word wrap
+  const char* text;
+  int x, y;
+  const char* keys;  // T: Ctrl+T, B: Ctrl+Backspace, #: "#" typed
+  std::vector<std::string> paragraphs;
+  int caretX, caretY;
+};
 
-  // At a line end the line break goes, as on an empty line.
-  Caret(11, 0);
-  Keys('T', 1, true);
-  EXPECT_EQ(Paragraphs(), (Lines{"foo bar baznext line"}));
-  ExpectCaret(11, 0, "at the line end");
-  Undo();
-  EXPECT_EQ(Paragraphs(), (Lines{"foo bar baz", "next line"}));
-
-  memo->SetText("\r\nnext");
-  Caret(0, 0);
-  Keys('T', 1, true);
-  EXPECT_EQ(Paragraphs(), (Lines{"next"})) << "an empty line joins the next";
-
-  memo->SetText("foo bar baz\r\nnext line");
-  Caret(8, 0);
-  Keys(VK_BACK, 1, true);
-  EXPECT_EQ(memo->Lines().Get(0), "foo baz");
-  ExpectCaret(4, 0, "delete word left");
-  Undo();
-  EXPECT_EQ(memo->Lines().Get(0), "foo bar baz");
-  ExpectCaret(8, 0, "undone");
-  Caret(0, 1);
-  Keys(VK_BACK, 1, true);
-  EXPECT_EQ(Paragraphs(), (Lines{"foo bar baznext line"})) << "at a line start the line break goes";
-
-  // Inside a wrapped paragraph the word on the next line goes.
-  memo->SetRightMargin(10);
-  memo->SetText("aaaa bbbb cccc dddd");
-  ASSERT_EQ(VisualLines(), (Lines{"aaaa bbbb ", "cccc dddd"}));
-  Caret(10, 0);
-  Keys('T', 1, true);
-  EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbb dddd");
-  Undo();
-  EXPECT_EQ(memo->Lines().Get(0), "aaaa bbbb cccc dddd");
-  ExpectCaret(10, 0, "undone in a wrapped paragraph");
+// A word deletion deletes what the word move selects. At a line end (Ctrl+T) or a line
+// start (Ctrl+Backspace) that move only passes to the next or previous line: nothing is
+// deleted, the caret moves, and the next press deletes the next word. Only an empty line
+// goes with its line break; forward onto a line that starts with blanks, the blanks go.
+TEST_F(EditingTest, WordDeletionDeletesWhatTheWordMoveSelectsAndAtALineEdgeOnlyMovesTheCaret) {
+  const char* twoLines = "foo bar baz\r\nnext line";
+  const char* wrapped = "aaaa bbbb cccc dddd";  // "aaaa bbbb " and "cccc dddd" at margin 10
+  const WordDeleteCase cases[] = {
+      {"forward inside a line", 0, twoLines, 4, 0, "T", {"foo baz", "next line"}, 4, 0},
+      {"forward at a line end", 0, "[About]\r\nVersion=1.0", 7, 0, "T#", {"[About]", "#Version=1.0"}, 1, 1},
+      {"forward at a line end, twice", 0, "ab\r\nfoo bar", 2, 0, "TT", {"ab", "bar"}, 0, 1},
+      {"forward at a line end before blanks", 0, "ab\r\n   cd ef", 2, 0, "T", {"ab", "cd ef"}, 0, 1},
+      {"forward on an empty line", 0, "\r\nnext", 0, 0, "T", {"next"}, 0, 0},
+      {"forward at the text's end", 0, "foo", 3, 0, "T", {"foo"}, 3, 0},
+      {"forward at a wrapped line's end", 10, wrapped, 10, 0, "T", {wrapped}, 0, 1},
+      // The caret stays at the text position where the word was, now the first line's end.
+      {"forward at a wrapped line's end, twice", 10, wrapped, 10, 0, "TT", {"aaaa bbbb dddd"}, 10, 0},
+      {"backward inside a line", 0, twoLines, 8, 0, "B", {"foo baz", "next line"}, 4, 0},
+      {"backward at a line start", 0, twoLines, 0, 1, "B#", {"foo bar baz#", "next line"}, 12, 0},
+      {"backward at a line start, twice", 0, twoLines, 0, 1, "BB", {"foo bar ", "next line"}, 8, 0},
+      {"backward on an empty line", 0, "foo\r\n\r\nbar", 0, 1, "B", {"foo", "bar"}, 3, 0},
+      {"backward at the text's start", 0, "foo", 0, 0, "B", {"foo"}, 0, 0},
+      {"backward at a wrapped line's start", 10, wrapped, 0, 1, "B", {wrapped}, 10, 0},
+      {"backward at a wrapped line's start, twice", 10, wrapped, 0, 1, "BB", {"aaaa cccc dddd"}, 5, 0},
+  };
+  for (const WordDeleteCase& c : cases) {
+    memo->SetWordWrap(c.margin != 0);
+    memo->SetRightMargin(c.margin == 0 ? 80 : c.margin);
+    memo->SetText(c.text);
+    const std::string before = memo->Text();
+    Caret(c.x, c.y);
+    const std::string keys = c.keys;
+    for (char key : keys) {
+      if (key == '#')
+        Keys('3', 1, false, true);
+      else
+        Keys(key == 'T' ? 'T' : VK_BACK, 1, true);
+    }
+    EXPECT_EQ(Paragraphs(), c.paragraphs) << c.name;
+    ExpectCaret(c.caretX, c.caretY, c.name);
+    EXPECT_FALSE(memo->HasSelection) << c.name;
+    // Each key is one undo step.
+    for (size_t i = 0; i < keys.size(); ++i) Undo();
+    EXPECT_EQ(memo->Text(), before) << c.name;
+    ExpectCaret(c.x, c.y, std::string(c.name) + ", undone");
+  }
 }
 
 TEST_F(EditingTest, DeleteLineRemovesTheVisualLine) {

@@ -243,6 +243,12 @@ TEST_F(TypingTest, CaseConversions) {
     return std::to_string(conversion) + text;
   };
   EXPECT_EQ(memo->ConvertCase("ab", 0), "0ab");
+  // Toggling twice gives every byte of the code page (1251 here) back.
+  ASSERT_EQ(GetACP(), 1251u);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(TCustomMemoEx::ToggleCase(TCustomMemoEx::ToggleCase(all)), all);
+  EXPECT_EQ(TCustomMemoEx::ToggleCase(TCustomMemoEx::ToggleCase("\xB5")), "\xB5");
 }
 
 TEST_F(TypingTest, RealKeysTypeUnboundKeysOnly) {

@@ -413,6 +413,35 @@ TEST_F(WordMouseTest, WordClickDoesNotReachIntoTheNextPieceOfAWrappedParagraph) 
   EXPECT_EQ(clicked[0].LineStart, firstLength);
 }
 
+// A real hand moves the mouse a pixel while pressing: the first press then counts as a drag
+// and leaves an empty selection at the press point. The double click still selects the
+// whole word (or line), and its release reports the word clicked.
+TEST_F(WordMouseTest, DoubleClickWhoseFirstPressMovedAPixelSelectsTheWholeWordOrLine) {
+  memo->SetText("one\r\nsee link here\r\nlast");
+  struct Case {
+    bool line;  // DoubleClickLine
+    Sel selection;
+    TCaretPos caret;
+  };
+  const Case cases[] = {{false, {4, 1, 8, 1}, {8, 1}}, {true, {0, 1, 0, 2}, {0, 2}}};
+  for (const Case& c : cases) {
+    memo->DoubleClickLine = c.line;
+    Click(LeftHalf(1), RowY(2));  // away from the word, so the next press makes no double click
+    clicked.clear();
+    const int x = LeftHalf(6), y = RowY(1);  // inside "link", away from a column boundary
+    Down(x, y);
+    MoveTo(x + 1, y);
+    Button(MOUSEEVENTF_LEFTUP);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Button(MOUSEEVENTF_LEFTUP);
+    Pump();
+    EXPECT_EQ(Selection(), c.selection) << c.line;
+    EXPECT_EQ(Caret(), c.caret) << c.line;
+    ASSERT_EQ(clicked.size(), 1u) << "the first press dragged; the double click's release reports";
+    EXPECT_EQ(clicked[0].Text, "link");
+  }
+}
+
 TEST_F(WordMouseTest, MouseOverAsksTheHostForTheCursorOfTheStyleLeftOfTheBoundary) {
   memo->SetText("link and more");
   std::vector<int> styles;
@@ -430,6 +459,42 @@ TEST_F(WordMouseTest, MouseOverAsksTheHostForTheCursorOfTheStyleLeftOfTheBoundar
   MoveTo(LeftHalf(0), RowY(0));
   EXPECT_EQ(styles.size(), 2u) << "left of the first character: no character, no handler";
   EXPECT_EQ(memo->Cursor(), crIBeam);
+}
+
+TEST_F(WordMouseTest, MouseOverRightOfAParagraphsEndReportsThePositionAfterItButNotRightOfAWrappedLine) {
+  // The position after each paragraph's last character has a style of its own.
+  memo->OnGetLineAttr = [](TObject*, const std::string& line, int, const TSelAttrs&, TLineAttrs& attrs) {
+    attrs[line.size()].WordStyle = 9;
+  };
+  std::vector<int> styles;
+  memo->OnMouseOver = [&](TObject*, uint16_t style, TCursor& cursor) {
+    styles.push_back(style);
+    cursor = crArrow;
+  };
+  struct Case {
+    const char* name;
+    int margin;  // 0: no word wrap
+    int line, col;
+    std::vector<int> styles;  // what the handler hears
+  };
+  const char* text = "short\r\naaaa bbbb cccc dddd";  // at margin 10: "aaaa bbbb " and "cccc dddd"
+  const Case cases[] = {
+      {"one column right of a line's end", 0, 0, 6, {9}},
+      {"two columns right of a line's end", 0, 0, 7, {}},
+      {"one column right of a wrapped line's end", 10, 1, 11, {}},
+      {"one column right of a paragraph's last line", 10, 2, 10, {9}},
+  };
+  for (const Case& c : cases) {
+    memo->SetWordWrap(c.margin != 0);
+    memo->SetRightMargin(c.margin == 0 ? 80 : c.margin);
+    memo->SetText(text);
+    MoveTo(LeftHalf(c.col), RowY(c.line) + 1);
+    styles.clear();
+    memo->SetCursor(crDefault);
+    MoveTo(LeftHalf(c.col), RowY(c.line));
+    EXPECT_EQ(styles, c.styles) << c.name;
+    EXPECT_EQ(memo->Cursor(), c.styles.empty() ? crIBeam : crArrow) << c.name;
+  }
 }
 
 TEST_F(WordMouseTest, HiddenCharactersAreSkippedWhenReadOnlyAndStripInvisible) {
