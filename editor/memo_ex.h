@@ -303,13 +303,14 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // as pixels, and only the other rows that differ are painted. False, with nothing done,
   // otherwise.
   bool RepaintMovedRows(const TViewSnapshot& Before);
+
+  // ======== view/scroll.cpp: scroll ranges, the view scroll, keeping the caret in view
+
   // Sets TopLine (moving the pixels that stay visible) or LeftCol; tells OnScroll.
   void ScrollView(bool Vertical, int Position);
   // The bars' scroll event: the view follows every code that moves a bar (not a released
   // thumb, which its last drag step already followed, nor the end of a scroll).
   void HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos);
-
-  // ======== view/scroll.cpp: scroll ranges and keeping the caret in view
 
   void SetHorzRange(int Range);
   void SetVertRange(int Count);
@@ -577,6 +578,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Tells the completion object of a character the key map's command typed or deleted.
   void CompletionKeyPressed(char Ch);
 
+  // ---- view/scroll.cpp
+  // The vertical scroll bar's position moved by Delta (clamped), and the view with it: the
+  // line scroll keys, the page keys and the wheel.
+  void ScrollViewBy(int Delta);
+
   // ---- view/mouse.cpp
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -624,8 +630,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   std::string LineTextOrEmpty(int Y) const;
   // Without CursorBeyondEOL, the target column is cut to the end of its (existing) line.
   void KeepInsideLine(TCommandState& State) const;
-  // The vertical scroll bar's position moved by Delta (clamped), and the view with it.
-  void ScrollViewBy(int Delta);
 
   // ---- edit/typing.cpp
   // The character handler: drops the character of a key the key map took, and in a

@@ -100,11 +100,6 @@ void TCustomMemoEx::KeepInsideLine(TCommandState& State) const {
   if (!CursorBeyondEOL && IsLineValid(State.Y)) State.X = std::min(State.X, LineLength(State.Y));
 }
 
-void TCustomMemoEx::ScrollViewBy(int Delta) {
-  VertScrollBar->SetValue(2, VertScrollBar->Position + Delta);
-  ScrollView(true, VertScrollBar->Position);
-}
-
 // ---- column and line moves
 
 void TCustomMemoEx::MoveSideways(TEditCommand Command, TCommandState& State) {

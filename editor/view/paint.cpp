@@ -1,6 +1,6 @@
 // Painting: one visual line at a time through a bitmap one cell high, runs of equal
 // attributes drawn with one fill and one string, the right-margin line, the paint handler,
-// the line-range painters used after edits, and view scrolling.
+// the line-range painters used after edits.
 #include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
@@ -8,8 +8,6 @@
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
 #include "editor/view/gutter.h"
-#include "editor/view/scroll_bar.h"
-#include "platform/scope_guard.h"
 
 void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int, int,
                                  const std::string& ParagraphText, TLineAttrs& Attrs) {
@@ -306,78 +304,4 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
   }
   UpdateCaret(true);
   return true;
-}
-
-void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
-  if (UpdateCount != 0) {
-    (Vertical ? TopLine : LeftCol) = Position;
-  } else {
-    UpdateCaret(false);
-    if (Vertical) {
-      const int old = TopLine;
-      TopLine = Position;
-      const int dy = (old - Position) * CellHeight;
-      if (HandleAllocated()) {
-        ++FPaintStamp;
-        if (std::abs(dy) < Client->TextHeight()) {
-          // Move the pixels that stay visible; only the uncovered strip is repainted.
-          RECT rect = Client->TextRect();
-          rect.bottom = rect.top + (VisibleLineCount + 1) * CellHeight;
-          if (PaintPending()) {
-            // A pending invalid area must move with the pixels; the paint cycle follows.
-            ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
-            if (OnPaintGutter) Gutter->Paint();
-            Update();
-          } else {
-            // Nothing pending: move the canvas's pixels and paint the uncovered strip at
-            // once, without the cost of a paint cycle. The paint message still goes
-            // through WindowProc (with the canvas's DC clipped to the strip), so a hook
-            // and the gutter event see what the paint cycle would show them.
-            RECT uncovered{};
-            HDC dc = Canvas().Handle();
-            ScrollDC(dc, 0, dy, &rect, &rect, nullptr, &uncovered);
-            if (OnPaintGutter) Gutter->Paint();
-            if (!IsRectEmpty(&uncovered)) {
-              HRGN saved = CreateRectRgn(0, 0, 0, 0);
-              const bool clipped = GetClipRgn(dc, saved) == 1;
-              auto restore = Finally([&] {
-                SelectClipRgn(dc, clipped ? saved : nullptr);
-                DeleteObject(saved);
-              });
-              IntersectClipRect(dc, uncovered.left, uncovered.top, uncovered.right, uncovered.bottom);
-              Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
-            }
-          }
-        } else {
-          InvalidateRect(FHandle, nullptr, FALSE);
-          Update();
-        }
-      }
-    } else {
-      LeftCol = Position;
-      Invalidate();
-    }
-  }
-  LastVisibleLine = TopLine + VisibleLineCount - 1;
-  LastVisibleCol = LeftCol + VisibleColCount - 1;
-  if (UpdateCount == 0) UpdateCaret(true);
-  if (OnScroll) OnScroll(this);
-}
-
-// The bar stores Pos after this; the view moves with it for every code that moves the bar.
-// A released thumb stands where its last drag step already took the view, and the end of a
-// scroll moves nothing.
-void TCustomMemoEx::HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos) {
-  switch (ScrollCode) {
-    case SB_LINEUP:
-    case SB_LINEDOWN:
-    case SB_PAGEUP:
-    case SB_PAGEDOWN:
-    case SB_THUMBTRACK:
-    // Top and bottom (the bar's own menu) too: left out, the bar would show an end while
-    // the view stayed, and the next step would jump from that end.
-    case SB_TOP:
-    case SB_BOTTOM: ScrollView(Sender == VertScrollBar.get(), Pos); break;
-    default: break;
-  }
 }
