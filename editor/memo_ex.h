@@ -166,7 +166,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int VisibleLineCount = 0;
   int CellWidth = 0;
   int CellHeight = 0;
-  int UpdateCount = 0;
+  // The update lock and the quiet holds together: while it is above 0 painting, invalidation
+  // and the line store's notifications wait.
+  int UpdateCount() const { return FUpdateDepth + FQuietHolds.Value(); }
   bool FullRepaint = false;
   int ColumnCapacity = 0;
   std::vector<bool> ColumnFlags;
@@ -251,8 +253,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // ---- what the line store reads and calls
   bool GetWordWrap() const override { return FWordWrap; }
   int GetRightMargin() const override { return FRightMargin; }
-  int GetUpdateCount() const override { return UpdateCount; }
-  void SetUpdateCount(int value) override { UpdateCount = value; }
+  int GetUpdateCount() const override { return UpdateCount(); }
+  // Held (THoldCount::TScope) by the store's quiet forms and by the edits that repaint and
+  // notify themselves.
+  THoldCount& QuietHolds() override { return FQuietHolds; }
   int GetCaretX() const override { return CaretX; }
   int GetCaretY() const override { return CaretY; }
   bool IsLoading() const override { return TComponent::IsLoading(); }
@@ -559,8 +563,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The commands between begin-compound, begin-update and their ends, Before first: one
   // undo step, one repaint; the group is closed also when a command fails.
   void RunGrouped(std::initializer_list<TEditCommand> Commands, const std::function<void()>& Before = {});
-  // Runs Change with UpdateCount raised directly: the line store stays quiet, and the
-  // command repaints and notifies itself.
+  // Runs Change inside a quiet hold: the line store stays quiet, and the command repaints
+  // and notifies itself.
   void HoldUpdates(const std::function<void()>& Change);
   // Text inserted at the caret (already made to exist, Pos its paragraph position): into
   // the caret's line, or at Pos when the filling wrapped the line shorter than CaretX.
@@ -678,7 +682,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FCaretCreated = false;
   int FCaretHideDepth = 0;
   unsigned FPaintStamp = 0;   // counts what changed the text area's pixels (see SnapshotView)
-  int FUpdateDepth = 0;       // BeginUpdate calls not yet ended (UpdateCount also counts holds)
+  int FUpdateDepth = 0;       // the update lock: BeginUpdate calls not yet ended
+  THoldCount FQuietHolds;     // the quiet holds: no notification, no EndUpdate work
   bool FBarsWaiting = false;  // ScrollTo moved a bar whose window waits for EndUpdate
 
   // ======== private members of the editing groups (each under its file's name)

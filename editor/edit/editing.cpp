@@ -78,9 +78,8 @@ void TCustomMemoEx::RunGrouped(std::initializer_list<TEditCommand> Commands,
 }
 
 void TCustomMemoEx::HoldUpdates(const std::function<void()>& Change) {
-  // The counter directly, without the work of EndUpdate: the command repaints and notifies.
-  ++UpdateCount;
-  auto release = Finally([this] { --UpdateCount; });
+  // Without the work of EndUpdate: the command repaints and notifies.
+  THoldCount::TScope hold(FQuietHolds);
   Change();
 }
 

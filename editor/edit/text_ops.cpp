@@ -207,8 +207,7 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
   const int oldCount = std::max(last - first + 1, 0);
   const int newCount = static_cast<int>(replacement.size());
   const int common = std::min(oldCount, newCount);
-  ++UpdateCount;
-  auto release = Finally([this] { --UpdateCount; });
+  THoldCount::TScope hold(FQuietHolds);
   for (int i = 0; i < common; ++i) {
     const std::string_view line = replacement[static_cast<size_t>(i)];
     if (lines.Get(first + i) != line) lines.Put(first + i, std::string(line));
@@ -280,7 +279,7 @@ void TCustomMemoEx::DeleteSelection() {
   PlaceCaret(caret.X, caret.Y);
   TextChanged();
   UpdateMetrics(false, true);
-  if (UpdateCount == 0) Invalidate();
+  if (UpdateCount() == 0) Invalidate();
 }
 
 std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) {

@@ -1,5 +1,6 @@
 #include "editor/edit/undo_buffer.h"
 
+#include <optional>
 #include <typeinfo>
 
 #include "editor/edit/edit_undo.h"
@@ -67,17 +68,15 @@ void TUndoBuffer::Undo() {
   } undoing{Undoing};
   Undoing = true;
   // What the window shows now, so that only what the undo changes is painted again.
-  const bool repaint = Editor->UpdateCount == 0;
+  const bool repaint = Editor->UpdateCount() == 0;
   TCustomMemoEx::TViewSnapshot view;
   if (repaint) view = Editor->SnapshotView();
 
   {
     // The records scroll the view to where they place the caret: the view only moves while
     // they run (no paint of a half-undone text), and the step is painted once, below.
-    if (repaint) ++Editor->UpdateCount;
-    auto hold = Finally([this, repaint] {
-      if (repaint) --Editor->UpdateCount;
-    });
+    std::optional<THoldCount::TScope> hold;
+    if (repaint) hold.emplace(Editor->QuietHolds());
     int depth = 0;
     const std::type_info* kind = &typeid(*Current());
     auto passesThrough = [](const TUndo& record) {
@@ -104,7 +103,7 @@ void TUndoBuffer::Undo() {
     }
   }
   Undoing = false;
-  if (repaint && Editor->UpdateCount == 0) {
+  if (repaint && Editor->UpdateCount() == 0) {
     Editor->RepaintChangedSince(view);
     Editor->TextChanged();
   }

@@ -46,7 +46,7 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
 }
 
 void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
-  if (Line < TopLine || Line > TopLine + VisibleLineCount || UpdateCount > 0) return;
+  if (Line < TopLine || Line > TopLine + VisibleLineCount || UpdateCount() > 0) return;
   if (!HandleAllocated() || CellWidth <= 0 || CellHeight <= 0) return;
   if (FromCol < LeftCol) FromCol = LeftCol;
   if (ToCol < 0 || ToCol > LeftCol + VisibleColCount) ToCol = LeftCol + VisibleColCount;
@@ -127,7 +127,7 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
 }
 
 void TCustomMemoEx::Paint() {
-  if (UpdateCount > 0) return;
+  if (UpdateCount() > 0) return;
   if (CellWidth <= 0 || CellHeight <= 0) return;
   UpdateCaret(false);
   RECT clip = Canvas().ClipRect();
@@ -176,7 +176,7 @@ TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
 
 void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   UpdateMetrics(false, true);
-  if (!Showing() || UpdateCount != 0) return;
+  if (!Showing() || UpdateCount() != 0) return;
   if (RepaintMovedRows(Before)) return;
   const TViewSnapshot now = SnapshotView();
   const bool sameSelection =
@@ -226,7 +226,7 @@ bool TCustomMemoEx::PaintPending() const {
 }
 
 bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
-  if (UpdateCount != 0 || !HandleAllocated() || FullRepaint || CellHeight <= 0) return false;
+  if (UpdateCount() != 0 || !HandleAllocated() || FullRepaint || CellHeight <= 0) return false;
   // A line's picture follows from its text and the columns its selection marks only with
   // the editor's own attributes (a handler or an override may colour by paragraph index or
   // by anything else).

@@ -69,7 +69,7 @@ void TCustomMemoEx::ApplyWaitingBars() {
 // ---- the view scroll
 
 void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
-  if (UpdateCount != 0) {
+  if (UpdateCount() != 0) {
     (Vertical ? TopLine : LeftCol) = Position;
   } else {
     UpdateCaret(false);
@@ -120,7 +120,7 @@ void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
   }
   LastVisibleLine = TopLine + VisibleLineCount - 1;
   LastVisibleCol = LeftCol + VisibleColCount - 1;
-  if (UpdateCount == 0) UpdateCaret(true);
+  if (UpdateCount() == 0) UpdateCaret(true);
   if (OnScroll) OnScroll(this);
 }
 

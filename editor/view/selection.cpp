@@ -29,7 +29,7 @@ void TCustomMemoEx::SelectTo(int X, int Y) {
     }
     if (CompoundDepth <= 0) {
       // Only the lines between the old and the new position of each end changed.
-      if (UpdateCount == 0) {
+      if (UpdateCount() == 0) {
         if (SelBegY != oldBegY || SelBegX != oldBegX)
           for (int l = std::min(oldBegY, SelBegY); l <= std::max(oldBegY, SelBegY); ++l) PaintLine(l, -1, -1);
         if (SelEndY != oldEndY || SelEndX != oldEndX)
