@@ -16,6 +16,7 @@
 #include "editor/edit/key_map.h"
 #include "editor/text/editor_strings.h"
 #include "editor/text/store_editor.h"
+#include "editor/view/selection.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
 #include "platform/list_box.h"
@@ -179,14 +180,16 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool UndoGrouping = false;
   int CompoundDepth = 0;
 
-  // ---- selection state (positions in caret coordinates; the end is exclusive); the
-  // selection model itself is in view/selection.cpp
-  bool HasSelection = false;
-  int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
-  int SelAnchorX = 0, SelAnchorY = 0;
-  int PrevSelBegX = 0, PrevSelEndX = 0;
-  int RepaintFromLine = 0, RepaintToLine = 0;
-  bool SelBlock = false;
+  // ---- selection state (positions in caret coordinates; the end is exclusive): read-only
+  // views of the one selection value, which only view/selection.cpp writes
+  const TSelection& Selection() const { return FSelection; }
+  const bool& HasSelection = FSelection.Active;
+  const int &SelBegX = FSelection.BegX, &SelBegY = FSelection.BegY;
+  const int &SelEndX = FSelection.EndX, &SelEndY = FSelection.EndY;
+  const int &SelAnchorX = FSelection.AnchorX, &SelAnchorY = FSelection.AnchorY;
+  const int &PrevSelBegX = FSelection.PrevBegX, &PrevSelEndX = FSelection.PrevEndX;
+  const int &RepaintFromLine = FSelection.RepaintFromLine, &RepaintToLine = FSelection.RepaintToLine;
+  const bool& SelBlock = FSelection.Block;
 
   // ---- macro recording state (recorded by edit/execute.cpp)
   bool MacroRecording = false;
@@ -215,7 +218,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool IsLineValid(int Y) const;
   void SetColumnCapacity(int N) override;
   void RefreshView(bool ClearSelection);
-  void SetHasSelection(bool Value);
   void BookmarkAction(int Index, bool SetIt);
   void ExtendToCaret();
 
@@ -289,8 +291,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   struct TViewSnapshot {
     int TopLine = 0, LeftCol = 0, VisualLines = 0, Paragraphs = 0;
     int VisibleLineCount = 0, VisibleColCount = 0, ColumnCapacity = 0;
-    bool Selected = false, Block = false;
-    int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+    TSelection Selection;
     TColor SelForeColor = 0, SelBackColor = 0;
     unsigned PaintStamp = 0;        // FPaintStamp when it was taken
     std::vector<std::string> Rows;  // the text of the lines from TopLine on
@@ -332,6 +333,18 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void SelectTo(int X, int Y);
   // Removes the selection with an undo record and repaints its lines; nothing without one.
   void ClearSelection();
+  // The flag; SelectionChanged when it changes.
+  void SetHasSelection(bool Value);
+  // The writes below touch only the fields they name: no undo record, notification or
+  // repaint.
+  // Begin and end as given, in text order: a selection put back, or moved with its text.
+  void SetSelectionRange(int BegX, int BegY, int EndX, int EndY);
+  // The end as given; the lines repainted on removal become those of the selection.
+  void SetSelectionEnd(int X, int Y);
+  void SetSelectionAnchor(int X, int Y);
+  void SetSelectionBlock(bool Block);
+  // The whole value as given (a saved selection put back whole).
+  void PutSelection(const TSelection& Value);
 
   // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
 
@@ -682,6 +695,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FCaretCreated = false;
   int FCaretHideDepth = 0;
   unsigned FPaintStamp = 0;   // counts what changed the text area's pixels (see SnapshotView)
+  TSelection FSelection;      // the selection; written only in view/selection.cpp
   int FUpdateDepth = 0;       // the update lock: BeginUpdate calls not yet ended
   THoldCount FQuietHolds;     // the quiet holds: no notification, no EndUpdate work
   bool FBarsWaiting = false;  // ScrollTo moved a bar whose window waits for EndUpdate

@@ -132,8 +132,7 @@ int TCustomMemoEx::SelectionStart() const {
 void TCustomMemoEx::SetSelectionStart(int S) {
   SetHasSelection(true);
   const TCaretPos begin = OffsetToCaret(S - 1);
-  SelBegX = begin.X;
-  SelBegY = begin.Y;
+  SetSelectionRange(begin.X, begin.Y, SelEndX, SelEndY);
   PlaceCaret(SelBegX, SelBegY);
   SetSelectionLength(0);
   CenterLineIfHidden(SelBegY);
@@ -142,10 +141,7 @@ void TCustomMemoEx::SetSelectionStart(int S) {
 void TCustomMemoEx::SetSelectionLength(int N) {
   SetHasSelection(N > 0);
   const TCaretPos end = OffsetToCaret(SelectionStart() + N - 1);
-  SelEndX = end.X;
-  SelEndY = end.Y;
-  RepaintFromLine = SelBegY;
-  RepaintToLine = SelEndY;
+  SetSelectionEnd(end.X, end.Y);
   PlaceCaret(SelEndX, SelEndY);
   Invalidate();
 }

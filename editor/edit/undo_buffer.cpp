@@ -31,11 +31,8 @@ void TCaretUndo::Redo() { throw EMemoExError(SRedoNotImplemented); }
 
 void TSelectUndo::Undo() {
   Editor->SetHasSelection(SelBegX != SelEndX || SelBegY != SelEndY);
-  Editor->SelBegX = SelBegX;
-  Editor->SelBegY = SelBegY;
-  Editor->SelEndX = SelEndX;
-  Editor->SelEndY = SelEndY;
-  Editor->SelBlock = SelBlock;
+  Editor->SetSelectionRange(SelBegX, SelBegY, SelEndX, SelEndY);
+  Editor->SetSelectionBlock(SelBlock);
   Editor->PlaceCaret(CaretX, CaretY);
 }
 

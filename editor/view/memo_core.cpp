@@ -78,7 +78,6 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
   Gutter->Editor = this;
 
   LeftCol = TopLine = CaretX = CaretY = 0;
-  HasSelection = false;
 
   ScrollTimer = std::make_unique<TTimer>(this);
   ScrollTimer->SetEnabled(false);
@@ -358,14 +357,6 @@ void TCustomMemoEx::BookmarkAction(int Index, bool SetIt) {
     JumpTo(mark.X, mark.Y);
   }
   GutterChanged();
-}
-
-// ---- selection flag
-
-void TCustomMemoEx::SetHasSelection(bool Value) {
-  if (Value == HasSelection) return;
-  HasSelection = Value;
-  SelectionChanged();
 }
 
 // ---- notifications

@@ -17,22 +17,11 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
     SelAttrs.resize(static_cast<size_t>(count));
   }
   std::fill(SelAttrs.begin(), SelAttrs.end(), false);
-  if (HasSelection) {
-    // Marks columns a through b of this visual line; nothing when either end falls outside.
-    auto markSelected = [&](int a, int b) {
-      const int from = LineStart + a, to = LineStart + b;
-      if (from >= AttrCount || to >= AttrCount || b < a || from < 0) return;
-      std::fill(SelAttrs.begin() + from, SelAttrs.begin() + to + 1, true);
-    };
-    const int n = LineLength;
-    if (SelBegY == Line && Line == SelEndY) {
-      markSelected(SelBegX, std::min(n - 1, SelEndX - 1));
-    } else {
-      if (SelBegY == Line) markSelected(SelBegX, n - 1);
-      if (SelBegY < Line && Line < SelEndY) markSelected(0, n - 1);
-      if (SelEndY == Line) markSelected(0, std::min(n - 1, SelEndX - 1));
-    }
-  }
+  // The selected columns of this visual line; nothing when either end falls outside.
+  const TColumnSpan selected = FSelection.SelectedColumns(Line, LineLength);
+  const int from = LineStart + selected.From, to = LineStart + selected.To;
+  if (!selected.Empty() && from >= 0 && from < AttrCount && to < AttrCount)
+    std::fill(SelAttrs.begin() + from, SelAttrs.begin() + to + 1, true);
   // The system colours, whatever the editor's Color: a host colours text through the event.
   const TCharAttr defaultAttr{clWindowText, clWindow, 0, 0};
   Attrs.assign(static_cast<size_t>(AttrCount), defaultAttr);
@@ -166,8 +155,7 @@ TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
   view.TopLine = TopLine, view.LeftCol = LeftCol, view.VisualLines = FLines->VisualLineCount();
   view.VisibleLineCount = VisibleLineCount, view.VisibleColCount = VisibleColCount;
   view.ColumnCapacity = ColumnCapacity, view.PaintStamp = FPaintStamp, view.Paragraphs = FLines->Count();
-  view.Selected = HasSelection, view.Block = SelBlock;
-  view.SelBegX = SelBegX, view.SelBegY = SelBegY, view.SelEndX = SelEndX, view.SelEndY = SelEndY;
+  view.Selection = FSelection;
   view.SelForeColor = SelForeColor, view.SelBackColor = SelBackColor;
   const int last = std::min(LastVisibleLine + 1, view.VisualLines - 1);
   for (int l = std::max(TopLine, 0); l <= last; ++l) view.Rows.push_back(FLines->GetLineText(l));
@@ -179,11 +167,7 @@ void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   if (!Showing() || UpdateCount() != 0) return;
   if (RepaintMovedRows(Before)) return;
   const TViewSnapshot now = SnapshotView();
-  const bool sameSelection =
-      now.Selected == Before.Selected &&
-      (!now.Selected ||
-       (now.Block == Before.Block && now.SelBegX == Before.SelBegX && now.SelBegY == Before.SelBegY &&
-        now.SelEndX == Before.SelEndX && now.SelEndY == Before.SelEndY));
+  const bool sameSelection = now.Selection.SameRange(Before.Selection);
   if (FullRepaint || now.TopLine != Before.TopLine || now.LeftCol != Before.LeftCol || !sameSelection) {
     Invalidate();
     return;
@@ -232,8 +216,8 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
   // by anything else).
   if (OnGetLineAttr || (typeid(*this) != typeid(TMemoEx) && typeid(*this) != typeid(TCustomMemoEx)))
     return false;
-  if (std::min({Before.SelBegX, Before.SelBegY, Before.SelEndX, Before.SelEndY, SelBegX, SelBegY, SelEndX,
-                SelEndY}) < 0)
+  const TSelection& was = Before.Selection;
+  if (std::min({was.BegX, was.BegY, was.EndX, was.EndY, SelBegX, SelBegY, SelEndX, SelEndY}) < 0)
     return false;
   // The window shows Before: nothing drew on the text area since, the rows are where they
   // were in the same selection colours, and no invalid area holds pixels that still await
@@ -247,30 +231,19 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
   const TViewSnapshot now = SnapshotView();
   const int rows = VisibleLineCount + 1;  // the last one partly visible
   // What a row shows: its text (none below the end of the text) and the columns of it that
-  // the selection marks, as GetLineAttrs marks them (To < From: none).
+  // the selection marks, as GetLineAttrs marks them.
   struct TRowPicture {
     const std::string* Text = nullptr;
-    int From = 0, To = -1;
+    TColumnSpan Selected;
     bool operator==(const TRowPicture& other) const {
-      return (Text && other.Text ? *Text == *other.Text : Text == other.Text) && From == other.From &&
-             To == other.To;
+      return (Text && other.Text ? *Text == *other.Text : Text == other.Text) && Selected == other.Selected;
     }
   };
   auto picture = [this](const TViewSnapshot& view, int row) {
     TRowPicture result;
     if (row >= static_cast<int>(view.Rows.size())) return result;
     result.Text = &view.Rows[static_cast<size_t>(row)];
-    if (!view.Selected) return result;
-    const int line = TopLine + row, n = static_cast<int>(result.Text->size());
-    if (view.SelBegY == line && line == view.SelEndY)
-      result.From = view.SelBegX, result.To = std::min(n - 1, view.SelEndX - 1);
-    else if (view.SelBegY == line)
-      result.From = view.SelBegX, result.To = n - 1;
-    else if (view.SelBegY < line && line < view.SelEndY)
-      result.From = 0, result.To = n - 1;
-    else if (view.SelEndY == line)
-      result.From = 0, result.To = std::min(n - 1, view.SelEndX - 1);
-    if (result.To < result.From) result.From = 0, result.To = -1;
+    result.Selected = view.Selection.SelectedColumns(TopLine + row, static_cast<int>(result.Text->size()));
     return result;
   };
   // The band of rows, from the bottom up, that show what the row delta lines above or below

@@ -235,7 +235,9 @@ TEST_F(MacroCommandsTest, HostEventsGetTheirArgumentsAndIdsAtBothEndsOfTheirRang
   Send(r);
   EXPECT_EQ(asked, 0) << "not read-only";
   memo->SetReadOnly(false);
-  memo->HasSelection = false;
+  TSelection unselected = memo->Selection();
+  unselected.Active = false;
+  memo->PutSelection(unselected);
   Caret(0, 1);
   Send(r.Down(VK_CONTROL).Tap('K').Tap('R').Up(VK_CONTROL));
   Send(r.Down(VK_CONTROL).Tap('K').Tap('R').Up(VK_CONTROL));
