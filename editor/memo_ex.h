@@ -283,11 +283,14 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void PaintLine(int Line, int FromCol, int ToCol);
   virtual void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol,
                             int ToCol, const std::string& ParagraphText, TLineAttrs& Attrs);
+  // True for a subclass whose GetLineAttrs colours a line by more than its text and its
+  // selected columns (its paragraph index, say): a repaint then never reuses moved pixels.
+  virtual bool HasCustomLineAttrs() const { return false; }
   void RepaintSelectionSpan();
   void PaintLinesFrom(int Line);
   int PaintParagraphLines(int Line);
   // What the text area shows, taken before a change that then repaints only the lines it
-  // changed (see RepaintChangedSince).
+  // changed (see TRepaint).
   struct TViewSnapshot {
     int TopLine = 0, LeftCol = 0, VisualLines = 0, Paragraphs = 0;
     int VisibleLineCount = 0, VisibleColCount = 0, ColumnCapacity = 0;
@@ -296,18 +299,33 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     unsigned PaintStamp = 0;        // FPaintStamp when it was taken
     std::vector<std::string> Rows;  // the text of the lines from TopLine on
   };
-  TViewSnapshot SnapshotView() const;
-  // The metrics and gutter brought up to date, and the same pixels as a whole repaint: the
-  // whole paragraphs of the lines whose text changed since Before are painted (down to the
-  // last visible line when the number of lines changed), or everything is invalidated when
-  // the view scrolled, the selection changed or a full repaint is due anyway.
-  void RepaintChangedSince(const TViewSnapshot& Before);
-  // The same pixels as a whole repaint after a change since Before, when the window still
-  // shows Before and each line's picture follows from its text and selected columns alone:
-  // the rows that show what they showed, moved by the change of the line count, are moved
-  // as pixels, and only the other rows that differ are painted. False, with nothing done,
-  // otherwise.
-  bool RepaintMovedRows(const TViewSnapshot& Before);
+  // The repaint of one edit that repaints itself (no update lock), its one entry point: what
+  // the window shows is taken when it is made, and the edit, once done, says what it changed.
+  // Each call paints at once; the edit fires TextChanged after it.
+  class TRepaint {
+   public:
+    // Snapshot false takes nothing (for a keystroke, which must stay cheap): lines that move
+    // are then painted, not moved as pixels.
+    explicit TRepaint(TCustomMemoEx& Memo, bool Snapshot = true);
+    // One paragraph (index Paragraph, holding line L) changed: its lines, and the lines below
+    // it too when its piece count is no longer OldPieceCount.
+    void Paragraph(int L, int Paragraph, int OldPieceCount);
+    // Paragraphs came or went at line L: new ranges and gutter, the lines from L's paragraph
+    // down.
+    void LinesFrom(int L);
+    // Anything (an undo step): the metrics and gutter brought up to date, and the same pixels
+    // as a whole repaint: the whole paragraphs of the lines whose text changed are painted
+    // (down to the last visible line when the number of lines changed), or everything is
+    // invalidated when the view scrolled, the selection changed or a full repaint is due.
+    void Changed();
+
+   private:
+    TCustomMemoEx& FMemo;
+    bool FTaken;
+    TViewSnapshot FBefore;
+    // The lines from L's paragraph down: moved as pixels when that can be done, else painted.
+    void LinesBelow(int L);
+  };
 
   // ======== view/scroll.cpp: scroll ranges, the view scroll, keeping the caret in view
 
@@ -618,17 +636,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void Run(TCommandState& State, const std::function<void()>& Operation);
   // ReplaceSelection(Text); the frame then places the caret without an undo record.
   void Replace(TCommandState& State, const std::string& Text);
-  // After paragraphs were added or removed at line L: new ranges, gutter, the lines from
-  // L's paragraph down repainted, TextChanged. Before: the view as the command found it.
-  void FullRepaintTail(int L, const TViewSnapshot& Before);
-  // After one paragraph (index Paragraph, holding line L) changed: its lines repainted, and
-  // the lines below too when its piece count is no longer OldPieceCount; TextChanged.
-  void ShortRepaintTail(int L, int Paragraph, int OldPieceCount, const TViewSnapshot& Before);
-  // ShortRepaintTail without its TextChanged (no Before: every line below is painted).
-  void RepaintParagraph(int L, int Paragraph, int OldPieceCount, const TViewSnapshot* Before = nullptr);
-  // The lines from L's paragraph down: RepaintMovedRows(Before) when it can, else
-  // PaintParagraphLines(L) and PaintLinesFrom below it.
-  void RepaintLinesBelow(int L, const TViewSnapshot* Before);
 
   // ---- edit/movement.cpp: the steps of the movement and selection commands
   void MoveSideways(TEditCommand Command, TCommandState& State);
@@ -673,6 +680,15 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // ======== view/paint.cpp
   // Some part of the window awaits its repaint (the pixels there are stale).
   bool PaintPending() const;
+  TViewSnapshot SnapshotView() const;
+  // TRepaint::Changed with its snapshot.
+  void RepaintChangedSince(const TViewSnapshot& Before);
+  // The same pixels as a whole repaint after a change since Before, when the window still
+  // shows Before and each line's picture follows from its text and selected columns alone:
+  // the rows that show what they showed, moved by the change of the line count, are moved
+  // as pixels, and only the other rows that differ are painted. False, with nothing done,
+  // otherwise.
+  bool RepaintMovedRows(const TViewSnapshot& Before);
   // ======== view/memo_core.cpp
   void SetCaretToCell(int X, int Y);
   void MeasureCells();

@@ -4,8 +4,8 @@
 
 #include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
-#include "editor/text/tabs.h"
 #include "editor/memo_ex.h"
+#include "editor/text/tabs.h"
 #include "platform/scope_guard.h"
 
 namespace {
@@ -100,8 +100,8 @@ void TCustomMemoEx::InsertAtCaretColumn(const TParagraphPos& Pos, const std::str
 // ---- Enter
 
 void TCustomMemoEx::BreakLine(TCommandState& State) {
-  // What the window shows: the repaint tail moves the pixels of the lines that only moved.
-  const TViewSnapshot before = SnapshotView();
+  // What the window shows: the repaint moves the pixels of the lines that only moved.
+  TRepaint repaint(*this);
   // Over a selection, the deletion and the break are one undo step.
   const bool replacing = HasSelection;
   if (replacing) BeginCompound();
@@ -167,13 +167,14 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
     State.X = 0;
     State.Y = lines.ParagraphPosToCaret(paragraph + 1, 0).Y;
   }
-  FullRepaintTail(CaretY, before);
+  repaint.LinesFrom(CaretY);
+  TextChanged();
 }
 
 // ---- Backspace and Delete
 
 void TCustomMemoEx::Backspace(TCommandState& State) {
-  const TViewSnapshot before = SnapshotView();
+  TRepaint repaint(*this);
   if (HasSelection) {
     Run(State, [this] { DeleteSelection(); });
     TextChanged();
@@ -207,7 +208,8 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     State.Y = caret.Y;
     AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
     State.UseCaretUndo = false;
-    ShortRepaintTail(State.Y, pos.Paragraph, pieces, before);
+    repaint.Paragraph(State.Y, pos.Paragraph, pieces);
+    TextChanged();
     return;
   }
   if (State.Y == 0) return;
@@ -222,7 +224,8 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     State.Y = caret.Y;
     AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
     State.UseCaretUndo = false;
-    FullRepaintTail(State.Y, before);
+    repaint.LinesFrom(State.Y);
+    TextChanged();
     return;
   }
   if (pos.Paragraph == 0) Complete();
@@ -230,7 +233,8 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
   const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph - 1, length);
   State.X = caret.X;
   State.Y = caret.Y;
-  FullRepaintTail(State.Y, before);
+  repaint.LinesFrom(State.Y);
+  TextChanged();
 }
 
 int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
@@ -259,7 +263,7 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
 }
 
 void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
-  const TViewSnapshot before = SnapshotView();
+  TRepaint repaint(*this);
   TEditorStrings& lines = *FLines;
   if (lines.VisualLineCount() == 0) lines.Add(std::string());
   if (HasSelection) {
@@ -279,7 +283,8 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
     State.X = caret.X;
     State.Y = caret.Y;
-    ShortRepaintTail(State.Y, pos.Paragraph, pieces, before);
+    repaint.Paragraph(State.Y, pos.Paragraph, pieces);
+    TextChanged();
     return;
   }
   if (State.Y < 0 || State.Y > lines.VisualLineCount() - 2) return;
@@ -302,7 +307,8 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     State.X = caret.X;
     State.Y = caret.Y;
   }
-  FullRepaintTail(CaretY, before);
+  repaint.LinesFrom(CaretY);
+  TextChanged();
 }
 
 // ---- word and line deletion

@@ -166,7 +166,8 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
     ++px;
   }
 
-  RepaintParagraph(CaretY, paragraph, oldPieces);
+  // No snapshot: a keystroke stays cheap, and lines below a rewrapped paragraph are painted.
+  TRepaint(*this, false).Paragraph(CaretY, paragraph, oldPieces);
   // The caret follows the text, onto the next visual line when the paragraph rewrapped.
   const TCaretPos caret = FLines->ParagraphPosToCaret(paragraph, px);
   PlaceCaret(caret.X, caret.Y);

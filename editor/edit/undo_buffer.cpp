@@ -66,8 +66,8 @@ void TUndoBuffer::Undo() {
   Undoing = true;
   // What the window shows now, so that only what the undo changes is painted again.
   const bool repaint = Editor->UpdateCount() == 0;
-  TCustomMemoEx::TViewSnapshot view;
-  if (repaint) view = Editor->SnapshotView();
+  std::optional<TCustomMemoEx::TRepaint> view;
+  if (repaint) view.emplace(*Editor);
 
   {
     // The records scroll the view to where they place the caret: the view only moves while
@@ -101,7 +101,7 @@ void TUndoBuffer::Undo() {
   }
   Undoing = false;
   if (repaint && Editor->UpdateCount() == 0) {
-    Editor->RepaintChangedSince(view);
+    view->Changed();
     Editor->TextChanged();
   }
 }

@@ -3,7 +3,6 @@
 // the line-range painters used after edits.
 #include <algorithm>
 #include <cstdlib>
-#include <typeinfo>
 
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
@@ -162,6 +161,46 @@ TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
   return view;
 }
 
+// ---- the repaint of an edit
+
+TCustomMemoEx::TRepaint::TRepaint(TCustomMemoEx& Memo, bool Snapshot) : FMemo(Memo), FTaken(Snapshot) {
+  if (FTaken) FBefore = FMemo.SnapshotView();
+}
+
+void TCustomMemoEx::TRepaint::Paragraph(int L, int Paragraph, int OldPieceCount) {
+  // A paragraph that now wraps into more or fewer lines moves every line below it.
+  if (Paragraph >= 0 && Paragraph < FMemo.FLines->Count() &&
+      FMemo.FLines->GetParagraph(Paragraph).PieceCount == OldPieceCount) {
+    FMemo.PaintParagraphLines(L);
+    return;
+  }
+  FMemo.UpdateMetrics(false, true);
+  LinesBelow(L);
+}
+
+void TCustomMemoEx::TRepaint::LinesFrom(int L) {
+  FMemo.UpdateMetrics(false, true);
+  LinesBelow(L);
+}
+
+void TCustomMemoEx::TRepaint::LinesBelow(int L) {
+  // The lines below keep their text, moved up or down: their pixels move with them where
+  // that shows what painting them would.
+  if (FTaken && FMemo.RepaintMovedRows(FBefore)) return;
+  const int last = FMemo.PaintParagraphLines(L);
+  FMemo.PaintLinesFrom(last + 1);
+}
+
+void TCustomMemoEx::TRepaint::Changed() {
+  if (FTaken) {
+    FMemo.RepaintChangedSince(FBefore);
+    return;
+  }
+  // Nothing to compare with: everything.
+  FMemo.UpdateMetrics(false, true);
+  if (FMemo.Showing() && FMemo.UpdateCount() == 0) FMemo.Invalidate();
+}
+
 void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   UpdateMetrics(false, true);
   if (!Showing() || UpdateCount() != 0) return;
@@ -212,10 +251,9 @@ bool TCustomMemoEx::PaintPending() const {
 bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
   if (UpdateCount() != 0 || !HandleAllocated() || FullRepaint || CellHeight <= 0) return false;
   // A line's picture follows from its text and the columns its selection marks only with
-  // the editor's own attributes (a handler or an override may colour by paragraph index or
-  // by anything else).
-  if (OnGetLineAttr || (typeid(*this) != typeid(TMemoEx) && typeid(*this) != typeid(TCustomMemoEx)))
-    return false;
+  // the editor's own attributes (a handler, or a subclass that says so, may colour by
+  // paragraph index or by anything else).
+  if (OnGetLineAttr || HasCustomLineAttrs()) return false;
   const TSelection& was = Before.Selection;
   if (std::min({was.BegX, was.BegY, was.EndX, was.EndY, SelBegX, SelBegY, SelEndX, SelEndY}) < 0)
     return false;

@@ -295,7 +295,7 @@ TEST_F(PaintTest, LinesMovedWhileTheSelectionChangesShowItWhereItNowStands) {
       memo->SetSelectionRange(c.before.begX, c.before.begY, c.before.endX, c.before.endY);
       memo->Invalidate();
       Repaint();
-      const TCustomMemoEx::TViewSnapshot before = memo->SnapshotView();
+      TCustomMemoEx::TRepaint repaint(*memo);
       const int offset = memo->Lines().ParagraphStartOffset(2);
       memo->ReplaceTextQuiet(offset, inserted ? 0 : 8, inserted ? "new\r\n" : "");
       TSelection after = memo->Selection();
@@ -304,7 +304,7 @@ TEST_F(PaintTest, LinesMovedWhileTheSelectionChangesShowItWhereItNowStands) {
       after.EndX = c.after.endX, after.EndY = c.after.endY;
       memo->PutSelection(after);
       memo->SelBackColor = c.selBack;
-      memo->RepaintChangedSince(before);
+      repaint.Changed();
       ExpectWholeRepaintPixels(what);
     }
   }
