@@ -16,6 +16,7 @@
 #include "editor/edit/key_map.h"
 #include "editor/text/editor_strings.h"
 #include "editor/text/store_editor.h"
+#include "editor/view/selection.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
 #include "platform/list_box.h"
@@ -166,7 +167,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int VisibleLineCount = 0;
   int CellWidth = 0;
   int CellHeight = 0;
-  int UpdateCount = 0;
+  // The update lock and the quiet holds together: while it is above 0 painting, invalidation
+  // and the line store's notifications wait.
+  int UpdateCount() const { return FUpdateDepth + FQuietHolds.Value(); }
   bool FullRepaint = false;
   int ColumnCapacity = 0;
   std::vector<bool> ColumnFlags;
@@ -177,14 +180,16 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool UndoGrouping = true;
   int CompoundDepth = 0;
 
-  // ---- selection state (positions in caret coordinates; the end is exclusive); the
-  // selection model itself is in view/selection.cpp
-  bool HasSelection = false;
-  int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
-  int SelAnchorX = 0, SelAnchorY = 0;
-  int PrevSelBegX = 0, PrevSelEndX = 0;
-  int RepaintFromLine = 0, RepaintToLine = 0;
-  bool SelBlock = false;
+  // ---- selection state (positions in caret coordinates; the end is exclusive): read-only
+  // views of the one selection value, which only view/selection.cpp writes
+  const TSelection& Selection() const { return FSelection; }
+  const bool& HasSelection = FSelection.Active;
+  const int &SelBegX = FSelection.BegX, &SelBegY = FSelection.BegY;
+  const int &SelEndX = FSelection.EndX, &SelEndY = FSelection.EndY;
+  const int &SelAnchorX = FSelection.AnchorX, &SelAnchorY = FSelection.AnchorY;
+  const int &PrevSelBegX = FSelection.PrevBegX, &PrevSelEndX = FSelection.PrevEndX;
+  const int &RepaintFromLine = FSelection.RepaintFromLine, &RepaintToLine = FSelection.RepaintToLine;
+  const bool& SelBlock = FSelection.Block;
 
   // ---- macro recording state (recorded by edit/execute.cpp)
   bool MacroRecording = false;
@@ -213,7 +218,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool IsLineValid(int Y) const;
   void SetColumnCapacity(int N) override;
   void RefreshView(bool ClearSelection);
-  void SetHasSelection(bool Value);
   void BookmarkAction(int Index, bool SetIt);
   void ExtendToCaret();
 
@@ -251,8 +255,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // ---- what the line store reads and calls
   bool GetWordWrap() const override { return FWordWrap; }
   int GetRightMargin() const override { return FRightMargin; }
-  int GetUpdateCount() const override { return UpdateCount; }
-  void SetUpdateCount(int value) override { UpdateCount = value; }
+  int GetUpdateCount() const override { return UpdateCount(); }
+  // Held (THoldCount::TScope) by the store's quiet forms and by the edits that repaint and
+  // notify themselves.
+  THoldCount& QuietHolds() override { return FQuietHolds; }
   int GetCaretX() const override { return CaretX; }
   int GetCaretY() const override { return CaretY; }
   bool IsLoading() const override { return TComponent::IsLoading(); }
@@ -277,39 +283,57 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void PaintLine(int Line, int FromCol, int ToCol);
   virtual void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol,
                             int ToCol, const std::string& ParagraphText, TLineAttrs& Attrs);
+  // True for a subclass whose GetLineAttrs colours a line by more than its text and its
+  // selected columns (its paragraph index, say): a repaint then never reuses moved pixels.
+  virtual bool HasCustomLineAttrs() const { return false; }
   void RepaintSelectionSpan();
   void PaintLinesFrom(int Line);
   int PaintParagraphLines(int Line);
   // What the text area shows, taken before a change that then repaints only the lines it
-  // changed (see RepaintChangedSince).
+  // changed (see TRepaint).
   struct TViewSnapshot {
     int TopLine = 0, LeftCol = 0, VisualLines = 0, Paragraphs = 0;
     int VisibleLineCount = 0, VisibleColCount = 0, ColumnCapacity = 0;
-    bool Selected = false, Block = false;
-    int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+    TSelection Selection;
     TColor SelForeColor = 0, SelBackColor = 0;
     unsigned PaintStamp = 0;        // FPaintStamp when it was taken
     std::vector<std::string> Rows;  // the text of the lines from TopLine on
   };
-  TViewSnapshot SnapshotView() const;
-  // The metrics and gutter brought up to date, and the same pixels as a whole repaint: the
-  // whole paragraphs of the lines whose text changed since Before are painted (down to the
-  // last visible line when the number of lines changed), or everything is invalidated when
-  // the view scrolled, the selection changed or a full repaint is due anyway.
-  void RepaintChangedSince(const TViewSnapshot& Before);
-  // The same pixels as a whole repaint after a change since Before, when the window still
-  // shows Before and each line's picture follows from its text and selected columns alone:
-  // the rows that show what they showed, moved by the change of the line count, are moved
-  // as pixels, and only the other rows that differ are painted. False, with nothing done,
-  // otherwise.
-  bool RepaintMovedRows(const TViewSnapshot& Before);
+  // The repaint of one edit that repaints itself (no update lock), its one entry point: what
+  // the window shows is taken when it is made, and the edit, once done, says what it changed.
+  // Each call paints at once; the edit fires TextChanged after it.
+  class TRepaint {
+   public:
+    // Snapshot false takes nothing (for a keystroke, which must stay cheap): lines that move
+    // are then painted, not moved as pixels.
+    explicit TRepaint(TCustomMemoEx& Memo, bool Snapshot = true);
+    // One paragraph (index Paragraph, holding line L) changed: its lines, and the lines below
+    // it too when its piece count is no longer OldPieceCount.
+    void Paragraph(int L, int Paragraph, int OldPieceCount);
+    // Paragraphs came or went at line L: new ranges and gutter, the lines from L's paragraph
+    // down.
+    void LinesFrom(int L);
+    // Anything (an undo step): the metrics and gutter brought up to date, and the same pixels
+    // as a whole repaint: the whole paragraphs of the lines whose text changed are painted
+    // (down to the last visible line when the number of lines changed), or everything is
+    // invalidated when the view scrolled, the selection changed or a full repaint is due.
+    void Changed();
+
+   private:
+    TCustomMemoEx& FMemo;
+    bool FTaken;
+    TViewSnapshot FBefore;
+    // The lines from L's paragraph down: moved as pixels when that can be done, else painted.
+    void LinesBelow(int L);
+  };
+
+  // ======== view/scroll.cpp: scroll ranges, the view scroll, keeping the caret in view
+
   // Sets TopLine (moving the pixels that stay visible) or LeftCol; tells OnScroll.
   void ScrollView(bool Vertical, int Position);
   // The bars' scroll event: the view follows every code that moves a bar (not a released
   // thumb, which its last drag step already followed, nor the end of a scroll).
   void HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos);
-
-  // ======== view/scroll.cpp: scroll ranges and keeping the caret in view
 
   void SetHorzRange(int Range);
   void SetVertRange(int Count);
@@ -327,6 +351,18 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void SelectTo(int X, int Y);
   // Removes the selection with an undo record and repaints its lines; nothing without one.
   void ClearSelection();
+  // The flag; SelectionChanged when it changes.
+  void SetHasSelection(bool Value);
+  // The writes below touch only the fields they name: no undo record, notification or
+  // repaint.
+  // Begin and end as given, in text order: a selection put back, or moved with its text.
+  void SetSelectionRange(int BegX, int BegY, int EndX, int EndY);
+  // The end as given; the lines repainted on removal become those of the selection.
+  void SetSelectionEnd(int X, int Y);
+  void SetSelectionAnchor(int X, int Y);
+  void SetSelectionBlock(bool Block);
+  // The whole value as given (a saved selection put back whole).
+  void PutSelection(const TSelection& Value);
 
   // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
 
@@ -568,8 +604,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The commands between begin-compound, begin-update and their ends: one undo step, one
   // repaint; the group is closed also when a command fails.
   void RunGrouped(std::initializer_list<TEditCommand> Commands);
-  // Runs Change with UpdateCount raised directly: the line store stays quiet, and the
-  // command repaints and notifies itself.
+  // Runs Change inside a quiet hold: the line store stays quiet, and the command repaints
+  // and notifies itself.
   void HoldUpdates(const std::function<void()>& Change);
   // Text inserted at the caret (already made to exist, Pos its paragraph position): into
   // the caret's line, or at Pos when the filling wrapped the line shorter than CaretX.
@@ -586,6 +622,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool CompletionKeyDown(uint16_t Key);
   // Tells the completion object of a character the key map's command typed or deleted.
   void CompletionKeyPressed(char Ch);
+
+  // ---- view/scroll.cpp
+  // The vertical scroll bar's position moved by Delta (clamped), and the view with it: the
+  // line scroll keys, the page keys and the wheel.
+  void ScrollViewBy(int Delta);
 
   // ---- view/mouse.cpp
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -605,17 +646,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void Run(TCommandState& State, const std::function<void()>& Operation);
   // ReplaceSelection(Text); the frame then places the caret without an undo record.
   void Replace(TCommandState& State, const std::string& Text);
-  // After paragraphs were added or removed at line L: new ranges, gutter, the lines from
-  // L's paragraph down repainted, TextChanged. Before: the view as the command found it.
-  void FullRepaintTail(int L, const TViewSnapshot& Before);
-  // After one paragraph (index Paragraph, holding line L) changed: its lines repainted, and
-  // the lines below too when its piece count is no longer OldPieceCount; TextChanged.
-  void ShortRepaintTail(int L, int Paragraph, int OldPieceCount, const TViewSnapshot& Before);
-  // ShortRepaintTail without its TextChanged (no Before: every line below is painted).
-  void RepaintParagraph(int L, int Paragraph, int OldPieceCount, const TViewSnapshot* Before = nullptr);
-  // The lines from L's paragraph down: RepaintMovedRows(Before) when it can, else
-  // PaintParagraphLines(L) and PaintLinesFrom below it.
-  void RepaintLinesBelow(int L, const TViewSnapshot* Before);
 
   // ---- edit/movement.cpp: the steps of the movement and selection commands
   void MoveSideways(TEditCommand Command, TCommandState& State);
@@ -640,8 +670,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // visual line Y; on a line that does not exist it stays, or goes to 0 with LineStart.
   enum class TNoLine : uint8_t { KeepColumn, LineStart };
   int KeepInsideLine(int X, int Y, TNoLine NoLine = TNoLine::KeepColumn) const;
-  // The vertical scroll bar's position moved by Delta (clamped), and the view with it.
-  void ScrollViewBy(int Delta);
 
   // ---- edit/typing.cpp
   // The character handler: drops the character of a key the key map took, and in a
@@ -668,6 +696,15 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // ======== view/paint.cpp
   // Some part of the window awaits its repaint (the pixels there are stale).
   bool PaintPending() const;
+  TViewSnapshot SnapshotView() const;
+  // TRepaint::Changed with its snapshot.
+  void RepaintChangedSince(const TViewSnapshot& Before);
+  // The same pixels as a whole repaint after a change since Before, when the window still
+  // shows Before and each line's picture follows from its text and selected columns alone:
+  // the rows that show what they showed, moved by the change of the line count, are moved
+  // as pixels, and only the other rows that differ are painted. False, with nothing done,
+  // otherwise.
+  bool RepaintMovedRows(const TViewSnapshot& Before);
   // ======== view/memo_core.cpp
   void SetCaretToCell(int X, int Y);
   void MeasureCells();
@@ -690,7 +727,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FCaretCreated = false;
   int FCaretHideDepth = 0;
   unsigned FPaintStamp = 0;   // counts what changed the text area's pixels (see SnapshotView)
-  int FUpdateDepth = 0;       // BeginUpdate calls not yet ended (UpdateCount also counts holds)
+  TSelection FSelection;      // the selection; written only in view/selection.cpp
+  int FUpdateDepth = 0;       // the update lock: BeginUpdate calls not yet ended
+  THoldCount FQuietHolds;     // the quiet holds: no notification, no EndUpdate work
   bool FBarsWaiting = false;  // ScrollTo moved a bar whose window waits for EndUpdate
 
   // ======== private members of the editing groups (each under its file's name)

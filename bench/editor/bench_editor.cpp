@@ -178,11 +178,15 @@ std::vector<TKeyCost> EditingKeyCosts(TMemoEx& memo, int paragraphs) {
   costs.push_back(TimeKey(memo, mcDelete, [&] { memo.PlaceCaret(2, y); }));
   costs.push_back(TimeKey(memo, mcTab, [&] {
     memo.PlaceCaret(0, y + 100);
-    memo.HasSelection = true;
-    memo.SelAnchorX = memo.SelBegX = 0, memo.SelAnchorY = memo.SelBegY = y;
-    memo.SelEndX = 0, memo.SelEndY = y + 100;
+    TSelection sel = memo.Selection();
+    sel.Active = true;
+    sel.AnchorX = sel.BegX = 0, sel.AnchorY = sel.BegY = y;
+    sel.EndX = 0, sel.EndY = y + 100;
+    memo.PutSelection(sel);
   }));
-  memo.HasSelection = false;
+  TSelection unselected = memo.Selection();
+  unselected.Active = false;
+  memo.PutSelection(unselected);
   return costs;
 }
 
@@ -301,10 +305,12 @@ void BenchCopy(TBench& bench, const std::string& large) {
   memo.SetText(large);
   Pump();
   const int last = memo.Lines().VisualLineCount() - 1;
-  memo.HasSelection = true;
-  memo.SelBegX = memo.SelBegY = 0;
-  memo.SelEndX = static_cast<int>(memo.Lines().GetLineText(last).size());
-  memo.SelEndY = last;
+  TSelection sel = memo.Selection();
+  sel.Active = true;
+  sel.BegX = sel.BegY = 0;
+  sel.EndX = static_cast<int>(memo.Lines().GetLineText(last).size());
+  sel.EndY = last;
+  memo.PutSelection(sel);
   // A copy this large makes its block when a reader first asks for it: the first read
   // after each copy, beside it.
   std::vector<double> firstReads;
@@ -327,7 +333,8 @@ void BenchCopy(TBench& bench, const std::string& large) {
   const double selected = Median(3, [&] { return Seconds([&] { text = memo.SelectedText(); }); });
   const double put =
       Median(3, [&] { return Seconds([&] { ClipboardPutText(memo.Handle(), text, DEFAULT_CHARSET); }); });
-  memo.HasSelection = false;
+  sel.Active = false;
+  memo.PutSelection(sel);
   Report("editor.copy.50MB.time", ours, baseline, "s");
   std::fprintf(stderr,
                "bench_editor: copy of %.1f MB: SelectedText %.3f s; the block made on the first read %.3f s; "

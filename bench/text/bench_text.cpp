@@ -67,12 +67,13 @@ class TBenchEditor : public TObject, public TStoreEditor {
  public:
   bool WordWrap = true;
   int RightMargin = 80;
-  int UpdateCount = 0;
+  int UpdateCount = 0;  // the editor's update lock, as a test sets it
+  THoldCount Holds;     // the quiet holds the store takes
   int ColumnCapacity = 512;
   bool GetWordWrap() const override { return WordWrap; }
   int GetRightMargin() const override { return RightMargin; }
-  int GetUpdateCount() const override { return UpdateCount; }
-  void SetUpdateCount(int value) override { UpdateCount = value; }
+  int GetUpdateCount() const override { return UpdateCount + Holds.Value(); }
+  THoldCount& QuietHolds() override { return Holds; }
   int GetCaretX() const override { return 0; }
   int GetCaretY() const override { return 0; }
   bool IsLoading() const override { return false; }

@@ -138,11 +138,8 @@ void TDeleteSelectedUndo::Undo() {
       },
       [&](const TDeleteSelectedUndo& record) { deleted.insert(0, record.Text); });
   Editor->ReplaceTextQuiet(SelOffset, 0, deleted);
-  Editor->SelBlock = SelBlock;
-  Editor->SelBegX = SelBegX;
-  Editor->SelBegY = SelBegY;
-  Editor->SelEndX = SelEndX;
-  Editor->SelEndY = SelEndY;
+  Editor->SetSelectionBlock(SelBlock);
+  Editor->SetSelectionRange(SelBegX, SelBegY, SelEndX, SelEndY);
   Editor->SetHasSelection(!oldest.Text.empty());
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
 }

@@ -4,8 +4,8 @@
 
 #include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
-#include "editor/text/tabs.h"
 #include "editor/memo_ex.h"
+#include "editor/text/tabs.h"
 #include "platform/scope_guard.h"
 
 namespace {
@@ -61,9 +61,8 @@ void TCustomMemoEx::RunGrouped(std::initializer_list<TEditCommand> Commands) {
 }
 
 void TCustomMemoEx::HoldUpdates(const std::function<void()>& Change) {
-  // The counter directly, without the work of EndUpdate: the command repaints and notifies.
-  ++UpdateCount;
-  auto release = Finally([this] { --UpdateCount; });
+  // Without the work of EndUpdate: the command repaints and notifies.
+  THoldCount::TScope hold(FQuietHolds);
   Change();
 }
 
@@ -84,8 +83,8 @@ void TCustomMemoEx::InsertAtCaretColumn(const TParagraphPos& Pos, const std::str
 // ---- Enter
 
 void TCustomMemoEx::BreakLine(TCommandState& State) {
-  // What the window shows: the repaint tail moves the pixels of the lines that only moved.
-  const TViewSnapshot before = SnapshotView();
+  // What the window shows: the repaint moves the pixels of the lines that only moved.
+  TRepaint repaint(*this);
   // Over a selection, the deletion and the break are one undo step.
   const bool replacing = HasSelection;
   if (replacing) BeginCompound();
@@ -151,13 +150,14 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
     State.X = 0;
     State.Y = lines.ParagraphPosToCaret(paragraph + 1, 0).Y;
   }
-  FullRepaintTail(CaretY, before);
+  repaint.LinesFrom(CaretY);
+  TextChanged();
 }
 
 // ---- Backspace and Delete
 
 void TCustomMemoEx::Backspace(TCommandState& State) {
-  const TViewSnapshot before = SnapshotView();
+  TRepaint repaint(*this);
   if (HasSelection) {
     Run(State, [this] { DeleteSelection(); });
     TextChanged();
@@ -191,7 +191,8 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     State.Y = caret.Y;
     AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
     State.UseCaretUndo = false;
-    ShortRepaintTail(State.Y, pos.Paragraph, pieces, before);
+    repaint.Paragraph(State.Y, pos.Paragraph, pieces);
+    TextChanged();
     return;
   }
   if (State.Y == 0) return;
@@ -206,7 +207,8 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     State.Y = caret.Y;
     AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
     State.UseCaretUndo = false;
-    FullRepaintTail(State.Y, before);
+    repaint.LinesFrom(State.Y);
+    TextChanged();
     return;
   }
   if (pos.Paragraph == 0) Complete();
@@ -214,7 +216,8 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
   const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph - 1, length);
   State.X = caret.X;
   State.Y = caret.Y;
-  FullRepaintTail(State.Y, before);
+  repaint.LinesFrom(State.Y);
+  TextChanged();
 }
 
 int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
@@ -243,7 +246,7 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
 }
 
 void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
-  const TViewSnapshot before = SnapshotView();
+  TRepaint repaint(*this);
   TEditorStrings& lines = *FLines;
   if (lines.VisualLineCount() == 0) lines.Add(std::string());
   if (HasSelection) {
@@ -263,7 +266,8 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
     State.X = caret.X;
     State.Y = caret.Y;
-    ShortRepaintTail(State.Y, pos.Paragraph, pieces, before);
+    repaint.Paragraph(State.Y, pos.Paragraph, pieces);
+    TextChanged();
     return;
   }
   if (State.Y < 0 || State.Y > lines.VisualLineCount() - 2) return;
@@ -286,7 +290,8 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     State.X = caret.X;
     State.Y = caret.Y;
   }
-  FullRepaintTail(CaretY, before);
+  repaint.LinesFrom(CaretY);
+  TextChanged();
 }
 
 // ---- word and line deletion

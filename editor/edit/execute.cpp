@@ -72,36 +72,6 @@ void TCustomMemoEx::Replace(TCommandState& State, const std::string& Text) {
   State.UseCaretUndo = false;
 }
 
-void TCustomMemoEx::FullRepaintTail(int L, const TViewSnapshot& Before) {
-  UpdateMetrics(false, true);
-  RepaintLinesBelow(L, &Before);
-  TextChanged();
-}
-
-void TCustomMemoEx::ShortRepaintTail(int L, int Paragraph, int OldPieceCount, const TViewSnapshot& Before) {
-  RepaintParagraph(L, Paragraph, OldPieceCount, &Before);
-  TextChanged();
-}
-
-void TCustomMemoEx::RepaintParagraph(int L, int Paragraph, int OldPieceCount, const TViewSnapshot* Before) {
-  // A paragraph that now wraps into more or fewer lines moves every line below it.
-  if (Paragraph >= 0 && Paragraph < FLines->Count() &&
-      FLines->GetParagraph(Paragraph).PieceCount == OldPieceCount) {
-    PaintParagraphLines(L);
-    return;
-  }
-  UpdateMetrics(false, true);
-  RepaintLinesBelow(L, Before);
-}
-
-void TCustomMemoEx::RepaintLinesBelow(int L, const TViewSnapshot* Before) {
-  // The lines below keep their text, moved up or down: their pixels move with them where
-  // that shows what painting them would.
-  if (Before && RepaintMovedRows(*Before)) return;
-  const int last = PaintParagraphLines(L);
-  PaintLinesFrom(last + 1);
-}
-
 // ---- macro playback
 
 void TCustomMemoEx::PlayMacro(const std::string& Macro) {

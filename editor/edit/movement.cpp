@@ -104,11 +104,6 @@ int TCustomMemoEx::KeepInsideLine(int X, int Y, TNoLine NoLine) const {
   return std::min(X, LineLength(Y));
 }
 
-void TCustomMemoEx::ScrollViewBy(int Delta) {
-  VertScrollBar->SetValue(2, VertScrollBar->Position + Delta);
-  ScrollView(true, VertScrollBar->Position);
-}
-
 // ---- column and line moves
 
 void TCustomMemoEx::MoveSideways(TEditCommand Command, TCommandState& State) {

@@ -144,7 +144,7 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
     PostCommand(Forward ? mcIndentBlock : mcUnindentBlock);
     return;
   }
-  const TViewSnapshot before = SnapshotView();
+  TRepaint repaint(*this);
   ExtendToCaret();
   State.X = SmartTabColumn(CaretX, CaretY, Forward, 0);
   if (!Forward || !FInsertMode) {
@@ -162,7 +162,8 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
   const TCaretPos caret = FLines->ParagraphPosToCaret(pos.Paragraph, pos.X + static_cast<int>(blanks.size()));
   State.X = caret.X;
   State.Y = caret.Y;
-  ShortRepaintTail(CaretY, pos.Paragraph, pieces, before);
+  repaint.Paragraph(CaretY, pos.Paragraph, pieces);
+  TextChanged();
 }
 
 void TCustomMemoEx::IndentBlock(bool Indent, TCommandState& State) {

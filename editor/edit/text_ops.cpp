@@ -132,8 +132,7 @@ int TCustomMemoEx::SelectionStart() const {
 void TCustomMemoEx::SetSelectionStart(int S) {
   SetHasSelection(true);
   const TCaretPos begin = OffsetToCaret(S - 1);
-  SelBegX = begin.X;
-  SelBegY = begin.Y;
+  SetSelectionRange(begin.X, begin.Y, SelEndX, SelEndY);
   PlaceCaret(SelBegX, SelBegY);
   SetSelectionLength(0);
   CenterLineIfHidden(SelBegY);
@@ -142,10 +141,7 @@ void TCustomMemoEx::SetSelectionStart(int S) {
 void TCustomMemoEx::SetSelectionLength(int N) {
   SetHasSelection(N > 0);
   const TCaretPos end = OffsetToCaret(SelectionStart() + N - 1);
-  SelEndX = end.X;
-  SelEndY = end.Y;
-  RepaintFromLine = SelBegY;
-  RepaintToLine = SelEndY;
+  SetSelectionEnd(end.X, end.Y);
   PlaceCaret(SelEndX, SelEndY);
   Invalidate();
 }
@@ -207,8 +203,7 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
   const int oldCount = std::max(last - first + 1, 0);
   const int newCount = static_cast<int>(replacement.size());
   const int common = std::min(oldCount, newCount);
-  ++UpdateCount;
-  auto release = Finally([this] { --UpdateCount; });
+  THoldCount::TScope hold(FQuietHolds);
   for (int i = 0; i < common; ++i) {
     const std::string_view line = replacement[static_cast<size_t>(i)];
     if (lines.Get(first + i) != line) lines.Put(first + i, std::string(line));
@@ -280,7 +275,7 @@ void TCustomMemoEx::DeleteSelection() {
   PlaceCaret(caret.X, caret.Y);
   TextChanged();
   UpdateMetrics(false, true);
-  if (UpdateCount == 0) Invalidate();
+  if (UpdateCount() == 0) Invalidate();
 }
 
 std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) {

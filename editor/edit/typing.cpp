@@ -59,10 +59,10 @@ void FillToCaret(TCustomMemoEx& memo) {
                        memo.SelEndY);
   memo.ExtendToCaret();
   const TCaretPos b = memo.OffsetToCaret(begin), e = memo.OffsetToCaret(end);
-  memo.SelBegX = b.X, memo.SelBegY = b.Y, memo.SelEndX = e.X, memo.SelEndY = e.Y;
+  memo.SetSelectionRange(b.X, b.Y, e.X, e.Y);
   if (anchored) {
     const TCaretPos a = memo.OffsetToCaret(anchor);
-    memo.SelAnchorX = a.X, memo.SelAnchorY = a.Y;
+    memo.SetSelectionAnchor(a.X, a.Y);
   }
 }
 }  // namespace
@@ -165,7 +165,8 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
     ++px;
   }
 
-  RepaintParagraph(CaretY, paragraph, oldPieces);
+  // No snapshot: a keystroke stays cheap, and lines below a rewrapped paragraph are painted.
+  TRepaint(*this, false).Paragraph(CaretY, paragraph, oldPieces);
   // The caret follows the text, onto the next visual line when the paragraph rewrapped.
   const TCaretPos caret = FLines->ParagraphPosToCaret(paragraph, px);
   PlaceCaret(caret.X, caret.Y);

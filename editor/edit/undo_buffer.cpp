@@ -1,5 +1,6 @@
 #include "editor/edit/undo_buffer.h"
 
+#include <optional>
 #include <typeinfo>
 
 #include "editor/edit/edit_undo.h"
@@ -30,11 +31,8 @@ void TCaretUndo::Redo() { throw EMemoExError(SRedoNotImplemented); }
 
 void TSelectUndo::Undo() {
   Editor->SetHasSelection(SelBegX != SelEndX || SelBegY != SelEndY);
-  Editor->SelBegX = SelBegX;
-  Editor->SelBegY = SelBegY;
-  Editor->SelEndX = SelEndX;
-  Editor->SelEndY = SelEndY;
-  Editor->SelBlock = SelBlock;
+  Editor->SetSelectionRange(SelBegX, SelBegY, SelEndX, SelEndY);
+  Editor->SetSelectionBlock(SelBlock);
   Editor->PlaceCaret(CaretX, CaretY);
 }
 
@@ -67,17 +65,15 @@ void TUndoBuffer::Undo() {
   } undoing{Undoing};
   Undoing = true;
   // What the window shows now, so that only what the undo changes is painted again.
-  const bool repaint = Editor->UpdateCount == 0;
-  TCustomMemoEx::TViewSnapshot view;
-  if (repaint) view = Editor->SnapshotView();
+  const bool repaint = Editor->UpdateCount() == 0;
+  std::optional<TCustomMemoEx::TRepaint> view;
+  if (repaint) view.emplace(*Editor);
 
   {
     // The records scroll the view to where they place the caret: the view only moves while
     // they run (no paint of a half-undone text), and the step is painted once, below.
-    if (repaint) ++Editor->UpdateCount;
-    auto hold = Finally([this, repaint] {
-      if (repaint) --Editor->UpdateCount;
-    });
+    std::optional<THoldCount::TScope> hold;
+    if (repaint) hold.emplace(Editor->QuietHolds());
     int depth = 0;
     const std::type_info* kind = &typeid(*Current());
     auto passesThrough = [](const TUndo& record) {
@@ -104,8 +100,8 @@ void TUndoBuffer::Undo() {
     }
   }
   Undoing = false;
-  if (repaint && Editor->UpdateCount == 0) {
-    Editor->RepaintChangedSince(view);
+  if (repaint && Editor->UpdateCount() == 0) {
+    view->Changed();
     Editor->TextChanged();
   }
 }

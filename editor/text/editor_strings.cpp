@@ -29,29 +29,10 @@ bool TEditorStrings::WordWrap() const { return Editor != nullptr && Editor->GetW
 int TEditorStrings::RightMargin() const { return Editor != nullptr ? Editor->GetRightMargin() : 80; }
 
 int TEditorStrings::EditorUpdateCount() const {
-  return Editor != nullptr ? Editor->GetUpdateCount() : FOwnUpdateCount;
+  return Editor != nullptr ? Editor->GetUpdateCount() : FOwnHolds.Value();
 }
 
-void TEditorStrings::SetEditorUpdateCount(int Value) {
-  if (Editor != nullptr)
-    Editor->SetUpdateCount(Value);
-  else
-    FOwnUpdateCount = Value;
-}
-
-// Holds the editor's update counter raised for one scope, also when an exception passes.
-class TEditorStrings::THeldCount {
- public:
-  explicit THeldCount(TEditorStrings& store) : FStore(store) {
-    FStore.SetEditorUpdateCount(FStore.EditorUpdateCount() + 1);
-  }
-  ~THeldCount() { FStore.SetEditorUpdateCount(FStore.EditorUpdateCount() - 1); }
-  THeldCount(const THeldCount&) = delete;
-  THeldCount& operator=(const THeldCount&) = delete;
-
- private:
-  TEditorStrings& FStore;
-};
+THoldCount& TEditorStrings::QuietHolds() { return Editor != nullptr ? Editor->QuietHolds() : FOwnHolds; }
 
 TEditorStrings::~TEditorStrings() { OnBeforeChange = nullptr; }
 
@@ -339,7 +320,7 @@ std::string TEditorStrings::GetTextStr() const {
 }
 void TEditorStrings::SetTextStr(const std::string& Value) {
   {
-    THeldCount hold(*this);
+    THoldCount::TScope hold(QuietHolds());
     TStrings::SetTextStr(Value);
   }
   if (EditorUpdateCount() == 0 && Editor != nullptr) {
@@ -373,7 +354,7 @@ void TEditorStrings::Changing() {
 
 void TEditorStrings::LoadFromFile(const std::string& FileName) {
   {
-    THeldCount hold(*this);
+    THoldCount::TScope hold(QuietHolds());
     TStrings::LoadFromFile(FileName);
     if (OnAfterLoad) OnAfterLoad(Editor != nullptr ? Editor->AsSender() : nullptr);
   }
@@ -774,7 +755,7 @@ void TEditorStrings::GrowItems() {
 }
 
 void TEditorStrings::ExtendToCaret() {
-  THeldCount hold(*this);
+  THoldCount::TScope hold(QuietHolds());
   if (Editor == nullptr) return;
   const int caretY = Editor->GetCaretY();
   const int caretX = Editor->GetCaretX();
@@ -799,16 +780,16 @@ void TEditorStrings::ExtendToCaret() {
 // The editor's own whole-text stores (undo, for one) come through here: the text is kept
 // byte for byte, NUL bytes included (only the public assignment stops at a NUL).
 void TEditorStrings::SetTextQuiet(const std::string& Value) {
-  THeldCount hold(*this);
+  THoldCount::TScope hold(QuietHolds());
   AssignText(Value);
 }
 
 void TEditorStrings::PutLineTextQuiet(int Line, const std::string& S) {
-  THeldCount hold(*this);
+  THoldCount::TScope hold(QuietHolds());
   PutLineText(Line, S);
 }
 
 void TEditorStrings::PutQuiet(int Index, const std::string& S) {
-  THeldCount hold(*this);
+  THoldCount::TScope hold(QuietHolds());
   Put(Index, S);
 }

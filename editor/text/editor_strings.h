@@ -205,8 +205,8 @@ class TEditorStrings : public TStrings {
   bool WordWrap() const;
   int RightMargin() const;
   int EditorUpdateCount() const;
-  void SetEditorUpdateCount(int Value);
-  class THeldCount;
+  // The holds a quiet or bulk operation takes for its length: the editor's, or the store's own.
+  THoldCount& QuietHolds();
 
   // Blocks keep at most about this many paragraphs and bytes of text (a longer paragraph
   // has a block of its own); an edit moves at most one block's text.
@@ -276,7 +276,7 @@ class TEditorStrings : public TStrings {
   int FCount = 0;  // paragraphs in use
   int FVisualLineCount = 0;
   long long FTextLength = 0;    // GetTextLength
-  int FOwnUpdateCount = 0;      // the update counter while there is no editor
+  THoldCount FOwnHolds;         // the quiet holds while there is no editor
   std::vector<uint32_t> FCuts;  // scratch of the wrap: the cut positions
   // Scratch of a bulk fill: the wrapped entries (paragraph, first cut) and their cuts.
   std::vector<uint32_t> FFillWrapped;

@@ -5,14 +5,36 @@
 
 class TObject;
 
+// A count of nested quiet holds. Only its scope object raises it, so every hold ends, also
+// when an exception leaves the scope.
+class THoldCount {
+ public:
+  int Value() const { return FValue; }
+  class TScope {
+   public:
+    explicit TScope(THoldCount& count) : FCount(count) { ++FCount.FValue; }
+    ~TScope() { --FCount.FValue; }
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+   private:
+    THoldCount& FCount;
+  };
+
+ private:
+  int FValue = 0;
+};
+
 class TStoreEditor {
  public:
   virtual bool GetWordWrap() const = 0;
   virtual int GetRightMargin() const = 0;
-  // The editor's update counter. The store raises and lowers it directly (not through the
-  // editor's BeginUpdate/EndUpdate) around its quiet and bulk operations.
+  // The editor's update count: its update lock and its quiet holds together. The store
+  // stays silent while it is above 0.
   virtual int GetUpdateCount() const = 0;
-  virtual void SetUpdateCount(int value) = 0;
+  // The editor's quiet holds: the store holds them (not BeginUpdate/EndUpdate) around its
+  // quiet and bulk operations, so the editor repaints and notifies itself.
+  virtual THoldCount& QuietHolds() = 0;
   virtual int GetCaretX() const = 0;
   virtual int GetCaretY() const = 0;
   // True while the editor is being loaded from a stored form description.

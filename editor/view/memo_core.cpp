@@ -105,8 +105,7 @@ void TCustomMemoEx::SetLines(const TStrings& value) {
   if (&value != FLines.get()) {
     // Copied as one change: the store stays silent until the copy is complete.
     {
-      ++UpdateCount;
-      auto release = Finally([this] { --UpdateCount; });
+      THoldCount::TScope hold(FQuietHolds);
       FLines->Clear();
       for (int i = 0; i < value.Count(); ++i) FLines->AddObject(value.Strings(i), value.Objects(i));
     }
@@ -238,16 +237,14 @@ bool TCustomMemoEx::IsLineValid(int Y) const { return Y >= 0 && Y < FLines->Visu
 
 // ---- update lock
 
-void TCustomMemoEx::BeginUpdate() {
-  ++UpdateCount;
-  ++FUpdateDepth;
-}
+void TCustomMemoEx::BeginUpdate() { ++FUpdateDepth; }
 
 void TCustomMemoEx::EndUpdate() {
-  if (UpdateCount == 0) return;
-  if (FUpdateDepth > 0) --FUpdateDepth;
-  if (--UpdateCount > 0) {
-    // The last update ended inside a hold of the counter: the bars get their place now.
+  // Without a BeginUpdate to end (also inside a quiet hold, which only its scope ends).
+  if (FUpdateDepth == 0) return;
+  --FUpdateDepth;
+  if (UpdateCount() > 0) {
+    // The last update ended inside a quiet hold: the bars get their place now.
     if (FUpdateDepth == 0) ApplyWaitingBars();
     return;
   }
@@ -262,7 +259,7 @@ void TCustomMemoEx::EndUpdate() {
 void TCustomMemoEx::RefreshView(bool ClearSelection) {
   if (ClearSelection) SetHasSelection(false);
   UpdateMetrics(false, true);
-  if (Showing() && UpdateCount == 0) Invalidate();
+  if (Showing() && UpdateCount() == 0) Invalidate();
 }
 
 // ---- caret
@@ -299,7 +296,7 @@ void TCustomMemoEx::MoveCaret(int X, int Y) {
   if (X == CaretX && Y == CaretY) return;
   AddUndo<TCaretUndo>(this, CaretX, CaretY);
   PlaceCaret(X, Y);
-  if (UpdateCount == 0) StatusChanged();
+  if (UpdateCount() == 0) StatusChanged();
 }
 
 // The system caret exists while the editor has the focus. Hiding nests (a paint inside a
@@ -342,14 +339,6 @@ void TCustomMemoEx::BookmarkAction(int Index, bool SetIt) {
     JumpTo(mark.X, mark.Y);
   }
   GutterChanged();
-}
-
-// ---- selection flag
-
-void TCustomMemoEx::SetHasSelection(bool Value) {
-  if (Value == HasSelection) return;
-  HasSelection = Value;
-  SelectionChanged();
 }
 
 // ---- notifications

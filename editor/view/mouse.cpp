@@ -4,7 +4,6 @@
 #include "editor/completion/completion.h"
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
-#include "editor/view/scroll_bar.h"
 #include "platform/menus.h"
 #include "platform/scope_guard.h"
 
@@ -260,8 +259,7 @@ void TCustomMemoEx::WheelScroll(int WheelDelta) {
   SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
   // "One screen at a time" is a page of the view.
   const int step = lines == WHEEL_PAGESCROLL ? std::max(VisibleLineCount, 1) : static_cast<int>(lines);
-  VertScrollBar->SetValue(2, VertScrollBar->Position + (WheelDelta > 0 ? -step : step));
-  ScrollView(true, VertScrollBar->Position);
+  ScrollViewBy(WheelDelta > 0 ? -step : step);
 }
 
 void TCustomMemoEx::DoContextPopup(POINT MousePos, bool& Handled) {

@@ -1,15 +1,12 @@
 // Painting: one visual line at a time through a bitmap one cell high, runs of equal
 // attributes drawn with one fill and one string, the right-margin line, the paint handler,
-// the line-range painters used after edits, and view scrolling.
+// the line-range painters used after edits.
 #include <algorithm>
 #include <cstdlib>
-#include <typeinfo>
 
 #include "editor/memo_ex.h"
 #include "editor/view/editor_client.h"
 #include "editor/view/gutter.h"
-#include "editor/view/scroll_bar.h"
-#include "platform/scope_guard.h"
 
 void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int, int,
                                  const std::string& ParagraphText, TLineAttrs& Attrs) {
@@ -19,22 +16,11 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
     SelAttrs.resize(static_cast<size_t>(count));
   }
   std::fill(SelAttrs.begin(), SelAttrs.end(), false);
-  if (HasSelection) {
-    // Marks columns a through b of this visual line; nothing when either end falls outside.
-    auto markSelected = [&](int a, int b) {
-      const int from = LineStart + a, to = LineStart + b;
-      if (from >= AttrCount || to >= AttrCount || b < a || from < 0) return;
-      std::fill(SelAttrs.begin() + from, SelAttrs.begin() + to + 1, true);
-    };
-    const int n = LineLength;
-    if (SelBegY == Line && Line == SelEndY) {
-      markSelected(SelBegX, std::min(n - 1, SelEndX - 1));
-    } else {
-      if (SelBegY == Line) markSelected(SelBegX, n - 1);
-      if (SelBegY < Line && Line < SelEndY) markSelected(0, n - 1);
-      if (SelEndY == Line) markSelected(0, std::min(n - 1, SelEndX - 1));
-    }
-  }
+  // The selected columns of this visual line; nothing when either end falls outside.
+  const TColumnSpan selected = FSelection.SelectedColumns(Line, LineLength);
+  const int from = LineStart + selected.From, to = LineStart + selected.To;
+  if (!selected.Empty() && from >= 0 && from < AttrCount && to < AttrCount)
+    std::fill(SelAttrs.begin() + from, SelAttrs.begin() + to + 1, true);
   // The system colours, whatever the editor's Color: a host colours text through the event.
   const TCharAttr defaultAttr{clWindowText, clWindow, 0, 0};
   Attrs.assign(static_cast<size_t>(AttrCount), defaultAttr);
@@ -48,7 +34,7 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
 }
 
 void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
-  if (Line < TopLine || Line > TopLine + VisibleLineCount || UpdateCount > 0) return;
+  if (Line < TopLine || Line > TopLine + VisibleLineCount || UpdateCount() > 0) return;
   if (!HandleAllocated() || CellWidth <= 0 || CellHeight <= 0) return;
   if (FromCol < LeftCol) FromCol = LeftCol;
   if (ToCol < 0 || ToCol > LeftCol + VisibleColCount) ToCol = LeftCol + VisibleColCount;
@@ -129,7 +115,7 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
 }
 
 void TCustomMemoEx::Paint() {
-  if (UpdateCount > 0) return;
+  if (UpdateCount() > 0) return;
   if (CellWidth <= 0 || CellHeight <= 0) return;
   UpdateCaret(false);
   RECT clip = Canvas().ClipRect();
@@ -168,24 +154,59 @@ TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
   view.TopLine = TopLine, view.LeftCol = LeftCol, view.VisualLines = FLines->VisualLineCount();
   view.VisibleLineCount = VisibleLineCount, view.VisibleColCount = VisibleColCount;
   view.ColumnCapacity = ColumnCapacity, view.PaintStamp = FPaintStamp, view.Paragraphs = FLines->Count();
-  view.Selected = HasSelection, view.Block = SelBlock;
-  view.SelBegX = SelBegX, view.SelBegY = SelBegY, view.SelEndX = SelEndX, view.SelEndY = SelEndY;
+  view.Selection = FSelection;
   view.SelForeColor = SelForeColor, view.SelBackColor = SelBackColor;
   const int last = std::min(LastVisibleLine + 1, view.VisualLines - 1);
   for (int l = std::max(TopLine, 0); l <= last; ++l) view.Rows.push_back(FLines->GetLineText(l));
   return view;
 }
 
+// ---- the repaint of an edit
+
+TCustomMemoEx::TRepaint::TRepaint(TCustomMemoEx& Memo, bool Snapshot) : FMemo(Memo), FTaken(Snapshot) {
+  if (FTaken) FBefore = FMemo.SnapshotView();
+}
+
+void TCustomMemoEx::TRepaint::Paragraph(int L, int Paragraph, int OldPieceCount) {
+  // A paragraph that now wraps into more or fewer lines moves every line below it.
+  if (Paragraph >= 0 && Paragraph < FMemo.FLines->Count() &&
+      FMemo.FLines->GetParagraph(Paragraph).PieceCount == OldPieceCount) {
+    FMemo.PaintParagraphLines(L);
+    return;
+  }
+  FMemo.UpdateMetrics(false, true);
+  LinesBelow(L);
+}
+
+void TCustomMemoEx::TRepaint::LinesFrom(int L) {
+  FMemo.UpdateMetrics(false, true);
+  LinesBelow(L);
+}
+
+void TCustomMemoEx::TRepaint::LinesBelow(int L) {
+  // The lines below keep their text, moved up or down: their pixels move with them where
+  // that shows what painting them would.
+  if (FTaken && FMemo.RepaintMovedRows(FBefore)) return;
+  const int last = FMemo.PaintParagraphLines(L);
+  FMemo.PaintLinesFrom(last + 1);
+}
+
+void TCustomMemoEx::TRepaint::Changed() {
+  if (FTaken) {
+    FMemo.RepaintChangedSince(FBefore);
+    return;
+  }
+  // Nothing to compare with: everything.
+  FMemo.UpdateMetrics(false, true);
+  if (FMemo.Showing() && FMemo.UpdateCount() == 0) FMemo.Invalidate();
+}
+
 void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   UpdateMetrics(false, true);
-  if (!Showing() || UpdateCount != 0) return;
+  if (!Showing() || UpdateCount() != 0) return;
   if (RepaintMovedRows(Before)) return;
   const TViewSnapshot now = SnapshotView();
-  const bool sameSelection =
-      now.Selected == Before.Selected &&
-      (!now.Selected ||
-       (now.Block == Before.Block && now.SelBegX == Before.SelBegX && now.SelBegY == Before.SelBegY &&
-        now.SelEndX == Before.SelEndX && now.SelEndY == Before.SelEndY));
+  const bool sameSelection = now.Selection.SameRange(Before.Selection);
   if (FullRepaint || now.TopLine != Before.TopLine || now.LeftCol != Before.LeftCol || !sameSelection) {
     Invalidate();
     return;
@@ -228,14 +249,13 @@ bool TCustomMemoEx::PaintPending() const {
 }
 
 bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
-  if (UpdateCount != 0 || !HandleAllocated() || FullRepaint || CellHeight <= 0) return false;
+  if (UpdateCount() != 0 || !HandleAllocated() || FullRepaint || CellHeight <= 0) return false;
   // A line's picture follows from its text and the columns its selection marks only with
-  // the editor's own attributes (a handler or an override may colour by paragraph index or
-  // by anything else).
-  if (OnGetLineAttr || (typeid(*this) != typeid(TMemoEx) && typeid(*this) != typeid(TCustomMemoEx)))
-    return false;
-  if (std::min({Before.SelBegX, Before.SelBegY, Before.SelEndX, Before.SelEndY, SelBegX, SelBegY, SelEndX,
-                SelEndY}) < 0)
+  // the editor's own attributes (a handler, or a subclass that says so, may colour by
+  // paragraph index or by anything else).
+  if (OnGetLineAttr || HasCustomLineAttrs()) return false;
+  const TSelection& was = Before.Selection;
+  if (std::min({was.BegX, was.BegY, was.EndX, was.EndY, SelBegX, SelBegY, SelEndX, SelEndY}) < 0)
     return false;
   // The window shows Before: nothing drew on the text area since, the rows are where they
   // were in the same selection colours, and no invalid area holds pixels that still await
@@ -249,30 +269,19 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
   const TViewSnapshot now = SnapshotView();
   const int rows = VisibleLineCount + 1;  // the last one partly visible
   // What a row shows: its text (none below the end of the text) and the columns of it that
-  // the selection marks, as GetLineAttrs marks them (To < From: none).
+  // the selection marks, as GetLineAttrs marks them.
   struct TRowPicture {
     const std::string* Text = nullptr;
-    int From = 0, To = -1;
+    TColumnSpan Selected;
     bool operator==(const TRowPicture& other) const {
-      return (Text && other.Text ? *Text == *other.Text : Text == other.Text) && From == other.From &&
-             To == other.To;
+      return (Text && other.Text ? *Text == *other.Text : Text == other.Text) && Selected == other.Selected;
     }
   };
   auto picture = [this](const TViewSnapshot& view, int row) {
     TRowPicture result;
     if (row >= static_cast<int>(view.Rows.size())) return result;
     result.Text = &view.Rows[static_cast<size_t>(row)];
-    if (!view.Selected) return result;
-    const int line = TopLine + row, n = static_cast<int>(result.Text->size());
-    if (view.SelBegY == line && line == view.SelEndY)
-      result.From = view.SelBegX, result.To = std::min(n - 1, view.SelEndX - 1);
-    else if (view.SelBegY == line)
-      result.From = view.SelBegX, result.To = n - 1;
-    else if (view.SelBegY < line && line < view.SelEndY)
-      result.From = 0, result.To = n - 1;
-    else if (view.SelEndY == line)
-      result.From = 0, result.To = std::min(n - 1, view.SelEndX - 1);
-    if (result.To < result.From) result.From = 0, result.To = -1;
+    result.Selected = view.Selection.SelectedColumns(TopLine + row, static_cast<int>(result.Text->size()));
     return result;
   };
   // The band of rows, from the bottom up, that show what the row delta lines above or below
@@ -306,78 +315,4 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
   }
   UpdateCaret(true);
   return true;
-}
-
-void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
-  if (UpdateCount != 0) {
-    (Vertical ? TopLine : LeftCol) = Position;
-  } else {
-    UpdateCaret(false);
-    if (Vertical) {
-      const int old = TopLine;
-      TopLine = Position;
-      const int dy = (old - Position) * CellHeight;
-      if (HandleAllocated()) {
-        ++FPaintStamp;
-        if (std::abs(dy) < Client->TextHeight()) {
-          // Move the pixels that stay visible; only the uncovered strip is repainted.
-          RECT rect = Client->TextRect();
-          rect.bottom = rect.top + (VisibleLineCount + 1) * CellHeight;
-          if (PaintPending()) {
-            // A pending invalid area must move with the pixels; the paint cycle follows.
-            ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
-            if (OnPaintGutter) Gutter->Paint();
-            Update();
-          } else {
-            // Nothing pending: move the canvas's pixels and paint the uncovered strip at
-            // once, without the cost of a paint cycle. The paint message still goes
-            // through WindowProc (with the canvas's DC clipped to the strip), so a hook
-            // and the gutter event see what the paint cycle would show them.
-            RECT uncovered{};
-            HDC dc = Canvas().Handle();
-            ScrollDC(dc, 0, dy, &rect, &rect, nullptr, &uncovered);
-            if (OnPaintGutter) Gutter->Paint();
-            if (!IsRectEmpty(&uncovered)) {
-              HRGN saved = CreateRectRgn(0, 0, 0, 0);
-              const bool clipped = GetClipRgn(dc, saved) == 1;
-              auto restore = Finally([&] {
-                SelectClipRgn(dc, clipped ? saved : nullptr);
-                DeleteObject(saved);
-              });
-              IntersectClipRect(dc, uncovered.left, uncovered.top, uncovered.right, uncovered.bottom);
-              Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
-            }
-          }
-        } else {
-          InvalidateRect(FHandle, nullptr, FALSE);
-          Update();
-        }
-      }
-    } else {
-      LeftCol = Position;
-      Invalidate();
-    }
-  }
-  LastVisibleLine = TopLine + VisibleLineCount - 1;
-  LastVisibleCol = LeftCol + VisibleColCount - 1;
-  if (UpdateCount == 0) UpdateCaret(true);
-  if (OnScroll) OnScroll(this);
-}
-
-// The bar stores Pos after this; the view moves with it for every code that moves the bar.
-// A released thumb stands where its last drag step already took the view, and the end of a
-// scroll moves nothing.
-void TCustomMemoEx::HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos) {
-  switch (ScrollCode) {
-    case SB_LINEUP:
-    case SB_LINEDOWN:
-    case SB_PAGEUP:
-    case SB_PAGEDOWN:
-    case SB_THUMBTRACK:
-    // Top and bottom (the bar's own menu) too: left out, the bar would show an end while
-    // the view stayed, and the next step would jump from that end.
-    case SB_TOP:
-    case SB_BOTTOM: ScrollView(Sender == VertScrollBar.get(), Pos); break;
-    default: break;
-  }
 }

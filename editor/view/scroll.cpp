@@ -1,8 +1,13 @@
-// The editor's side of its scroll bars: ranges from the metrics, positions from the view.
+// The editor's side of its scroll bars and the view scroll: ranges from the metrics,
+// positions from the view, the view moved by the bars, the keys and the wheel.
 #include <algorithm>
+#include <cstdlib>
 
 #include "editor/memo_ex.h"
+#include "editor/view/editor_client.h"
+#include "editor/view/gutter.h"
 #include "editor/view/scroll_bar.h"
+#include "platform/scope_guard.h"
 
 void TCustomMemoEx::SetHorzRange(int Range) {
   if (Range == LastHorzRange) return;
@@ -59,4 +64,85 @@ void TCustomMemoEx::ApplyWaitingBars() {
   FBarsWaiting = false;
   HorzScrollBar->SetValue(2, HorzScrollBar->Position);
   VertScrollBar->SetValue(2, VertScrollBar->Position);
+}
+
+// ---- the view scroll
+
+void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
+  if (UpdateCount() != 0) {
+    (Vertical ? TopLine : LeftCol) = Position;
+  } else {
+    UpdateCaret(false);
+    if (Vertical) {
+      const int old = TopLine;
+      TopLine = Position;
+      const int dy = (old - Position) * CellHeight;
+      if (HandleAllocated()) {
+        ++FPaintStamp;
+        if (std::abs(dy) < Client->TextHeight()) {
+          // Move the pixels that stay visible; only the uncovered strip is repainted.
+          RECT rect = Client->TextRect();
+          rect.bottom = rect.top + (VisibleLineCount + 1) * CellHeight;
+          if (PaintPending()) {
+            // A pending invalid area must move with the pixels; the paint cycle follows.
+            ScrollWindowEx(FHandle, 0, dy, &rect, &rect, nullptr, nullptr, SW_INVALIDATE);
+            if (OnPaintGutter) Gutter->Paint();
+            Update();
+          } else {
+            // Nothing pending: move the canvas's pixels and paint the uncovered strip at
+            // once, without the cost of a paint cycle. The paint message still goes
+            // through WindowProc (with the canvas's DC clipped to the strip), so a hook
+            // and the gutter event see what the paint cycle would show them.
+            RECT uncovered{};
+            HDC dc = Canvas().Handle();
+            ScrollDC(dc, 0, dy, &rect, &rect, nullptr, &uncovered);
+            if (OnPaintGutter) Gutter->Paint();
+            if (!IsRectEmpty(&uncovered)) {
+              HRGN saved = CreateRectRgn(0, 0, 0, 0);
+              const bool clipped = GetClipRgn(dc, saved) == 1;
+              auto restore = Finally([&] {
+                SelectClipRgn(dc, clipped ? saved : nullptr);
+                DeleteObject(saved);
+              });
+              IntersectClipRect(dc, uncovered.left, uncovered.top, uncovered.right, uncovered.bottom);
+              Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+            }
+          }
+        } else {
+          InvalidateRect(FHandle, nullptr, FALSE);
+          Update();
+        }
+      }
+    } else {
+      LeftCol = Position;
+      Invalidate();
+    }
+  }
+  LastVisibleLine = TopLine + VisibleLineCount - 1;
+  LastVisibleCol = LeftCol + VisibleColCount - 1;
+  if (UpdateCount() == 0) UpdateCaret(true);
+  if (OnScroll) OnScroll(this);
+}
+
+// The bar stores Pos after this; the view moves with it for every code that moves the bar.
+// A released thumb stands where its last drag step already took the view, and the end of a
+// scroll moves nothing.
+void TCustomMemoEx::HandleScrollBar(TObject* Sender, uint8_t ScrollCode, int& Pos) {
+  switch (ScrollCode) {
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN:
+    case SB_THUMBTRACK:
+    // Top and bottom (the bar's own menu) too: left out, the bar would show an end while
+    // the view stayed, and the next step would jump from that end.
+    case SB_TOP:
+    case SB_BOTTOM: ScrollView(Sender == VertScrollBar.get(), Pos); break;
+    default: break;
+  }
+}
+
+void TCustomMemoEx::ScrollViewBy(int Delta) {
+  VertScrollBar->SetValue(2, VertScrollBar->Position + Delta);
+  ScrollView(true, VertScrollBar->Position);
 }

@@ -60,7 +60,7 @@ void TCustomMemoEx::FontChanged() {
 }
 
 void TCustomMemoEx::Invalidate() {
-  if (IsLoading() || UpdateCount > 0) return;
+  if (IsLoading() || UpdateCount() > 0) return;
   if (FHandle) InvalidateRect(FHandle, nullptr, FALSE);
 }
 

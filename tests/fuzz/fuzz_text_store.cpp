@@ -57,7 +57,7 @@ class TInput {
 void Check(TRecordingEditor& ed, const Reference& ref) {
   const TEditorStrings& store = ed.Lines;
   const int count = static_cast<int>(ref.paragraphs.size());
-  Require(ed.UpdateCount == 0, "update counter not restored", ed.UpdateCount);
+  Require(ed.GetUpdateCount() == 0, "update counter not restored", ed.GetUpdateCount());
   Require(store.Count() == count, "Count", store.Count(), count);
   Require(store.Text() == ref.Text(), "Text");
   Require(store.GetTextLength() == static_cast<int>(ref.Text().size()), "GetTextLength");

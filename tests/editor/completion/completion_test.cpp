@@ -545,7 +545,7 @@ TEST_F(CompletionFlowTest, ReadOnlyEditorNeverCompletes) {
 TEST_F(CompletionFlowTest, InvalidModeRaisesAndLeavesEverything) {
   SetTextAndCaret("alp#");
   completion().SetMode(static_cast<TCompletionMode>(7));
-  const int updateCount = memo->UpdateCount;
+  const int updateCount = memo->UpdateCount();
   const int records = memo->UndoBuffer().Count();
   try {
     completion().CompleteWith("alpha");
@@ -554,7 +554,7 @@ TEST_F(CompletionFlowTest, InvalidModeRaisesAndLeavesEverything) {
     EXPECT_STREQ(e.what(), "Invalid MemoEx Completion Mode");
   }
   EXPECT_EQ(memo->Text(), "alp\r\n");
-  EXPECT_EQ(memo->UpdateCount, updateCount);
+  EXPECT_EQ(memo->UpdateCount(), updateCount);
   EXPECT_EQ(memo->UndoBuffer().Count(), records);
 }
 

@@ -52,8 +52,10 @@ class ClipboardTest : public EditorFixture {
     PutRaw(CF_TEXT, "sentinel");
   }
   void Select(int begX, int begY, int endX, int endY) {
-    memo->HasSelection = true;
-    memo->SelBegX = begX, memo->SelBegY = begY, memo->SelEndX = endX, memo->SelEndY = endY;
+    TSelection sel = memo->Selection();
+    sel.Active = true;
+    sel.BegX = begX, sel.BegY = begY, sel.EndX = endX, sel.EndY = endY;
+    memo->PutSelection(sel);
     memo->PlaceCaret(endX, endY);
   }
   // A window message as another program sends it; the posted command runs in the loop.

@@ -35,9 +35,11 @@ class CommandFixture : public EditorFixture {
   }
   void Caret(int x, int y) { memo->PlaceCaret(x, y); }
   void Select(int begX, int begY, int endX, int endY) {
-    memo->HasSelection = true;
-    memo->SelAnchorX = memo->SelBegX = begX, memo->SelAnchorY = memo->SelBegY = begY;
-    memo->SelEndX = endX, memo->SelEndY = endY;
+    TSelection sel = memo->Selection();
+    sel.Active = true;
+    sel.AnchorX = sel.BegX = begX, sel.AnchorY = sel.BegY = begY;
+    sel.EndX = endX, sel.EndY = endY;
+    memo->PutSelection(sel);
     memo->PlaceCaret(endX, endY);
   }
   std::vector<std::string> VisualLines() {

@@ -125,8 +125,10 @@ TEST_F(EditUndoTest, UndoBringsBackTextWithNulBytesExactly) {
   const std::string original = memo->Lines().Text();
   memo->PlaceCaret(1, 0);
   memo->InsertTextAtCaret("one\r\ntwo");
-  memo->HasSelection = true;
-  memo->SelBegX = 0, memo->SelBegY = 1, memo->SelEndX = 2, memo->SelEndY = 2;
+  TSelection sel = memo->Selection();
+  sel.Active = true;
+  sel.BegX = 0, sel.BegY = 1, sel.EndX = 2, sel.EndY = 2;
+  memo->PutSelection(sel);
   memo->DeleteSelection();
   UndoStep();
   UndoStep();

@@ -96,7 +96,7 @@ TEST_F(ExecuteTest, PlayMacroDecodesLowByteFirstAndIsOneUndoStep) {
   memo->PlayMacro(Encode({600, 600}) + "x");  // five characters: two commands
   EXPECT_EQ(editor().Commands, (std::vector<TEditCommand>{600, 600}));
   EXPECT_EQ(memo->CaretX, 2);
-  EXPECT_EQ(memo->UpdateCount, 0);
+  EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(memo->CompoundDepth, 0);
   EXPECT_EQ(typeid(*memo->UndoBuffer().Items(before)), typeid(TBeginCompoundUndo));
   EXPECT_EQ(typeid(*memo->UndoBuffer().Items(memo->UndoBuffer().Count() - 1)), typeid(TEndCompoundUndo));
@@ -114,7 +114,7 @@ TEST_F(ExecuteTest, ErrorLeavesTheFrameAndGroupsAndTheEditorGoesOn) {
   EXPECT_THROW(memo->ExecuteCommand(603), std::runtime_error);
   EXPECT_THROW(memo->PlayMacro(Encode({600, 603, 600})), std::runtime_error);
   EXPECT_EQ(memo->CaretX, 1) << "playback stops at the failing command";
-  EXPECT_EQ(memo->UpdateCount, 0);
+  EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(memo->CompoundDepth, 0);
   memo->ExecuteCommand(600);
   EXPECT_EQ(memo->CaretX, 2);

@@ -96,7 +96,7 @@ TEST_F(MacroCommandsTest, RecordedMacroReplaysAtAnotherPlaceAsOneUndoStep) {
   Caret(0, 2);
   Keys('P', 1, true);
   EXPECT_EQ(Paragraphs(), (Lines{"  alpha", "    ", "beta", "    ", "gamma"}));
-  EXPECT_EQ(memo->UpdateCount, 0);
+  EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(memo->CompoundDepth, 0);
   Keys('Z', 1, true);
   EXPECT_EQ(Paragraphs(), (Lines{"  alpha", "    ", "beta", "gamma"})) << "the whole playback is one step";
@@ -160,11 +160,11 @@ TEST_F(MacroCommandsTest, GroupingCommandsNestAndWorkReadOnly) {
   const int records = memo->UndoBuffer().Count();
   for (TEditCommand c : {mcBeginCompound, mcBeginUpdate}) Command(c);
   EXPECT_EQ(memo->CompoundDepth, 1);
-  EXPECT_EQ(memo->UpdateCount, 1);
+  EXPECT_EQ(memo->UpdateCount(), 1);
   const int changesBefore = changes;
   for (TEditCommand c : {mcEndUpdate, mcEndCompound}) Command(c);
   EXPECT_EQ(memo->CompoundDepth, 0);
-  EXPECT_EQ(memo->UpdateCount, 0);
+  EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(changes, changesBefore + 1) << "the outermost end of the update notifies";
   EXPECT_EQ(memo->UndoBuffer().Count(), records + 2);
   EXPECT_EQ(memo->CaretX, 2);
@@ -235,7 +235,9 @@ TEST_F(MacroCommandsTest, HostEventsGetTheirArgumentsAndIdsAtBothEndsOfTheirRang
   Send(r);
   EXPECT_EQ(asked, 0) << "not read-only";
   memo->SetReadOnly(false);
-  memo->HasSelection = false;
+  TSelection unselected = memo->Selection();
+  unselected.Active = false;
+  memo->PutSelection(unselected);
   Caret(0, 1);
   Send(r.Down(VK_CONTROL).Tap('K').Tap('R').Up(VK_CONTROL));
   Send(r.Down(VK_CONTROL).Tap('K').Tap('R').Up(VK_CONTROL));

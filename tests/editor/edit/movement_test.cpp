@@ -214,7 +214,7 @@ TEST_F(MovementTest, SelectAllCoversTheTextAndIsEmptyOnAnEmptyText) {
   Run({mcSelectAll});
   EXPECT_EQ(Selection(), (std::vector<int>{0, 0, 5, 2}));
   EXPECT_EQ(Caret(), (std::vector<int>{5, 2}));
-  EXPECT_EQ(memo->UpdateCount, 0);
+  EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(memo->CompoundDepth, 0);
 
   memo->SetText("");

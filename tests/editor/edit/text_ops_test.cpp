@@ -16,8 +16,10 @@ class TextOpsTest : public EditorFixture {
     memo->OnChange = [this](TObject*) { ++changes; };
   }
   void Select(int begX, int begY, int endX, int endY) {
-    memo->HasSelection = true;
-    memo->SelBegX = begX, memo->SelBegY = begY, memo->SelEndX = endX, memo->SelEndY = endY;
+    TSelection sel = memo->Selection();
+    sel.Active = true;
+    sel.BegX = begX, sel.BegY = begY, sel.EndX = endX, sel.EndY = endY;
+    memo->PutSelection(sel);
   }
   // One undo step as the undo command takes it.
   void UndoStep() {
@@ -122,7 +124,9 @@ TEST_F(TextOpsTest, SelectedTextCases) {
     Select(c.bx, c.by, c.ex, c.ey);
     EXPECT_EQ(memo->SelectedText(), c.text) << c.bx << "," << c.by << " - " << c.ex << "," << c.ey;
   }
-  memo->HasSelection = false;
+  TSelection unselected = memo->Selection();
+  unselected.Active = false;
+  memo->PutSelection(unselected);
   EXPECT_EQ(memo->SelectedText(), "");
   EXPECT_EQ(memo->SelectionLength(), 0);
   memo->PlaceCaret(9, 1);

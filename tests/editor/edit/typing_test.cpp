@@ -96,9 +96,11 @@ TEST_F(TypingTest, PaddingBeforeASelectionOnWrappedTextKeepsItOnItsText) {
     memo->SetText(text);
     memo->ClearUndo();
     ASSERT_EQ(memo->Lines().GetLineText(2), "eeee ffff");
-    memo->HasSelection = true;
-    memo->SelAnchorX = memo->SelBegX = 0, memo->SelAnchorY = memo->SelBegY = 2;
-    memo->SelEndX = 4, memo->SelEndY = 2;
+    TSelection sel = memo->Selection();
+    sel.Active = true;
+    sel.AnchorX = sel.BegX = 0, sel.AnchorY = sel.BegY = 2;
+    sel.EndX = 4, sel.EndY = 2;
+    memo->PutSelection(sel);
     memo->PlaceCaret(25, 0);
     Type(c.typed);
     EXPECT_EQ(memo->Lines().Get(0), c.paragraph) << c.name;

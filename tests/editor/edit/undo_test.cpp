@@ -197,7 +197,9 @@ TEST_F(UndoTest, SelectionRecordsRestoreSelectionAndCaret) {
   memo->SetText("abcdef\r\nghi");
   memo->PlaceCaret(1, 0);
   AddUndo<TSelectUndo>(memo.get(), 1, 0, false, 1, 0, 4, 1);
-  memo->HasSelection = false;
+  TSelection unselected = memo->Selection();
+  unselected.Active = false;
+  memo->PutSelection(unselected);
   memo->PlaceCaret(0, 1);
   int selectionChanges = 0;
   memo->OnSelectionChange = [&](TObject*) { ++selectionChanges; };

@@ -105,7 +105,7 @@ TEST(LineStore, WholeTextAssignmentClearsUndoPlacesCaretAndFiresNoChange) {
   ed.Lines.SetTextStr("a\r\nb");
   EXPECT_EQ(ed.TakeCalls(), (Calls{"MoveCaret(0,0)", "ClearUndo", "LinesChanged", "PlaceCaret(0,0)"}));
   EXPECT_EQ(beforeChange, 0);
-  EXPECT_EQ(ed.UpdateCount, 0);
+  EXPECT_EQ(ed.GetUpdateCount(), 0);
 }
 
 TEST(LineStore, WholeTextAssignmentInsideAnOuterUpdateOnlyReplacesTheText) {
@@ -113,7 +113,7 @@ TEST(LineStore, WholeTextAssignmentInsideAnOuterUpdateOnlyReplacesTheText) {
   ed.UpdateCount = 1;
   ed.Lines.SetTextStr("x\r\ny\r\n");
   EXPECT_EQ(ed.TakeCalls(), (Calls{"MoveCaret(0,0)"}));
-  EXPECT_EQ(ed.UpdateCount, 1);
+  EXPECT_EQ(ed.GetUpdateCount(), 1);
   EXPECT_EQ(Paragraphs(ed.Lines), (std::vector<std::string>{"x", "y"}));
 }
 
@@ -245,7 +245,7 @@ TEST(LineStore, RangeErrorsNameTheNumberAndChangeNothing) {
     EXPECT_EQ(ed.Lines.VisualLineCount(), 3) << c.name;
     EXPECT_EQ(ed.TakeCalls(), Calls{}) << c.name;
     EXPECT_EQ(beforeChange, 0) << c.name;
-    EXPECT_EQ(ed.UpdateCount, 0) << c.name;
+    EXPECT_EQ(ed.GetUpdateCount(), 0) << c.name;
   }
 }
 
@@ -452,7 +452,7 @@ TEST(LineStore, ExtendToCaretAddsLinesAndBlanksWithTheirUndoRecords) {
     ed.Lines.ExtendToCaret();
     EXPECT_EQ(ed.TakeCalls(), c.calls) << c.name;  // no notification: the counter is held
     EXPECT_EQ(ed.Lines.Text(), c.after) << c.name;
-    EXPECT_EQ(ed.UpdateCount, 0) << c.name;
+    EXPECT_EQ(ed.GetUpdateCount(), 0) << c.name;
   }
 }
 
@@ -481,10 +481,10 @@ TEST(LineStore, QuietFormsSendNothingAndRestoreTheCounterAlsoOnErrors) {
   EXPECT_EQ(Paragraphs(ed.Lines), (std::vector<std::string>{"p", "q", "r"}));
   EXPECT_THROW(ed.Lines.PutQuiet(3, "x"), EStringListError);
   EXPECT_THROW(ed.Lines.PutLineTextQuiet(-1, "x"), EStringListError);
-  EXPECT_EQ(ed.UpdateCount, 0);
+  EXPECT_EQ(ed.GetUpdateCount(), 0);
   ed.CaretY = -1;  // no such line: GetLineText fails inside ExtendToCaret
   EXPECT_THROW(ed.Lines.ExtendToCaret(), EStringListError);
-  EXPECT_EQ(ed.UpdateCount, 0);
+  EXPECT_EQ(ed.GetUpdateCount(), 0);
 }
 
 TEST(LineStore, BeginUpdateNestsAndNotifiesOnTheOutermostTransitions) {

@@ -114,7 +114,7 @@ TEST_F(StoreFiles, LoadFiresOnAfterLoadBeforeOnChangeAndKeepsTheUndoBuffer) {
   ed.Lines.LoadFromFile(path);
   EXPECT_EQ(ed.TakeCalls(), (Calls{"MoveCaret(0,0)", "OnAfterLoad", "LinesChanged", "OnChange(Lines)"}));
   EXPECT_EQ(sender, &ed);
-  EXPECT_EQ(ed.UpdateCount, 0);
+  EXPECT_EQ(ed.GetUpdateCount(), 0);
   EXPECT_EQ(Paragraphs(), (std::vector<std::string>{"x", "y"}));
 }
 
@@ -134,14 +134,14 @@ TEST_F(StoreFiles, AMissingFileRaisesAnErrorNamingItAndLeavesTheStoreAsItWas) {
   EXPECT_FALSE(loaded);
   EXPECT_EQ(ed.Lines.Text(), "keep\r\nme\r\n");
   EXPECT_EQ(ed.TakeCalls(), Calls{});
-  EXPECT_EQ(ed.UpdateCount, 0);
+  EXPECT_EQ(ed.GetUpdateCount(), 0);
 }
 
 TEST_F(StoreFiles, AFolderCannotBeLoadedAndTheStoreStaysAsItWas) {
   ed.Lines.SetTextStr("keep");
   EXPECT_THROW(ed.Lines.LoadFromFile(dir.string()), Exception);  // open or read fails
   EXPECT_EQ(ed.Lines.Text(), "keep\r\n");
-  EXPECT_EQ(ed.UpdateCount, 0);
+  EXPECT_EQ(ed.GetUpdateCount(), 0);
 }
 
 TEST_F(StoreFiles, SaveFiresOnBeforeSaveFirstWithTheEditorAsSender) {

@@ -246,7 +246,7 @@ class Runner {
   }
 
   void Compare() {
-    ASSERT_EQ(ed.UpdateCount, 0);
+    ASSERT_EQ(ed.GetUpdateCount(), 0);
     ASSERT_TRUE(StoreInvariants(store, ref.wordWrap, ref.margin));
     const int count = static_cast<int>(ref.paragraphs.size());
     ASSERT_EQ(store.Count(), count);

@@ -12,7 +12,8 @@ class TRecordingEditor : public TObject, public TStoreEditor {
  public:
   bool WordWrap = true;
   int RightMargin = 80;
-  int UpdateCount = 0;
+  int UpdateCount = 0;  // the editor's update lock, as a test sets it
+  THoldCount Holds;     // the quiet holds the store takes
   int CaretX = 0;
   int CaretY = 0;
   bool Loading = false;
@@ -26,8 +27,8 @@ class TRecordingEditor : public TObject, public TStoreEditor {
 
   bool GetWordWrap() const override { return WordWrap; }
   int GetRightMargin() const override { return RightMargin; }
-  int GetUpdateCount() const override { return UpdateCount; }
-  void SetUpdateCount(int value) override { UpdateCount = value; }
+  int GetUpdateCount() const override { return UpdateCount + Holds.Value(); }
+  THoldCount& QuietHolds() override { return Holds; }
   int GetCaretX() const override { return CaretX; }
   int GetCaretY() const override { return CaretY; }
   bool IsLoading() const override { return Loading; }

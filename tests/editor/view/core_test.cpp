@@ -122,7 +122,7 @@ TEST_F(CoreTest, UpdateLockNotifiesOnlyAtTheOutermostEnd) {
   int changes = 0;
   memo->OnChange = [&](TObject*) { ++changes; };
   memo->EndUpdate();
-  EXPECT_EQ(memo->UpdateCount, 0);
+  EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(changes, 0) << "EndUpdate without BeginUpdate does nothing";
   memo->BeginUpdate();
   memo->BeginUpdate();

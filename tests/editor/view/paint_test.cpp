@@ -53,7 +53,7 @@ TEST_F(PaintTest, SelectionColoursCoverTheSelectedCharactersOnly) {
   };
   const COLORREF selBack = Rgb(memo->SelBackColor);
   for (const Case& c : cases) {
-    memo->SelBegX = c.begX, memo->SelBegY = c.begY, memo->SelEndX = c.endX, memo->SelEndY = c.endY;
+    memo->SetSelectionRange(c.begX, c.begY, c.endX, c.endY);
     memo->SetHasSelection(true);
     memo->Invalidate();
     Repaint();
@@ -292,18 +292,19 @@ TEST_F(PaintTest, LinesMovedWhileTheSelectionChangesShowItWhereItNowStands) {
       memo->SetText(text);
       memo->SelBackColor = clHighlight;
       memo->SetHasSelection(c.before.on);
-      memo->SelBegX = c.before.begX, memo->SelBegY = c.before.begY;
-      memo->SelEndX = c.before.endX, memo->SelEndY = c.before.endY;
+      memo->SetSelectionRange(c.before.begX, c.before.begY, c.before.endX, c.before.endY);
       memo->Invalidate();
       Repaint();
-      const TCustomMemoEx::TViewSnapshot before = memo->SnapshotView();
+      TCustomMemoEx::TRepaint repaint(*memo);
       const int offset = memo->Lines().ParagraphStartOffset(2);
       memo->ReplaceTextQuiet(offset, inserted ? 0 : 8, inserted ? "new\r\n" : "");
-      memo->HasSelection = c.after.on;
-      memo->SelBegX = c.after.begX, memo->SelBegY = c.after.begY;
-      memo->SelEndX = c.after.endX, memo->SelEndY = c.after.endY;
+      TSelection after = memo->Selection();
+      after.Active = c.after.on;
+      after.BegX = c.after.begX, after.BegY = c.after.begY;
+      after.EndX = c.after.endX, after.EndY = c.after.endY;
+      memo->PutSelection(after);
       memo->SelBackColor = c.selBack;
-      memo->RepaintChangedSince(before);
+      repaint.Changed();
       ExpectWholeRepaintPixels(what);
     }
   }

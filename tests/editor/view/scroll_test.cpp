@@ -64,12 +64,13 @@ TEST_F(ScrollRangeTest, InsideAnUpdateTheBarWaitsForItsEnd) {
   memo->EndUpdate();
   EXPECT_EQ(Info(SB_VERT).nPos, 38);
 
-  ++memo->UpdateCount;  // a hold, as the line store's quiet setters take it
-  memo->BeginUpdate();
-  memo->PlaceCaret(0, 0);
-  memo->EndUpdate();
-  EXPECT_EQ(Info(SB_VERT).nPos, 0);
-  --memo->UpdateCount;
+  {
+    THoldCount::TScope hold(memo->QuietHolds());  // as the line store's quiet setters take it
+    memo->BeginUpdate();
+    memo->PlaceCaret(0, 0);
+    memo->EndUpdate();
+    EXPECT_EQ(Info(SB_VERT).nPos, 0);
+  }
   // Without an update the bar moves at once.
   memo->PlaceCaret(0, 99);
   EXPECT_EQ(Info(SB_VERT).nPos, memo->TopLine);
