@@ -311,6 +311,7 @@ void TCustomMemoEx::PlaceCaret(int X, int Y) {
   if (moved) {
     if (OnSetCaretPos) OnSetCaretPos(this, X, Y);
     StatusChanged();
+    NotifyAccess(TAccessEvent::SelectionChanged);
   }
 }
 
@@ -376,6 +377,7 @@ void TCustomMemoEx::SetHasSelection(bool Value) {
 void TCustomMemoEx::TextChanged() {
   if (OnChange) OnChange(this);
   StatusChanged();
+  NotifyAccess(TAccessEvent::TextChanged);
 }
 
 void TCustomMemoEx::LinesChanged() { RefreshView(true); }
@@ -392,6 +394,7 @@ void TCustomMemoEx::StatusChanged() {
 void TCustomMemoEx::SelectionChanged() {
   if (IsLoading()) return;
   if (OnSelectionChange) OnSelectionChange(this);
+  NotifyAccess(TAccessEvent::SelectionChanged);
 }
 
 void TCustomMemoEx::ClipboardChanged() {
