@@ -9,7 +9,12 @@ void TCustomMemoEx::TProviderRelease::operator()(TEditorProvider* Provider) cons
 }
 
 TEditorProvider& TCustomMemoEx::AccessProvider() {
-  if (!FAccessProvider) FAccessProvider.reset(TEditorProvider::Create(*this));
+  if (!FAccessProvider) {
+    // The provider asks for its calls on this thread's apartment (COM threading): the
+    // window's thread joins a single-threaded one unless it has one already.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    FAccessProvider.reset(TEditorProvider::Create(*this));
+  }
   return *FAccessProvider;
 }
 

@@ -92,7 +92,8 @@ ULONG TEditorProvider::Release() {
 
 HRESULT TEditorProvider::get_ProviderOptions(ProviderOptions* pRetVal) {
   if (pRetVal == nullptr) return E_POINTER;
-  *pRetVal = ProviderOptions_ServerSideProvider;
+  *pRetVal =
+      static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
   return S_OK;
 }
 

@@ -45,7 +45,8 @@ inline constexpr HRESULT UIA_E_INVALIDOPERATION = static_cast<HRESULT>(0x8013150
 
 enum ProviderOptions : int {
   ProviderOptions_ClientSideProvider = 1 << 0,
-  ProviderOptions_ServerSideProvider = 1 << 1
+  ProviderOptions_ServerSideProvider = 1 << 1,
+  ProviderOptions_UseComThreading = 1 << 5
 };
 enum SupportedTextSelection : int { SupportedTextSelection_None = 0, SupportedTextSelection_Single = 1 };
 enum TextPatternRangeEndpoint : int { TextPatternRangeEndpoint_Start = 0, TextPatternRangeEndpoint_End = 1 };
