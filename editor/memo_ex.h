@@ -3,7 +3,7 @@
 // store of editor/text. TCustomMemoEx is declared here once, as a table of contents: each
 // group of members names the file that defines it, in view/ (core, window, painting,
 // scrolling, selection, mouse), edit/ (commands, keys, typing, text operations,
-// clipboard, undo) and completion/.
+// clipboard, undo), completion/ and access/ (what assistive technology reads).
 #include <windows.h>
 
 #include <array>
@@ -24,6 +24,7 @@
 
 class TCompletion;
 class TControlScrollBar;
+class TEditorProvider;
 class TEditorClient;
 class TGutter;
 class TUndoBuffer;
@@ -273,6 +274,20 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void WndProc(TMessage& message) override;
   void Invalidate() override;
   void PostCommand(TEditCommand Command);
+
+  // ======== access/editor_access.cpp: what assistive technology reads (UI Automation)
+
+  // The name assistive technology reads for the editor; empty: the component's Name.
+  std::string AccessibleName;
+  // The editor's provider, made on the first request; kept until the window goes.
+  TEditorProvider& AccessProvider();
+  // WM_GETOBJECT: true, with the answer in the message, when the provider was asked for.
+  bool AnswerAccessRequest(TMessage& Message);
+  // The window goes: the provider is disconnected from its clients and let go.
+  void ReleaseAccessProvider();
+  // Tells listening clients what changed (nothing while no client asked for the provider).
+  enum class TAccessEvent { TextChanged, SelectionChanged, FocusChanged };
+  void NotifyAccess(TAccessEvent Event);
 
   // ======== view/paint.cpp: painting
 
@@ -765,6 +780,12 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ---- completion/completion.cpp
   std::unique_ptr<TCompletion> FCompletion;
+
+  // ---- access/editor_access.cpp: the provider's owning reference (disconnects, then releases)
+  struct TProviderRelease {
+    void operator()(TEditorProvider* Provider) const;
+  };
+  std::unique_ptr<TEditorProvider, TProviderRelease> FAccessProvider;
 };
 
 // The editor control as the host uses it.

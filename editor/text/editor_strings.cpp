@@ -42,6 +42,21 @@ void TEditorStrings::CheckIndex(int Index) const {
 
 // ---- Blocks ----
 
+void TEditorStrings::Report(const TSpan& Span) const {
+  if (Watcher != nullptr && (Span.Removed != 0 || Span.Inserted != 0))
+    Watcher->TextReplaced(Span.Offset, Span.Removed, Span.Inserted);
+}
+
+TEditorStrings::TSpan TEditorStrings::SpanOf(int Offset, std::string_view Old, std::string_view New) {
+  const size_t shorter = std::min(Old.size(), New.size());
+  size_t head = 0;
+  while (head < shorter && Old[head] == New[head]) ++head;
+  size_t tail = 0;
+  while (tail < shorter - head && Old[Old.size() - 1 - tail] == New[New.size() - 1 - tail]) ++tail;
+  return {Offset + static_cast<int>(head), static_cast<int>(Old.size() - head - tail),
+          static_cast<int>(New.size() - head - tail)};
+}
+
 const TBlockTree& TEditorStrings::Tree() const {
   if (!FTreeValid) {
     FTree.Build(FBlocks);
@@ -76,11 +91,12 @@ TEditorStrings::TPlace TEditorStrings::Find(int Index, bool ReadsText) const {
   TBlockSums before;
   const auto atOrBefore = [Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; };
   const int block =
-      ReadsText ? Tree().SearchHinted(atOrBefore, before,
-                                      [Index](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
-                                        TParagraphBlock::PrefetchParagraphText(hint, own, Index - at.Paragraphs);
-                                      })
-                : Tree().Search(atOrBefore, before);
+      ReadsText
+          ? Tree().SearchHinted(atOrBefore, before,
+                                [Index](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
+                                  TParagraphBlock::PrefetchParagraphText(hint, own, Index - at.Paragraphs);
+                                })
+          : Tree().Search(atOrBefore, before);
   FLast = {block, before};
   return {block, Index - before.Paragraphs, before};
 }
@@ -243,6 +259,7 @@ void TEditorStrings::LoadLines(std::string_view Value) {
   ReleaseCuts();
   FBlocks.shrink_to_fit();  // the guess above is too high for a text of long paragraphs
   Restructured();
+  Report({0, 0, GetTextLength()});
 }
 
 void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* Lines, size_t N,
@@ -278,17 +295,21 @@ void TEditorStrings::Delete(int Index) {
 }
 
 void TEditorStrings::EraseParagraph(int Index) {
+  TSpan span;
+  if (Watcher != nullptr) span = {ParagraphStartOffset(Index), ParagraphLength(Index) + 2, 0};
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   const TBlockSums old = SumsOf(block);
   block.Erase(at.Local);
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
+  Report(span);
 }
 
 void TEditorStrings::Clear() {
   if (FCount > 0) {
     Changing();
+    const TSpan span{0, GetTextLength(), 0};
     FCount = 0;
     FVisualLineCount = 0;
     FTextLength = 0;
@@ -296,6 +317,7 @@ void TEditorStrings::Clear() {
     FBlocks.clear();
     FBlocks.shrink_to_fit();
     Restructured();
+    Report(span);
     Changed();
   }
   if (Editor != nullptr) Editor->MoveCaret(0, 0);
@@ -384,10 +406,10 @@ TLineLocation TEditorStrings::LocateLine(int Line, bool ReadsText) const {
     const auto atOrBefore = [Line](const TBlockSums& sums) { return sums.Lines <= Line; };
     int block;
     if (ReadsText) {
-      block = Tree().SearchHinted(atOrBefore, before,
-                                  [Line](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
-                                    TParagraphBlock::PrefetchLineText(hint, own, Line - at.Lines);
-                                  });
+      block = Tree().SearchHinted(
+          atOrBefore, before, [Line](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
+            TParagraphBlock::PrefetchLineText(hint, own, Line - at.Lines);
+          });
     } else {
       // A lookup alone reads the block soon enough: the hint would not save a wait.
       block = Tree().Search(atOrBefore, before);
@@ -553,6 +575,8 @@ void TEditorStrings::CutText(std::string_view Text) {
 
 void TEditorStrings::InsertParagraphText(int Index, std::string_view S, bool Notify) {
   if (Notify) Changing();
+  TSpan span;
+  if (Watcher != nullptr) span = {ParagraphStartOffset(Index), 0, static_cast<int>(S.size()) + 2};
   if (FCount == FCapacity) GrowItems();
   ReserveColumns(S.size());
   CutText(S);
@@ -588,6 +612,7 @@ void TEditorStrings::InsertParagraphText(int Index, std::string_view S, bool Not
     BlockChanged(at.Block, old);
     Rebalance(at.Block);
   }
+  Report(span);
   if (Notify) Changed();
 }
 
@@ -608,6 +633,11 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
     return;
   }
   Changing();
+  TSpan span;
+  if (Watcher != nullptr) {
+    span.Offset = ParagraphStartOffset(Index);
+    for (std::string_view p : Paragraphs) span.Inserted += static_cast<int>(p.size()) + 2;
+  }
   // The new paragraphs go between two blocks: the one that holds Index is split there.
   size_t at = FBlocks.size();
   if (Index < FCount) {
@@ -644,6 +674,7 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
   if (after < FBlocks.size()) Rebalance(static_cast<int>(after));
   if (at > 0) Rebalance(static_cast<int>(at) - 1);
   RenewIndexesIfWasteful();
+  Report(span);
   Changed();
 }
 
@@ -657,6 +688,10 @@ void TEditorStrings::DeleteParagraphs(int Index, int Count) {
     Changed();
     return;
   }
+  TSpan span;
+  if (Watcher != nullptr)
+    span = {ParagraphStartOffset(Index), ParagraphStartOffset(Index + Count) - ParagraphStartOffset(Index),
+            0};
   // The range cut out as whole blocks: the blocks holding its ends are split there.
   const TPlace first = Find(Index);
   size_t from = static_cast<size_t>(first.Block);
@@ -687,6 +722,7 @@ void TEditorStrings::DeleteParagraphs(int Index, int Count) {
   if (from < FBlocks.size()) Rebalance(static_cast<int>(from));
   if (from > 0) Rebalance(static_cast<int>(from) - 1);
   RenewIndexesIfWasteful();
+  Report(span);
   Changed();
 }
 
@@ -699,12 +735,15 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   const TBlockSums old = SumsOf(block);
+  TSpan span;
+  if (Watcher != nullptr) span = SpanOf(ParagraphStartOffset(Index), block.Text(at.Local), S);
   CutText(S);
   block.Set(at.Local, S, FCuts.data(), static_cast<int>(FCuts.size()));
   block.SetObject(at.Local, nullptr);  // replacing a paragraph drops its object
   ReleaseCuts();
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
+  Report(span);
 }
 
 void TEditorStrings::PutLineText(int Line, const std::string& S) {
@@ -727,6 +766,9 @@ void TEditorStrings::PutLineText(int Line, const std::string& S) {
   const std::string_view text = FBlocks[static_cast<size_t>(at.Block)].Text(at.Local);
   const std::string_view piece = p.Pieces[location.Piece];
   const size_t from = static_cast<size_t>(piece.data() - text.data());
+  TSpan span;
+  if (Watcher != nullptr)
+    span = SpanOf(ParagraphStartOffset(location.Paragraph) + static_cast<int>(from), piece, S);
   std::string joined;
   joined.reserve(text.size() - piece.size() + S.size());
   joined.append(text.substr(0, from)).append(S).append(text.substr(from + piece.size()));
@@ -737,6 +779,7 @@ void TEditorStrings::PutLineText(int Line, const std::string& S) {
   ReleaseCuts();
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
+  Report(span);
   Changed();
 }
 

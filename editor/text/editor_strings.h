@@ -10,6 +10,7 @@
 
 #include "editor/text/paragraph_block.h"
 #include "editor/text/store_editor.h"
+#include "editor/text/text_watcher.h"
 #include "platform/classes.h"
 #include "platform/strings.h"
 
@@ -103,6 +104,8 @@ class TEditorStrings : public TStrings {
   // The owning editor, set by the editor right after construction. While it is null the
   // store behaves as for an editor with WordWrap off, UpdateCount 0 and empty callbacks.
   TStoreEditor* Editor = nullptr;
+  // Told of every change of the text after it is made; not owned, null for none.
+  TTextWatcher* Watcher = nullptr;
 
   // Called by Changing (Sender: the store); no property of the editor exposes it.
   TNotifyEvent OnBeforeChange;
@@ -257,6 +260,13 @@ class TEditorStrings : public TStrings {
   void ScanCuts(std::string_view Text, size_t M);
   void ReplaceParagraphText(int Index, std::string_view S);
   void CheckIndex(int Index) const;
+  // The watcher's report of a change (nothing without a watcher), and the smallest span
+  // of Old replaced by New at Offset, found before the change is made.
+  struct TSpan {
+    int Offset = 0, Removed = 0, Inserted = 0;
+  };
+  void Report(const TSpan& Span) const;
+  static TSpan SpanOf(int Offset, std::string_view Old, std::string_view New);
 
   // The blocks' indexes come from the arena, which outlives them.
   TIndexArena FArena;

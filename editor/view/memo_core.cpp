@@ -289,6 +289,7 @@ void TCustomMemoEx::PlaceCaret(int X, int Y) {
   if (moved) {
     if (OnSetCaretPos) OnSetCaretPos(this, X, Y);
     StatusChanged();
+    NotifyAccess(TAccessEvent::SelectionChanged);
   }
 }
 
@@ -346,6 +347,7 @@ void TCustomMemoEx::BookmarkAction(int Index, bool SetIt) {
 void TCustomMemoEx::TextChanged() {
   if (OnChange) OnChange(this);
   StatusChanged();
+  NotifyAccess(TAccessEvent::TextChanged);
 }
 
 void TCustomMemoEx::LinesChanged() { RefreshView(true); }
@@ -362,6 +364,7 @@ void TCustomMemoEx::StatusChanged() {
 void TCustomMemoEx::SelectionChanged() {
   if (IsLoading()) return;
   if (OnSelectionChange) OnSelectionChange(this);
+  NotifyAccess(TAccessEvent::SelectionChanged);
 }
 
 void TCustomMemoEx::ClipboardChanged() {

@@ -78,6 +78,7 @@ void TCustomMemoEx::DoFocus(TMessage& message) {
   FCaretCreated = true;
   FCaretHideDepth = 0;
   UpdateCaret(true);
+  NotifyAccess(TAccessEvent::FocusChanged);
   // The platform fires OnEnter and hands the message on.
   TCustomControl::WndProc(message);
 }
@@ -102,6 +103,12 @@ void TCustomMemoEx::WndProc(TMessage& message) {
       // to leave.
       ChangeClipboardChain(FHandle, NextClipboardViewer);
       NextClipboardViewer = nullptr;
+      // Clients of the accessibility provider learn that the element is gone.
+      ReleaseAccessProvider();
+      break;
+    case WM_GETOBJECT:
+      // Assistive technology asks for the editor's UI Automation provider (access/).
+      if (AnswerAccessRequest(message)) return;
       break;
     case WM_SETFOCUS: DoFocus(message); return;
     case WM_KILLFOCUS: DoKillFocus(message); return;

@@ -1,0 +1,41 @@
+// The editor's side of accessibility: the provider made on request, answered through
+// WM_GETOBJECT, told of changes, and disconnected when the window goes.
+#include "editor/access/editor_provider.h"
+#include "editor/memo_ex.h"
+
+void TCustomMemoEx::TProviderRelease::operator()(TEditorProvider* Provider) const {
+  Provider->Disconnect();
+  Provider->Release();
+}
+
+TEditorProvider& TCustomMemoEx::AccessProvider() {
+  if (!FAccessProvider) {
+    // The provider asks for its calls on this thread's apartment (COM threading): the
+    // window's thread joins a single-threaded one unless it has one already.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    FAccessProvider.reset(TEditorProvider::Create(*this));
+  }
+  return *FAccessProvider;
+}
+
+bool TCustomMemoEx::AnswerAccessRequest(TMessage& Message) {
+  if (static_cast<LONG>(Message.LParam) != UiaRootObjectId || IsDestroying()) return false;
+  Message.Result = UiaReturnRawElementProvider(FHandle, Message.WParam, Message.LParam, &AccessProvider());
+  return true;
+}
+
+void TCustomMemoEx::ReleaseAccessProvider() {
+  if (!FAccessProvider) return;
+  // The window's pending answers go first, then the clients.
+  UiaReturnRawElementProvider(FHandle, 0, 0, nullptr);
+  FAccessProvider.reset();
+}
+
+void TCustomMemoEx::NotifyAccess(TAccessEvent Event) {
+  if (!FAccessProvider || IsLoading() || IsDestroying()) return;
+  switch (Event) {
+    case TAccessEvent::TextChanged: FAccessProvider->Raise(UIA_Text_TextChangedEventId); break;
+    case TAccessEvent::SelectionChanged: FAccessProvider->Raise(UIA_Text_TextSelectionChangedEventId); break;
+    case TAccessEvent::FocusChanged: FAccessProvider->Raise(UIA_AutomationFocusChangedEventId); break;
+  }
+}

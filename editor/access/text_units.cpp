@@ -1,0 +1,178 @@
+// The text units over the line store: each unit's boundaries found from the paragraph or
+// visual line that holds an offset, so that no step reads more than that paragraph.
+#include "editor/access/text_units.h"
+
+#include <algorithm>
+
+#include "editor/text/words.h"
+
+namespace {
+// The paragraph holding a text offset (its CR LF included) and where it starts.
+struct TPlace {
+  int Paragraph = -1;
+  int Start = 0;
+  int Length = 0;
+};
+
+int Clamp(const TEditorStrings& Lines, int Offset) { return std::clamp(Offset, 0, Lines.GetTextLength()); }
+
+// Offset within 0 .. GetTextLength() - 1 of a text that is not empty.
+TPlace PlaceOf(const TEditorStrings& Lines, int Offset) {
+  int p = std::min(Lines.ParagraphAtOffset(Offset), Lines.GetCount() - 1);
+  int start = Lines.ParagraphStartOffset(p);
+  // ParagraphAtOffset counts the LF of a CR LF to the next paragraph; here it ends its own.
+  if (start > Offset && p > 0) start = Lines.ParagraphStartOffset(--p);
+  return {p, start, Lines.ParagraphLength(p)};
+}
+
+// The paragraph's text as a view of the store (valid until the store changes).
+std::string_view ParagraphView(const TEditorStrings& Lines, int Paragraph) {
+  const TParagraph record = Lines.GetParagraph(Paragraph);
+  return {record.Pieces[0].data(), static_cast<size_t>(Lines.ParagraphLength(Paragraph))};
+}
+
+bool IsWordStart(std::string_view Text, size_t I) {
+  return !IsWordDelimiter(static_cast<unsigned char>(Text[I])) &&
+         IsWordDelimiter(static_cast<unsigned char>(Text[I - 1]));
+}
+
+int LineStartOffset(const TEditorStrings& Lines, int Line) { return CaretToTextOffset(Lines, 0, Line); }
+
+TTextUnit Effective(TTextUnit Unit) {
+  return Unit == TTextUnit::Format || Unit == TTextUnit::Page ? TTextUnit::Document : Unit;
+}
+}  // namespace
+
+int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
+  Offset = Clamp(Lines, Offset);
+  if (Offset == Lines.GetTextLength()) return Offset;
+  const TPlace at = PlaceOf(Lines, Offset);
+  const int x = Offset - at.Start;
+  switch (Effective(Unit)) {
+    case TTextUnit::Character: return x == at.Length + 1 ? Offset - 1 : Offset;
+    case TTextUnit::Word: {
+      if (x >= at.Length) return at.Start + at.Length;
+      const std::string_view text = ParagraphView(Lines, at.Paragraph);
+      for (int i = x; i > 0; --i)
+        if (IsWordStart(text, static_cast<size_t>(i))) return at.Start + i;
+      return at.Start;
+    }
+    case TTextUnit::Line: return LineStartOffset(Lines, TextOffsetToCaret(Lines, Offset).Y);
+    case TTextUnit::Paragraph: return at.Start;
+    default: return 0;
+  }
+}
+
+int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
+  Offset = Clamp(Lines, Offset);
+  const int length = Lines.GetTextLength();
+  if (Offset == length) return length;
+  const TPlace at = PlaceOf(Lines, Offset);
+  const int x = Offset - at.Start;
+  switch (Effective(Unit)) {
+    case TTextUnit::Character: return x == at.Length ? Offset + 2 : Offset + 1;
+    case TTextUnit::Word: {
+      if (x >= at.Length) return at.Start + at.Length + 2;
+      const std::string_view text = ParagraphView(Lines, at.Paragraph);
+      for (int i = x + 1; i < at.Length; ++i)
+        if (IsWordStart(text, static_cast<size_t>(i))) return at.Start + i;
+      return at.Start + at.Length;
+    }
+    case TTextUnit::Line: {
+      const int line = TextOffsetToCaret(Lines, Offset).Y;
+      return line + 1 < Lines.VisualLineCount() ? LineStartOffset(Lines, line + 1) : length;
+    }
+    case TTextUnit::Paragraph: return Lines.ParagraphStartOffset(at.Paragraph + 1);
+    default: return length;
+  }
+}
+
+int UnitPrev(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
+  Offset = Clamp(Lines, Offset);
+  return Offset == 0 ? 0 : UnitFloor(Lines, Unit, Offset - 1);
+}
+
+TOffsetRange UnitAt(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
+  Offset = Clamp(Lines, Offset);
+  const int length = Lines.GetTextLength();
+  const int start = Offset == length ? UnitPrev(Lines, Unit, length) : UnitFloor(Lines, Unit, Offset);
+  return {start, UnitNext(Lines, Unit, start)};
+}
+
+int MoveByUnits(const TEditorStrings& Lines, TTextUnit Unit, int& Offset, int Count) {
+  Offset = Clamp(Lines, Offset);
+  int moved = 0;
+  while (moved < Count) {
+    const int next = UnitNext(Lines, Unit, Offset);
+    if (next == Offset) break;
+    Offset = next;
+    ++moved;
+  }
+  while (moved > Count && Offset > 0) {
+    Offset = UnitPrev(Lines, Unit, Offset);
+    --moved;
+  }
+  return moved;
+}
+
+std::string TextBetween(const TEditorStrings& Lines, int Start, int End, size_t MaxBytes) {
+  Start = Clamp(Lines, Start);
+  End = Clamp(Lines, End);
+  if (End < Start) std::swap(Start, End);
+  std::string text;
+  const size_t wanted = std::min(static_cast<size_t>(End - Start), MaxBytes);
+  if (wanted == 0) return text;
+  text.reserve(wanted);
+  TPlace at = PlaceOf(Lines, Start);
+  int offset = Start;
+  while (text.size() < wanted) {
+    const std::string_view body = ParagraphView(Lines, at.Paragraph);
+    const size_t from = static_cast<size_t>(offset - at.Start);
+    const size_t room = wanted - text.size();
+    if (from < body.size()) text.append(body.substr(from, std::min(room, body.size() - from)));
+    // The paragraph's CR LF, or what of it the span holds.
+    for (size_t i = std::max(from, body.size()); i < body.size() + 2 && text.size() < wanted; ++i)
+      text.push_back(i == body.size() ? '\r' : '\n');
+    if (at.Paragraph + 1 >= Lines.GetCount()) break;
+    ++at.Paragraph;
+    at.Start += at.Length + 2;
+    at.Length = Lines.ParagraphLength(at.Paragraph);
+    offset = at.Start;
+  }
+  return text;
+}
+
+int CaretToTextOffset(const TEditorStrings& Lines, int X, int Y) {
+  if (Lines.GetCount() == 0) return 0;
+  if (Y >= Lines.VisualLineCount()) {
+    const int last = Lines.GetCount() - 1;
+    return Lines.ParagraphStartOffset(last) + Lines.ParagraphLength(last);
+  }
+  Y = std::max(Y, 0);
+  const TLineLocation line = Lines.LocateLine(Y);
+  const TParagraph record = Lines.GetParagraph(line.Paragraph);
+  const std::string_view piece = record.Pieces[line.Piece];
+  const int lineStart = static_cast<int>(piece.data() - record.Pieces[0].data());
+  const int x = std::clamp(X, 0, static_cast<int>(piece.size()));
+  return Lines.ParagraphStartOffset(line.Paragraph) + lineStart + x;
+}
+
+TCaretPos TextOffsetToCaret(const TEditorStrings& Lines, int Offset) {
+  if (Lines.GetCount() == 0) return {0, 0};
+  const int length = Lines.GetTextLength();
+  Offset = std::clamp(Offset, 0, length - 1);
+  const TPlace at = PlaceOf(Lines, Offset);
+  const int x = std::min(Offset - at.Start, at.Length);
+  const TParagraph record = Lines.GetParagraph(at.Paragraph);
+  const char* base = record.Pieces[0].data();
+  // The last piece that starts at or before x: at a cut, the lower one.
+  int lo = 0, hi = record.PieceCount - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (record.Pieces[mid].data() - base <= x)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return {x - static_cast<int>(record.Pieces[lo].data() - base), Lines.ParagraphFirstLine(at.Paragraph) + lo};
+}

@@ -1,0 +1,106 @@
+// The built program's editor read from a second process, as a screen reader reads it: the
+// program is started, its editor window found, and its UI Automation node asked for the
+// properties a reader announces. (Wine's client side stops at properties: the patterns are
+// read in-process, in editor_provider_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/access/uia_api.h"
+
+namespace {
+
+struct FoundWindow {
+  HWND window = nullptr;
+  LONG area = 0;
+};
+
+BOOL CALLBACK KeepLargest(HWND child, LPARAM data) {
+  auto* best = reinterpret_cast<FoundWindow*>(data);
+  RECT r;
+  GetWindowRect(child, &r);
+  const LONG area = (r.right - r.left) * (r.bottom - r.top);
+  if (area > best->area) *best = {child, area};
+  return TRUE;
+}
+
+// The program under test, ended when the test ends.
+class RunningProgram {
+ public:
+  RunningProgram() {
+    std::string command = std::string("\"Z:") + TESTVCL_EXE + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+      return;
+    CloseHandle(process.hThread);
+    for (int i = 0; i < 200 && main == nullptr; ++i) {
+      main = FindWindowA(nullptr, "Test VCL");
+      if (main == nullptr) Sleep(50);
+    }
+    // The editor: the form's largest child window.
+    FoundWindow found;
+    EnumChildWindows(main, KeepLargest, reinterpret_cast<LPARAM>(&found));
+    editor = found.window;
+  }
+  ~RunningProgram() {
+    if (process.hProcess == nullptr) return;
+    if (main != nullptr) PostMessageA(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+  }
+  PROCESS_INFORMATION process{};
+  HWND main = nullptr;
+  HWND editor = nullptr;
+};
+
+class Node {
+ public:
+  explicit Node(HWND window) { result = UiaNodeFromHandle(window, &node); }
+  ~Node() {
+    if (node != nullptr) UiaNodeRelease(node);
+  }
+  VARIANT Get(PROPERTYID id) const {
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(UiaGetPropertyValue(node, id, &value), S_OK) << "property " << id;
+    return value;
+  }
+  std::wstring String(PROPERTYID id) const {
+    VARIANT value = Get(id);
+    std::wstring text = value.vt == VT_BSTR ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : L"?";
+    VariantClear(&value);
+    return text;
+  }
+  HRESULT result = E_FAIL;
+  HUIANODE node = nullptr;
+};
+
+TEST(ReaderProcess, FindsTheProgramsEditorAsAFocusedDocument) {
+  CoInitialize(nullptr);
+  {
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr) << "the program's window did not appear";
+    ASSERT_NE(program.editor, nullptr);
+    Node node(program.editor);
+    ASSERT_EQ(node.result, S_OK);
+    ASSERT_NE(node.node, nullptr);
+    const VARIANT type = node.Get(UIA_ControlTypePropertyId);
+    EXPECT_EQ(type.vt, VT_I4);
+    EXPECT_EQ(type.lVal, UIA_DocumentControlTypeId);
+    EXPECT_EQ(node.String(UIA_NamePropertyId), L"MemoEx1");
+    EXPECT_EQ(node.String(UIA_AutomationIdPropertyId), L"MemoEx1");
+    // Read-only shows in the item status (Wine does not pass the Value pattern's flag on).
+    EXPECT_EQ(node.String(UIA_ItemStatusPropertyId), L"");
+    const VARIANT focusable = node.Get(UIA_IsKeyboardFocusablePropertyId);
+    EXPECT_EQ(focusable.vt, VT_BOOL);
+    EXPECT_EQ(focusable.boolVal, VARIANT_TRUE);
+    const VARIANT focused = node.Get(UIA_HasKeyboardFocusPropertyId);
+    EXPECT_EQ(focused.vt, VT_BOOL);
+    EXPECT_EQ(focused.boolVal, VARIANT_TRUE);
+  }
+  CoUninitialize();
+}
+
+}  // namespace
