@@ -357,31 +357,31 @@ TEST(LineStoreModel, RandomSequencesAgreeWithTheReferenceAcrossSmallBlocks) {
   }
 }
 
-// The wrap scan transcribed step by step, for margins of 0 and above.
+// The wrap scan written out one step at a time, for margins of 0 and above.
 static std::vector<std::string> LiteralScan(const std::string& t, int margin) {
   const size_t m = static_cast<size_t>(margin);
   if (t.size() <= m) return {t};
   std::vector<std::string> pieces;
   size_t start = 0, lastBlank = start, p = 0;
   for (;;) {
-    if (p >= t.size()) break;        // 4.1
-    if (t[p] == ' ') lastBlank = p;  // 4.2
-    if (p - start < m) {             // 4.3
+    if (p >= t.size()) break;
+    if (t[p] == ' ') lastBlank = p;
+    if (p - start < m) {
       ++p;
       continue;
     }
-    const size_t cut = lastBlank == start ? start + m : lastBlank;  // 4.4
+    const size_t cut = lastBlank == start ? start + m : lastBlank;
     pieces.push_back(t.substr(start, cut - start + 1));
-    start = cut + 1;  // 4.5
+    start = cut + 1;
     lastBlank = start;
     if (start == t.size()) break;
     p = start + 1;
   }
-  if (start < t.size()) pieces.push_back(t.substr(start));  // 5
+  if (start < t.size()) pieces.push_back(t.substr(start));
   return pieces;
 }
 
-TEST(LineStoreModel, TheReferenceCutterAgreesWithThePartsScan) {
+TEST(LineStoreModel, TheReferenceCutterAgreesWithTheLiteralScan) {
   std::mt19937 rng(5);
   for (int i = 0; i < 20000; ++i) {
     const int margin = std::uniform_int_distribution<int>(0, 12)(rng);
@@ -392,7 +392,7 @@ TEST(LineStoreModel, TheReferenceCutterAgreesWithThePartsScan) {
   }
 }
 
-TEST(LineStoreModel, TheReferenceCutterFollowsThePartsExamples) {
+TEST(LineStoreModel, TheReferenceCutterFollowsTheWorkedExamples) {
   const std::string x80(80, 'x');
   EXPECT_EQ(ReferenceCut(x80 + "x", true, 80).size(), 1u);
   EXPECT_EQ(ReferenceCut(std::string(70, 'x') + " " + std::string(20, 'x'), true, 80)[0].size(), 71u);
