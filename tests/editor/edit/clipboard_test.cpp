@@ -10,6 +10,7 @@
 #include "editor/edit/undo_buffer.h"
 #include "platform/clipboard.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/selection.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ class ClipboardTest : public EditorFixture {
     PutRaw(CF_TEXT, "sentinel");
   }
   void Select(int begX, int begY, int endX, int endY) {
-    memo->HasSelection = true;
-    memo->SelBegX = begX, memo->SelBegY = begY, memo->SelEndX = endX, memo->SelEndY = endY;
+    SetSelection(*memo, begX, begY, endX, endY);
     memo->PlaceCaret(endX, endY);
   }
   // A window message as another program sends it; the posted command runs in the loop.

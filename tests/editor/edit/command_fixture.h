@@ -8,6 +8,7 @@
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/key_input.h"
+#include "tests/support/selection.h"
 
 class CommandFixture : public EditorFixture {
  protected:
@@ -35,9 +36,7 @@ class CommandFixture : public EditorFixture {
   }
   void Caret(int x, int y) { memo->PlaceCaret(x, y); }
   void Select(int begX, int begY, int endX, int endY) {
-    memo->HasSelection = true;
-    memo->SelAnchorX = memo->SelBegX = begX, memo->SelAnchorY = memo->SelBegY = begY;
-    memo->SelEndX = endX, memo->SelEndY = endY;
+    SetSelection(*memo, begX, begY, endX, endY);
     memo->PlaceCaret(endX, endY);
   }
   std::vector<std::string> VisualLines() {
