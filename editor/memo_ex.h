@@ -602,10 +602,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Indents or unindents a selection of whole lines by one tab width, as one undo step.
   void IndentBlock(bool Indent, TCommandState& State);
   int TabWidth() const;
-  // The per-column buffer of the column computations.
-  void ClearColumnFlags();
-  void MarkColumn(int Col);
-  bool ColumnMarked(int Col) const;
   // ---- edit/editing.cpp
   void BreakLine(TCommandState& State);
   void Backspace(TCommandState& State);

@@ -10,7 +10,7 @@
 // windows.h first, so that its renamed entry points are seen alike everywhere.
 #include "platform/list_box.h"
 
-#include "editor/completion/completion_lists.h"
+#include "editor/text/completion_rules.h"
 #include "platform/strings.h"
 
 class TCustomMemoEx;

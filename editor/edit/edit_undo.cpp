@@ -4,27 +4,9 @@
 #include <typeinfo>
 #include <utility>
 
+#include "editor/text/document.h"
+
 namespace {
-
-struct TTextPosition {
-  int TextOffset = 0;
-  int ParagraphColumn = 0;
-};
-
-// The text offset and paragraph column of (x, y) in the editor's text as it is now.
-TTextPosition TextPositionOf(const TCustomMemoEx& editor, int x, int y) {
-  const TEditorStrings& lines = editor.Lines();
-  if (lines.Count() == 0) return {};
-  if (y >= lines.VisualLineCount() && lines.VisualLineCount() != lines.Count()) {
-    // A line below the end while some paragraph is wrapped: such a record stands for what
-    // was added at the end of the text, so it points there.
-    const int last = lines.Count() - 1;
-    const int column = lines.ParagraphLength(last);
-    return {lines.ParagraphStartOffset(last) + column, column};
-  }
-  const TParagraphPos pos = lines.CaretToParagraphPos(x, y);
-  return {lines.ParagraphStartOffset(pos.Paragraph) + pos.X, pos.X};
-}
 
 // Takes the run of records of newest's exact class that ends at newest (the buffer's
 // current record), as long as continues(older, newer) says the older record's edit runs on
@@ -56,7 +38,7 @@ int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
 TInsertUndo::TInsertUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY)
     : TCaretUndo(editor, caretX, caretY), Text(std::move(text)) {
-  const TTextPosition position = TextPositionOf(*editor, caretX, caretY);
+  const TTextPosition position = TextPositionOf(editor->Lines(), caretX, caretY);
   TextOffset = position.TextOffset;
   ParagraphColumn = position.ParagraphColumn;
 }
@@ -149,7 +131,7 @@ void TDeleteSelectedUndo::Undo() {
 TOverwriteUndo::TOverwriteUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& oldText,
                                const std::string& newText)
     : TCaretUndo(editor, caretX, caretY), OldText(oldText), NewText(newText) {
-  TextOffset = TextPositionOf(*editor, caretX, caretY).TextOffset;
+  TextOffset = TextPositionOf(editor->Lines(), caretX, caretY).TextOffset;
 }
 
 void TOverwriteUndo::Undo() {

@@ -3,127 +3,33 @@
 #include "editor/text/tabs.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/memo_ex.h"
+#include "editor/text/document.h"
 
 namespace {
 const std::string CRLF = "\r\n";
 
-// An integer of the whole text, or false.
-bool ParseInt(const std::string& text, int& value) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  return first != last && error == std::errc() && end == last;
+// The settings the column scans read: the lines above are looked at over two windowfuls.
+TIndentRules IndentRulesOf(const TCustomMemoEx& Editor) {
+  return {ParseTabWidth(Editor.TabStops), Editor.SmartTab, Editor.AutoIndent, 2 * Editor.VisibleLineCount};
 }
 }  // namespace
 
-// ---- column computations
+// ---- column computations: the rules are the document layer's (text/tab_columns.cpp)
 
-int TCustomMemoEx::TabWidth() const {
-  // The first field of TabStops, up to the first blank; further stops are ignored.
-  std::string field = TabStops.substr(0, TabStops.find(' '));
-  size_t start = 0;
-  while (start < field.size() && IsWhiteSpace(field[start])) ++start;
-  field = TrimRightWhite(field.substr(start));
-  int width = 0;
-  // A width that is no number, or a negative one, is unusable: the default 8.
-  if (!ParseInt(field, width) || width < 0) return 8;
-  return width;
-}
+int TCustomMemoEx::TabWidth() const { return ParseTabWidth(TabStops); }
 
-int TCustomMemoEx::NextTabStop(int Col) const {
-  const int width = TabWidth();
-  if (width == 0) return Col;
-  if (width > Col) return width;
-  return width * (Col / width + 1);
-}
-
-void TCustomMemoEx::ClearColumnFlags() { std::fill(ColumnFlags.begin(), ColumnFlags.end(), false); }
-
-void TCustomMemoEx::MarkColumn(int Col) {
-  if (Col >= 0 && Col < static_cast<int>(ColumnFlags.size())) ColumnFlags[static_cast<size_t>(Col)] = true;
-}
-
-bool TCustomMemoEx::ColumnMarked(int Col) const {
-  return Col >= 0 && Col < static_cast<int>(ColumnFlags.size()) && ColumnFlags[static_cast<size_t>(Col)];
-}
+int TCustomMemoEx::NextTabStop(int Col) const { return ::NextTabStop(Col, TabWidth()); }
 
 int TCustomMemoEx::SmartTabColumn(int X, int Y, bool Forward, int Mode) {
-  ClearColumnFlags();
-  const int capacity = static_cast<int>(ColumnFlags.size());
-  if (Mode == 0 && SmartTab) {
-    // Where words of the lines above begin after blanks, and just after their ends; a
-    // line adds only columns beyond the nearer lines (k carries over).
-    int k = 1;
-    int walked = 0;
-    for (int line = std::min(Y, FLines->VisualLineCount()) - 1; line >= 0 && walked < 2 * VisibleLineCount;
-         --line, ++walked) {
-      const std::string s = TrimRightWhite(FLines->GetLineText(line));
-      const int length = static_cast<int>(s.size());
-      if (length > 0) MarkColumn(length - 1);
-      bool found = false;
-      for (; k <= length; ++k) {
-        if (s[static_cast<size_t>(k - 1)] != ' ') continue;
-        MarkColumn(k - 1);
-        if (k >= X) found = true;
-      }
-      if (found || capacity / 4 <= k) break;
-    }
-  } else if (Mode == 1 && AutoIndent) {
-    // The blanks of the paragraph before line Y's.
-    const int paragraph = FLines->LocateLine(Y).Paragraph;
-    if (paragraph > 0) {
-      const std::string text = FLines->Get(paragraph - 1);
-      for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == ' ') MarkColumn(static_cast<int>(i));
-    }
-  }
-  if (Forward) {
-    for (int i = X + 1; i < capacity; ++i) {
-      if (Mode == 1 && !ColumnMarked(i - 1)) return i - 1;
-      if (!ColumnMarked(i) && ColumnMarked(i - 1)) return i;
-    }
-    return NextTabStop(X);
-  }
-  // Back tab: the nearest such column left of X, else the fixed stop before X.
-  for (int i = std::min(X, capacity) - 1; i >= 1; --i)
-    if (!ColumnMarked(i) && ColumnMarked(i - 1)) return i;
-  const int width = TabWidth();
-  if (width == 0 || X <= 0) return std::max(X, 0);
-  return width * ((X - 1) / width);
+  return ::SmartTabColumn(*FLines, IndentRulesOf(*this), ColumnFlags, X, Y, Forward, Mode);
 }
 
 int TCustomMemoEx::UnindentColumn(int X, int Y) {
-  const std::string s = TrimRightWhite(FLines->GetLineText(Y));
-  const int length = static_cast<int>(s.size());
-  // Text before the caret, or blanks that go on under it: an ordinary backspace.
-  for (int i = 0; i < std::min(X, length); ++i)
-    if (!IsWhiteSpace(s[static_cast<size_t>(i)])) return X - 1;
-  if (X < length && s[static_cast<size_t>(X)] == ' ') return X - 1;
-  // Back to the indentation of the nearest line above that is indented less.
-  ClearColumnFlags();
-  MarkColumn(0);
-  int limit = X - 1;
-  int walked = 0;
-  for (int line = std::min(Y, FLines->VisualLineCount()) - 1;
-       line >= 0 && walked < 2 * VisibleLineCount && limit > 1; --line, ++walked) {
-    const std::string text = FLines->GetLineText(line);
-    const int count = std::min(static_cast<int>(text.size()), limit);
-    for (int j = 0; j < count; ++j) {
-      if (text[static_cast<size_t>(j)] == ' ') continue;
-      MarkColumn(j);
-      limit = j + 1;
-      break;
-    }
-  }
-  for (int col = X; col > 0; --col)
-    if (ColumnMarked(col)) return col;
-  return 0;
+  return ::UnindentColumn(*FLines, IndentRulesOf(*this), ColumnFlags, X, Y);
 }
 
 // ---- commands

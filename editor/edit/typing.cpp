@@ -3,7 +3,7 @@
 #include <array>
 
 #include "editor/completion/completion.h"
-#include "editor/completion/completion_lists.h"
+#include "editor/text/completion_rules.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"

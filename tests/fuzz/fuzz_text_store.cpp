@@ -1,4 +1,5 @@
-// libFuzzer target: the line store driven by an operation sequence decoded from the input,
+// libFuzzer target: the line store and the document layer's replace, range text and
+// offsets, driven by an operation sequence decoded from the input,
 // checked after every operation against the plain reference of the model-based test.
 // A mismatch or a broken invariant aborts with a message; range errors must leave the store
 // unchanged.
@@ -9,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/text/document.h"
 #include "editor/text/editor_strings.h"
 #include "platform/sysutils.h"
-#include "tests/editor/text/recording_editor.h"
-#include "tests/editor/text/reference_model.h"
+#include "tests/support/recording_editor.h"
+#include "tests/support/reference_model.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int step = 0; step < 200 && !in.Empty(); ++step) {
     const int count = static_cast<int>(ref.paragraphs.size());
     const int lineCount = static_cast<int>(ref.Lines().size());
-    switch (in.Byte() % 13) {
+    switch (in.Byte() % 14) {
       case 0: {
         std::string s = in.String();
         Require(ed.Lines.Add(s) == count, "Add result");
@@ -230,6 +232,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           p.insert(static_cast<size_t>(line.start) + line.text.size(),
                    static_cast<size_t>(ed.CaretX) - line.text.size(), ' ');
           if (!ref.wordWrap) ref.objects[static_cast<size_t>(line.paragraph)] = nullptr;
+        }
+        break;
+      }
+      case 13: {
+        // The document layer's replace, with the updates held as the editor holds them;
+        // objects are not modelled through it.
+        const int length = static_cast<int>(ref.Text().size());
+        const int offset = in.Range(-2, length + 2);
+        const int removed = in.Byte() % 2 ? in.Range(-1, 12) : in.Range(-2, length + 2);
+        std::string text = in.String();
+        if (in.Byte() % 2) text += "\r\n" + in.String();
+        for (int i = 0; i < count; ++i) ed.Lines.PutObject(i, nullptr);
+        ++ed.UpdateCount;
+        ReplaceText(ed.Lines, offset, removed, text);
+        --ed.UpdateCount;
+        // A paragraph may hold a CR LF pair of its own (Add and Put take any text); the
+        // replace cuts only the paragraphs it touches, so then only the text is compared,
+        // and the reference takes the store's paragraphs.
+        const bool cut = std::none_of(ref.paragraphs.begin(), ref.paragraphs.end(), [](const std::string& p) {
+          return p.find("\r\n") != std::string::npos;
+        });
+        ref.Replace(offset, removed, text);
+        if (!cut) {
+          Require(ed.Lines.Text() == ref.Text(), "ReplaceText's text", offset, removed);
+          ref.paragraphs.clear();
+          for (int i = 0; i < ed.Lines.Count(); ++i) ref.paragraphs.push_back(ed.Lines.Get(i));
+          ref.objects.assign(ref.paragraphs.size(), nullptr);
+        }
+        // Range text and offsets over the edited text.
+        const std::string whole = ref.Text();
+        const int newLength = static_cast<int>(whole.size());
+        const int from = in.Range(-2, newLength + 2), to = in.Range(-2, newLength + 2);
+        const int a = std::clamp(from, 0, newLength), b = std::clamp(to, a, newLength);
+        Require(
+            TextRange(ed.Lines, from, to) == whole.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)),
+            "TextRange", from, to);
+        if (newLength > 0) {
+          const int at = in.Range(0, newLength - 2);
+          const TCaretPos pos = OffsetToCaret(ed.Lines, at);
+          Require(CaretToOffset(ed.Lines, pos.X, pos.Y) == at, "OffsetToCaret and back", at, pos.Y);
         }
         break;
       }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/text/recording_editor.h"
+#include "tests/support/recording_editor.h"
 
 namespace {
 

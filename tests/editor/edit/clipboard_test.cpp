@@ -10,6 +10,7 @@
 #include "editor/edit/undo_buffer.h"
 #include "platform/clipboard.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/selection.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ class ClipboardTest : public EditorFixture {
     PutRaw(CF_TEXT, "sentinel");
   }
   void Select(int begX, int begY, int endX, int endY) {
-    TSelection sel = memo->Selection();
-    sel.Active = true;
-    sel.BegX = begX, sel.BegY = begY, sel.EndX = endX, sel.EndY = endY;
-    memo->PutSelection(sel);
+    SetSelection(*memo, begX, begY, endX, endY);
     memo->PlaceCaret(endX, endY);
   }
   // A window message as another program sends it; the posted command runs in the loop.

@@ -8,6 +8,7 @@
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/key_input.h"
+#include "tests/support/selection.h"
 
 class CommandFixture : public EditorFixture {
  protected:
@@ -35,11 +36,7 @@ class CommandFixture : public EditorFixture {
   }
   void Caret(int x, int y) { memo->PlaceCaret(x, y); }
   void Select(int begX, int begY, int endX, int endY) {
-    TSelection sel = memo->Selection();
-    sel.Active = true;
-    sel.AnchorX = sel.BegX = begX, sel.AnchorY = sel.BegY = begY;
-    sel.EndX = endX, sel.EndY = endY;
-    memo->PutSelection(sel);
+    SetSelection(*memo, begX, begY, endX, endY);
     memo->PlaceCaret(endX, endY);
   }
   std::vector<std::string> VisualLines() {

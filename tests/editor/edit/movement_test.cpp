@@ -6,6 +6,7 @@
 #include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/selection.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ class MovementTest : public EditorFixture {
   // Selection as {begin x, begin y, end x, end y}, or empty without one.
   std::vector<int> Selection() const {
     if (!memo->HasSelection) return {};
-    return {memo->SelBegX, memo->SelBegY, memo->SelEndX, memo->SelEndY};
+    const Sel s = SelectionOf(*memo);
+    return {s.begX, s.begY, s.endX, s.endY};
   }
   std::vector<int> Caret() const { return {memo->CaretX, memo->CaretY}; }
 };

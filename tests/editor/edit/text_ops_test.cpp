@@ -6,6 +6,7 @@
 #include "editor/edit/undo_buffer.h"
 #include "editor/view/scroll_bar.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/selection.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ class TextOpsTest : public EditorFixture {
     EditorFixture::SetUp();
     memo->OnChange = [this](TObject*) { ++changes; };
   }
-  void Select(int begX, int begY, int endX, int endY) {
-    TSelection sel = memo->Selection();
-    sel.Active = true;
-    sel.BegX = begX, sel.BegY = begY, sel.EndX = endX, sel.EndY = endY;
-    memo->PutSelection(sel);
-  }
+  void Select(int begX, int begY, int endX, int endY) { SetSelection(*memo, begX, begY, endX, endY); }
   // One undo step as the undo command takes it.
   void UndoStep() {
     memo->BeginUpdate();
@@ -225,21 +221,9 @@ TEST_F(TextOpsTest, InsertIntoAWrappedParagraphKeepsOffsets) {
 }
 
 TEST_F(TextOpsTest, LineBreaksAreNormalisedToCrLf) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  for (const Case& c : std::vector<Case>{{"a\nb", "a\r\nb"},
-                                         {"a\rb", "a\r\nb"},
-                                         {"a\r\nb", "a\r\nb"},
-                                         {"a\n\rb", "a\r\n\r\nb"},
-                                         {"\r\r\n\n", "\r\n\r\n\r\n"},
-                                         {"a\r", "a\r\n"},
-                                         {"\n\n\r\n\r", "\r\n\r\n\r\n\r\n"},
-                                         {"plain", "plain"},
-                                         {"", ""}})
-    EXPECT_EQ(TCustomMemoEx::NormalizeLineBreaks(c.in), c.out) << c.in;
-  // In a double-byte code page a lead byte takes the next byte with it, whatever it is.
+  // The rule's table runs natively (tests/editor/text/document_test.cpp); here the code
+  // page reaches it: a lead byte of a double-byte code page takes the next byte with it.
+  EXPECT_EQ(TCustomMemoEx::NormalizeLineBreaks("a\n\rb"), "a\r\n\r\nb");
   EXPECT_EQ(TCustomMemoEx::NormalizeLineBreaks("\x81\n\n", 932), "\x81\n\r\n");
   EXPECT_EQ(TCustomMemoEx::NormalizeLineBreaks("\x81\n", 1251), "\x81\r\n");
 }

@@ -8,8 +8,8 @@
 
 #include "editor/text/editor_strings.h"
 #include "platform/sysutils.h"
-#include "recording_editor.h"
 #include "store_check.h"
+#include "tests/support/recording_editor.h"
 
 using namespace std::string_literals;
 using Calls = std::vector<std::string>;

@@ -1,19 +1,22 @@
-// A randomized model-based test of the line store: long random sequences of edits, whole-
-// text assignments, WordWrap toggles and RightMargin changes, applied to the store and to
+// A randomized model-based test of the line store and the document layer's replace: long
+// random sequences of edits, replaces, whole-text assignments, WordWrap toggles and
+// RightMargin changes, applied to the store and to
 // a plain reference (a vector of paragraphs and a cutter written from the wrap rules),
 // compared after every step. TEXT_MODEL_SEQUENCES and TEXT_MODEL_STEPS make a run longer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "editor/text/document.h"
 #include "editor/text/editor_strings.h"
 #include "platform/sysutils.h"
-#include "recording_editor.h"
-#include "reference_model.h"
 #include "store_check.h"
+#include "tests/support/recording_editor.h"
+#include "tests/support/reference_model.h"
 
 namespace {
 
@@ -84,8 +87,9 @@ class Runner {
   // One random operation on the store and the reference; returns its description.
   std::string Step() {
     const int count = static_cast<int>(ref.paragraphs.size());
-    const int op = Random(0, 99);
+    const int op = Random(0, 109);
     ed.Calls.clear();
+    if (op >= 100) return Replace();
     if (op < 18) {
       std::string s = RandomString(40, false);
       EXPECT_EQ(store.Add(s), count);
@@ -245,6 +249,25 @@ class Runner {
     return "ExtendToCaret";
   }
 
+  // The document layer's replace, with the editor's updates held as the editor holds them:
+  // a random range of the whole text replaced by a text with line breaks of every kind.
+  std::string Replace() {
+    const int length = static_cast<int>(ref.Text().size());
+    const int offset = Random(-2, length + 2);
+    const int count = Chance(20) ? Random(-2, length + 2) : Random(-1, 8);
+    std::string text = RandomString(20, true);
+    if (Chance(40)) text += "\r\n" + RandomString(20, true);
+    if (Chance(10)) text = RandomString(40, true) + "\r\n" + RandomString(40, true) + "\r\n";
+    for (int i = 0; i < store.Count(); ++i) store.PutObject(i, nullptr);
+    ++ed.UpdateCount;
+    ReplaceText(store, offset, count, text);
+    --ed.UpdateCount;
+    EXPECT_EQ(Changes(), 0);
+    ref.Replace(offset, count, text);
+    return "ReplaceText " + std::to_string(offset) + ", " + std::to_string(count) + ", " +
+           std::to_string(text.size()) + " bytes";
+  }
+
   void Compare() {
     ASSERT_EQ(ed.GetUpdateCount(), 0);
     ASSERT_TRUE(StoreInvariants(store, ref.wordWrap, ref.margin));
@@ -321,6 +344,14 @@ class Runner {
       ASSERT_EQ(at.X, x) << "ParagraphPosToCaret(" << p << ", " << px << ")";
       ASSERT_EQ(at.Y, y) << "ParagraphPosToCaret(" << p << ", " << px << ")";
     }
+    // Range text: a few slices of the whole text, with ends outside it too.
+    const std::string whole = ref.Text();
+    for (int k = 0; k < 4; ++k) {
+      const int from = Random(-2, offset + 2), to = Random(-2, offset + 2);
+      const int a = std::clamp(from, 0, offset), b = std::clamp(to, a, offset);
+      ASSERT_EQ(TextRange(store, from, to), whole.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)))
+          << "TextRange(" << from << ", " << to << ")";
+    }
     const TCaretPos end = store.ParagraphPosToCaret(count, 0);
     ASSERT_EQ(end.Y, lineCount == 0 ? 0 : lineCount - 1);
     ASSERT_EQ(end.X, lineCount == 0 ? 0 : static_cast<int>(lines.back().text.size()));
@@ -357,31 +388,31 @@ TEST(LineStoreModel, RandomSequencesAgreeWithTheReferenceAcrossSmallBlocks) {
   }
 }
 
-// The wrap scan transcribed step by step, for margins of 0 and above.
+// The wrap scan written out one step at a time, for margins of 0 and above.
 static std::vector<std::string> LiteralScan(const std::string& t, int margin) {
   const size_t m = static_cast<size_t>(margin);
   if (t.size() <= m) return {t};
   std::vector<std::string> pieces;
   size_t start = 0, lastBlank = start, p = 0;
   for (;;) {
-    if (p >= t.size()) break;        // 4.1
-    if (t[p] == ' ') lastBlank = p;  // 4.2
-    if (p - start < m) {             // 4.3
+    if (p >= t.size()) break;
+    if (t[p] == ' ') lastBlank = p;
+    if (p - start < m) {
       ++p;
       continue;
     }
-    const size_t cut = lastBlank == start ? start + m : lastBlank;  // 4.4
+    const size_t cut = lastBlank == start ? start + m : lastBlank;
     pieces.push_back(t.substr(start, cut - start + 1));
-    start = cut + 1;  // 4.5
+    start = cut + 1;
     lastBlank = start;
     if (start == t.size()) break;
     p = start + 1;
   }
-  if (start < t.size()) pieces.push_back(t.substr(start));  // 5
+  if (start < t.size()) pieces.push_back(t.substr(start));
   return pieces;
 }
 
-TEST(LineStoreModel, TheReferenceCutterAgreesWithThePartsScan) {
+TEST(LineStoreModel, TheReferenceCutterAgreesWithTheLiteralScan) {
   std::mt19937 rng(5);
   for (int i = 0; i < 20000; ++i) {
     const int margin = std::uniform_int_distribution<int>(0, 12)(rng);
@@ -392,7 +423,7 @@ TEST(LineStoreModel, TheReferenceCutterAgreesWithThePartsScan) {
   }
 }
 
-TEST(LineStoreModel, TheReferenceCutterFollowsThePartsExamples) {
+TEST(LineStoreModel, TheReferenceCutterFollowsTheWorkedExamples) {
   const std::string x80(80, 'x');
   EXPECT_EQ(ReferenceCut(x80 + "x", true, 80).size(), 1u);
   EXPECT_EQ(ReferenceCut(std::string(70, 'x') + " " + std::string(20, 'x'), true, 80)[0].size(), 71u);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/text/editor_strings.h"
-#include "recording_editor.h"
 #include "store_check.h"
+#include "tests/support/recording_editor.h"
 
 using Calls = std::vector<std::string>;
 

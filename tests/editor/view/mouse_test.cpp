@@ -7,8 +7,8 @@
 #include "editor/view/editor_client.h"
 #include "platform/menus.h"
 #include "tests/editor/editor_fixture.h"
-#include "tests/editor/view/selection_range.h"
 #include "tests/support/key_input.h"
+#include "tests/support/selection.h"
 
 // Caret positions compared and printed in the expectations.
 bool operator==(const TCaretPos& a, const TCaretPos& b) { return a.X == b.X && a.Y == b.Y; }

@@ -4,7 +4,7 @@
 
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
-#include "tests/editor/view/selection_range.h"
+#include "tests/support/selection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "editor/completion/completion_lists.h"
+#include "editor/text/completion_rules.h"
 
 #include <algorithm>
 

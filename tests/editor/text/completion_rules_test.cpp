@@ -1,6 +1,6 @@
 // The text rules of completion: fields, the word before the caret, matching, auto-change
 // pairs, template expansion and the placement of the list.
-#include "editor/completion/completion_lists.h"
+#include "editor/text/completion_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The plain reference of the line store for the model-based test and the fuzzer: a vector
 // of paragraph strings and a cutter written from the wrap rules, not from the store.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,24 @@ struct Reference {
     std::string text;
     for (const std::string& p : paragraphs) text += p + "\r\n";
     return text;
+  }
+  // The replace of the document layer, stated on the whole text: Count characters at
+  // Offset (both clamped to the text) replaced by Insert, the result cut at its CR LF pairs
+  // (a lone CR or LF stays in its paragraph; what follows the last pair is one more
+  // paragraph unless it is empty). Objects are not modelled: every paragraph has none.
+  void Replace(int offset, int count, const std::string& insert) {
+    std::string t = Text();
+    const size_t from = std::min(static_cast<size_t>(std::max(offset, 0)), t.size());
+    const size_t n = std::min(static_cast<size_t>(std::max(count, 0)), t.size() - from);
+    t.replace(from, n, insert);
+    paragraphs.clear();
+    size_t i = 0;
+    for (size_t e = t.find("\r\n"); e != std::string::npos; e = t.find("\r\n", i)) {
+      paragraphs.push_back(t.substr(i, e - i));
+      i = e + 2;
+    }
+    if (i < t.size()) paragraphs.push_back(t.substr(i));
+    objects.assign(paragraphs.size(), nullptr);
   }
   // The whole-text assignment; KeepNul for the internal store (SetTextQuiet), which keeps
   // NUL bytes, where the public one ends the value at the first.

@@ -1,0 +1,160 @@
+// The document layer's offsets, range text and replace (the tab columns are in
+// text/tab_columns.cpp).
+#include "editor/text/document.h"
+
+#include <algorithm>
+
+#include "editor/text/line_breaks.h"
+
+// ---- offsets and positions
+
+TCaretPos OffsetToCaret(const TEditorStrings& Lines, int Offset) {
+  if (Lines.VisualLineCount() == 0) return TCaretPos{-1, -1};
+  const int paragraph = Lines.ParagraphAtOffset(Offset);
+  if (paragraph >= Lines.Count()) {
+    const int last = Lines.VisualLineCount() - 1;
+    return TCaretPos{static_cast<int>(Lines.GetLineText(last).size()), last};
+  }
+  // Inside the paragraph the first visual line whose end reaches the column; a column of
+  // -1 (between the previous paragraph's CR and LF) lands on its first line.
+  return Lines.ParagraphPosToCaret(paragraph, Offset - Lines.ParagraphStartOffset(paragraph));
+}
+
+int CaretToOffset(const TEditorStrings& Lines, int X, int Y) {
+  if (Y > Lines.VisualLineCount() - 1) return Lines.GetTextLength();
+  if (Y < 0) return -1;
+  const TParagraphPos pos = Lines.CaretToParagraphPos(X, Y);
+  return Lines.ParagraphStartOffset(pos.Paragraph) + pos.X;
+}
+
+TTextPosition TextPositionOf(const TEditorStrings& Lines, int X, int Y) {
+  if (Lines.Count() == 0) return {};
+  if (Y >= Lines.VisualLineCount() && Lines.VisualLineCount() != Lines.Count()) {
+    // A line below the end while some paragraph is wrapped: such a record stands for what
+    // was added at the end of the text, so it points there.
+    const int last = Lines.Count() - 1;
+    const int column = Lines.ParagraphLength(last);
+    return {Lines.ParagraphStartOffset(last) + column, column};
+  }
+  const TParagraphPos pos = Lines.CaretToParagraphPos(X, Y);
+  return {Lines.ParagraphStartOffset(pos.Paragraph) + pos.X, pos.X};
+}
+
+// ---- range text
+
+std::string TextRange(const TEditorStrings& Lines, int From, int To) {
+  const int length = Lines.GetTextLength();
+  From = std::clamp(From, 0, length);
+  To = std::clamp(To, From, length);
+  if (To == From) return std::string();
+  if (To - From > length / 2) {
+    // Most of the text: one pass over the store, then trimmed in place.
+    std::string text = Lines.GetTextStr();
+    text.resize(static_cast<size_t>(To));
+    text.erase(0, static_cast<size_t>(From));
+    return text;
+  }
+  std::string text;
+  text.reserve(static_cast<size_t>(To - From));
+  int paragraph = Lines.ParagraphAtOffset(From - 1);  // the paragraph whose text or CR LF holds From
+  int start = Lines.ParagraphStartOffset(paragraph);
+  for (; start < To && paragraph < Lines.Count(); ++paragraph) {
+    const std::string item = Lines.Get(paragraph) + "\r\n";
+    const int itemEnd = start + static_cast<int>(item.size());
+    const int a = std::max(From, start), b = std::min(To, itemEnd);
+    if (b > a) text.append(item, static_cast<size_t>(a - start), static_cast<size_t>(b - a));
+    start = itemEnd;
+  }
+  return text;
+}
+
+// ---- replace and its line-break cutting
+
+void CutAtLineBreaks(std::string_view Text, std::vector<std::string_view>& Paragraphs) {
+  const char* const end = Text.data() + Text.size();
+  const char* start = Text.data();
+  for (const char* p = FindLineBreak(start, end); p != end; p = FindLineBreak(p, end)) {
+    if (p[0] == '\r' && p + 1 != end && p[1] == '\n') {
+      Paragraphs.emplace_back(start, static_cast<size_t>(p - start));
+      start = p += 2;
+    } else {
+      ++p;  // a lone CR or LF stays in its paragraph
+    }
+  }
+  if (start != end) Paragraphs.emplace_back(start, static_cast<size_t>(end - start));
+}
+
+std::pair<size_t, size_t> OuterLineBreaks(std::string_view Text) {
+  const size_t first = Text.find("\r\n");
+  if (first == std::string_view::npos) return {first, first};
+  return {first + 2, Text.rfind("\r\n") + 2};
+}
+
+void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string& Text) {
+  const int length = Lines.GetTextLength();
+  const int from = std::clamp(Offset, 0, length);
+  const int to = from + std::clamp(Count, 0, length - from);
+  const int count = Lines.Count();
+  // The paragraphs whose text or CR LF holds From and To, with their CR LF: the edit stays
+  // inside them, and the text around them keeps its paragraphs.
+  const int first = Lines.ParagraphAtOffset(from - 1);
+  int last = std::min(Lines.ParagraphAtOffset(to - 1), count - 1);
+  const int start = Lines.ParagraphStartOffset(first);
+  // What the edit leaves of them is the first one's text before From, Text, and the last
+  // one's after To (the paragraphs between go whole). Its paragraphs are those of its
+  // three parts: the text up to Text's first CR LF pair and that after its last one are
+  // put together here; the paragraphs between them are read from Text where it stands, so
+  // that a block of megabytes is not copied.
+  std::string front, back;
+  std::string_view middle;
+  const auto [firstBreakEnd, lastBreakEnd] = OuterLineBreaks(Text);
+  if (first <= last) {
+    const std::string firstItem = Lines.Get(first) + "\r\n";
+    const std::string lastItem = last == first ? firstItem : Lines.Get(last) + "\r\n";
+    const size_t tail = static_cast<size_t>(to - Lines.ParagraphStartOffset(last));
+    front.assign(firstItem, 0, static_cast<size_t>(from - start));
+    back.assign(lastItem, tail);
+  }
+  if (firstBreakEnd == std::string::npos) {
+    // No CR LF pair of its own: one run from the first paragraph's text to the last one's.
+    front.append(Text).append(back);
+    back.clear();
+  } else {
+    front.append(Text, 0, firstBreakEnd);
+    middle = std::string_view(Text).substr(firstBreakEnd, lastBreakEnd - firstBreakEnd);
+    back.insert(0, Text, lastBreakEnd);
+  }
+  std::string& ending = firstBreakEnd == std::string::npos ? front : back;  // where the edit's text ends
+  const bool endsWithBreak = ending.empty() ? firstBreakEnd != std::string::npos : ending.ends_with("\r\n");
+  if (!endsWithBreak && last + 1 < count) {
+    // Only part of the last CR LF was deleted: what is left runs on into the next paragraph.
+    ++last;
+    ending += Lines.Get(last) + "\r\n";
+  }
+  std::vector<std::string_view> replacement;
+  replacement.reserve(Text.size() / 32 + 2);  // lines seldom are shorter
+  CutAtLineBreaks(front, replacement);
+  CutAtLineBreaks(middle, replacement);
+  CutAtLineBreaks(back, replacement);
+
+  const int oldCount = std::max(last - first + 1, 0);
+  const int newCount = static_cast<int>(replacement.size());
+  const int common = std::min(oldCount, newCount);
+  for (int i = 0; i < common; ++i) {
+    const std::string_view line = replacement[static_cast<size_t>(i)];
+    if (Lines.Get(first + i) != line) Lines.Put(first + i, std::string(line));
+  }
+  if (newCount > common) {
+    replacement.erase(replacement.begin(), replacement.begin() + common);
+    Lines.InsertParagraphs(first + common, replacement);
+  }
+  Lines.DeleteParagraphs(first + newCount, oldCount - common);
+}
+
+std::string NormalizeLineBreaks(std::string Text, const TLeadBytes* LeadBytes) {
+  // A text that needs no change (a paste from this editor, for one) is given back as it is.
+  TIntakeRules how;
+  how.NormalizeBreaks = true;
+  std::string result;
+  return TakeText(Text, how, LeadBytes, result, true) ? result : Text;
+}

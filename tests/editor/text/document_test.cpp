@@ -1,0 +1,338 @@
+// The document layer over a store without a window: offsets and positions, range text,
+// replace with its line-break cutting, undo positions, line-break normalizing and the tab
+// and indentation columns.
+#include "editor/text/document.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/recording_editor.h"
+#include "tests/support/reference_model.h"
+
+namespace {
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  TRecordingEditor ed;
+  TEditorStrings& lines = ed.Lines;
+
+  void SetUp() override { ed.WordWrap = false; }
+  void Wrap(int margin) {
+    ed.WordWrap = true;
+    ed.RightMargin = margin;
+  }
+  std::vector<std::string> Paragraphs() const {
+    std::vector<std::string> result;
+    for (int i = 0; i < lines.Count(); ++i) result.push_back(lines.Get(i));
+    return result;
+  }
+  std::vector<std::string> VisualLines() const {
+    std::vector<std::string> result;
+    for (int y = 0; y < lines.VisualLineCount(); ++y) result.push_back(lines.GetLineText(y));
+    return result;
+  }
+};
+
+struct PosCase {
+  int offset;
+  int x, y;
+};
+
+TEST_F(DocumentTest, OffsetsCountCrLfAfterEveryParagraphAndNothingBetweenPieces) {
+  lines.SetTextQuiet("ab\r\ncd");
+  ASSERT_EQ(lines.GetTextLength(), 8);
+  // A line's end is that line's end; between CR and LF is -1 on the next line; past the
+  // text is the end of the last line.
+  for (const PosCase& c : std::vector<PosCase>{
+           {0, 0, 0}, {2, 2, 0}, {3, -1, 1}, {4, 0, 1}, {6, 2, 1}, {7, 2, 1}, {100, 2, 1}, {-3, -3, 0}}) {
+    const TCaretPos pos = OffsetToCaret(lines, c.offset);
+    EXPECT_EQ(pos.X, c.x) << "offset " << c.offset;
+    EXPECT_EQ(pos.Y, c.y) << "offset " << c.offset;
+  }
+  EXPECT_EQ(CaretToOffset(lines, 0, 1), 4);
+  EXPECT_EQ(CaretToOffset(lines, 9, 0), 9) << "a column beyond the line is taken as it is";
+  EXPECT_EQ(CaretToOffset(lines, 0, 2), 8) << "below the last line: the text length";
+  EXPECT_EQ(CaretToOffset(lines, 0, -1), -1);
+
+  Wrap(2);
+  lines.SetTextQuiet("abcde\r\nf");
+  ASSERT_EQ(VisualLines(), (std::vector<std::string>{"abc", "de", "f"}));
+  EXPECT_EQ(CaretToOffset(lines, 1, 1), 4) << "no character between the pieces of a paragraph";
+  for (const PosCase& c : std::vector<PosCase>{{3, 3, 0}, {4, 1, 1}, {5, 2, 1}, {6, -1, 2}, {7, 0, 2}}) {
+    const TCaretPos pos = OffsetToCaret(lines, c.offset);
+    EXPECT_EQ(pos.X, c.x) << "wrapped, offset " << c.offset;
+    EXPECT_EQ(pos.Y, c.y) << "wrapped, offset " << c.offset;
+  }
+
+  lines.SetTextQuiet("");
+  EXPECT_EQ(OffsetToCaret(lines, 0).X, -1);
+  EXPECT_EQ(OffsetToCaret(lines, 0).Y, -1);
+}
+
+TEST_F(DocumentTest, OffsetsAgreeWithTheReferenceAcrossWrappedParagraphsAndSmallBlocks) {
+  lines.SetBlockLimits(2, 16);
+  Wrap(4);
+  Reference ref;
+  ref.margin = 4;
+  ref.SetText("one two three\r\n\r\nfour five\r\nsix seven eight nine\r\nx");
+  lines.SetTextQuiet(ref.Text());
+  const std::vector<Reference::Line> visual = ref.Lines();
+  ASSERT_EQ(static_cast<int>(visual.size()), lines.VisualLineCount());
+  const int length = static_cast<int>(ref.Text().size());
+  int paragraphStart = 0;
+  size_t paragraph = 0;
+  for (int offset = 0; offset <= length; ++offset) {
+    // The first paragraph whose text ends at or after the offset, and the column there.
+    while (paragraph < ref.paragraphs.size() &&
+           paragraphStart + static_cast<int>(ref.paragraphs[paragraph].size()) < offset) {
+      paragraphStart += static_cast<int>(ref.paragraphs[paragraph].size()) + 2;
+      ++paragraph;
+    }
+    int x = static_cast<int>(visual.back().text.size()), y = static_cast<int>(visual.size()) - 1;
+    if (paragraph < ref.paragraphs.size())
+      Reference::PosToCaret(visual, static_cast<int>(paragraph), offset - paragraphStart, x, y);
+    const TCaretPos pos = OffsetToCaret(lines, offset);
+    ASSERT_EQ(pos.X, x) << "offset " << offset;
+    ASSERT_EQ(pos.Y, y) << "offset " << offset;
+    // (Between the last CR and LF is past the text: the end of the last line.)
+    if (offset < length - 1) {
+      ASSERT_EQ(CaretToOffset(lines, pos.X, pos.Y), offset) << "back from offset " << offset;
+    }
+  }
+}
+
+TEST_F(DocumentTest, TextRangeIsTheWholeTextsSliceWithBothEndsClamped) {
+  lines.SetBlockLimits(2, 16);
+  Wrap(5);
+  const std::string text = "alpha beta\r\n\r\ngamma\rdelta\r\nepsilon zeta eta\r\n";
+  lines.SetTextQuiet(text);
+  lines.Put(2, "gamma\rdelta");  // a lone CR inside a paragraph
+  lines.Delete(3);
+  ASSERT_EQ(lines.GetTextStr(), text);
+  const int length = static_cast<int>(text.size());
+  // Short and long ranges: a long one is read from the whole text, a short one paragraph
+  // by paragraph.
+  for (int from = -2; from <= length + 2; ++from)
+    for (int to = from - 3; to <= length + 3; ++to) {
+      const int a = std::clamp(from, 0, length), b = std::clamp(to, a, length);
+      ASSERT_EQ(TextRange(lines, from, to), text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)))
+          << from << ".." << to;
+    }
+}
+
+TEST_F(DocumentTest, CuttingAtLineBreaksKeepsLoneBreaksAndNulInsideTheirParagraph) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> paragraphs;
+    size_t firstEnd, lastEnd;
+  };
+  const size_t none = std::string::npos;
+  for (const Case& c : std::vector<Case>{
+           {"", {}, none, none},
+           {"abc", {"abc"}, none, none},
+           {"ab\r\n", {"ab"}, 4, 4},
+           {"\r\n\r\n", {"", ""}, 2, 4},
+           {"a\rb\nc\r\nd", {"a\rb\nc", "d"}, 7, 7},
+           {std::string("a\0b\r\n\r\nc\r", 9), {std::string("a\0b", 3), "", "c\r"}, 5, 7},
+           {"\r\r\n\n", {"\r", "\n"}, 3, 3},
+       }) {
+    std::vector<std::string_view> cut;
+    CutAtLineBreaks(c.text, cut);
+    EXPECT_EQ(std::vector<std::string>(cut.begin(), cut.end()), c.paragraphs) << c.text;
+    const auto [firstEnd, lastEnd] = OuterLineBreaks(c.text);
+    EXPECT_EQ(firstEnd, c.firstEnd) << c.text;
+    EXPECT_EQ(lastEnd, c.lastEnd) << c.text;
+  }
+}
+
+TEST_F(DocumentTest, ReplaceLeavesExactlyTheEditedTextCutAtItsCrLfPairs) {
+  struct Case {
+    const char* text;
+    int offset, count;
+    std::string insert;
+    std::vector<std::string> paragraphs;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"ab\r\ncd\r\nef", 1, 0, "X\r\nY", {"aX", "Yb", "cd", "ef"}},
+           {"ab\r\ncd\r\nef", 2, 2, "", {"abcd", "ef"}},
+           // Half a CR LF deleted: what is left of it joins the two paragraphs.
+           {"ab\r\ncd\r\nef", 2, 1, "", {"ab\ncd", "ef"}},
+           {"ab\r\ncd\r\nef", 3, 1, "", {"ab\rcd", "ef"}},
+           // Text between a CR and its LF splits the pair.
+           {"ab\r\ncd\r\nef", 3, 0, "x", {"ab\rx\ncd", "ef"}},
+           {"ab\r\ncd\r\nef", 3, 0, "\nX\r\nY\r", {"ab", "X", "Y", "cd", "ef"}},
+           {"ab\r\ncd\r\nef", 0, 12, "", {}},
+           {"ab\r\ncd\r\nef", 12, 0, "new\rline\r\n", {"ab", "cd", "ef", "new\rline"}},
+           {"ab\r\ncd\r\nef", 5, 100, "z\r\n", {"ab", "cz"}},
+           {"ab\r\ncd\r\nef", -4, 1, "<", {"<b", "cd", "ef"}},
+           {"ab\r\ncd\r\nef",
+            1,
+            0,
+            std::string("\0x\r\ny\0", 6),
+            {std::string("a\0x", 3), std::string("y\0b", 3), "cd", "ef"}},
+           {"ab\r\ncd\r\nef", 4, 4, "x\r\n\r\ny\r", {"ab", "x", "", "y\ref"}},
+           {"a\r\nb", 3, 0, "\r\n\n", {"a", "", "\nb"}},
+           {"", 0, 0, "a\r\n\r\nb\n\r\n", {"a", "", "b\n"}},
+       }) {
+    lines.SetTextQuiet(c.text);
+    ReplaceText(lines, c.offset, c.count, c.insert);
+    EXPECT_EQ(Paragraphs(), c.paragraphs) << c.text << " @" << c.offset << " -" << c.count;
+  }
+}
+
+TEST_F(DocumentTest, ReplaceWritesOnlyTheParagraphsItChanges) {
+  lines.SetTextQuiet("one\r\ntwo\r\nthree\r\nfour");
+  TObject marker;
+  lines.PutObject(0, &marker);
+  lines.PutObject(3, &marker);
+  ed.TakeCalls();
+  // "two\r\nthree" becomes "2\r\n3": two paragraphs written, the others keep their data.
+  ReplaceText(lines, 5, 10, "2\r\n3");
+  EXPECT_EQ(Paragraphs(), (std::vector<std::string>{"one", "2", "3", "four"}));
+  EXPECT_EQ(lines.GetObject(0), &marker);
+  EXPECT_EQ(lines.GetObject(3), &marker);
+  // Replacing a paragraph's text by the same text writes nothing.
+  ed.UpdateCount = 0;
+  ed.TakeCalls();
+  ReplaceText(lines, 5, 1, "2");
+  EXPECT_EQ(ed.TakeCalls(), std::vector<std::string>{});
+}
+
+TEST_F(DocumentTest, UndoPositionsAreTextOffsetsAndParagraphColumns) {
+  EXPECT_EQ(TextPositionOf(lines, 3, 2).TextOffset, 0) << "an empty store";
+  Wrap(3);
+  lines.SetTextQuiet("abcd efgh\r\nxy");
+  ASSERT_EQ(VisualLines(), (std::vector<std::string>{"abcd", " efg", "h", "xy"}));
+  struct Case {
+    int x, y;
+    int offset, column;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, 0, 0},
+                                         {2, 1, 6, 6},
+                                         {1, 3, 12, 1},
+                                         // Below the end while a paragraph is wrapped: the text's end.
+                                         {0, 5, 13, 2}}) {
+    const TTextPosition at = TextPositionOf(lines, c.x, c.y);
+    EXPECT_EQ(at.TextOffset, c.offset) << c.x << "," << c.y;
+    EXPECT_EQ(at.ParagraphColumn, c.column) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(DocumentTest, LineBreaksAreNormalisedToCrLfWithDoubleByteCharactersKeptWhole) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : std::vector<Case>{{"a\nb", "a\r\nb"},
+                                         {"a\rb", "a\r\nb"},
+                                         {"a\r\nb", "a\r\nb"},
+                                         {"a\n\rb", "a\r\n\r\nb"},
+                                         {"\r\r\n\n", "\r\n\r\n\r\n"},
+                                         {"a\r", "a\r\n"},
+                                         {"\n\n\r\n\r", "\r\n\r\n\r\n\r\n"},
+                                         {"plain", "plain"},
+                                         {"", ""}})
+    EXPECT_EQ(NormalizeLineBreaks(c.in, nullptr), c.out) << c.in;
+  // A lead byte takes the next byte with it, whatever it is; without a table it is a byte.
+  TLeadBytes lead{};
+  lead[0x81] = true;
+  EXPECT_EQ(NormalizeLineBreaks("\x81\n\n", &lead), "\x81\n\r\n");
+  EXPECT_EQ(NormalizeLineBreaks("\x81\n", nullptr), "\x81\r\n");
+  EXPECT_EQ(NormalizeLineBreaks("a\x81", &lead), "a\x81") << "a lead byte at the end stays";
+}
+
+TEST(TabColumns, TheTabWidthIsTheFirstNumberOfTabStops) {
+  struct Case {
+    const char* stops;
+    int width;
+  };
+  for (const Case& c : std::vector<Case>{{"8", 8},
+                                         {"4 8 12", 4},
+                                         {"+3", 3},
+                                         {"\t4\t", 4},
+                                         {"0", 0},
+                                         {"-2", 8},
+                                         {"x", 8},
+                                         {"", 8},
+                                         {" 4", 8}})
+    EXPECT_EQ(ParseTabWidth(c.stops), c.width) << "'" << c.stops << "'";
+  struct Stop {
+    int col, width, next;
+  };
+  for (const Stop& s : std::vector<Stop>{{0, 8, 8}, {7, 8, 8}, {8, 8, 16}, {3, 4, 4}, {5, 0, 5}})
+    EXPECT_EQ(NextTabStop(s.col, s.width), s.next) << s.col << " by " << s.width;
+}
+
+class TabColumnsTest : public DocumentTest {
+ protected:
+  std::vector<bool> marks = std::vector<bool>(64, true);  // stale flags are cleared first
+  TIndentRules rules{8, true, true, 10};
+  int Tab(int x, int y, bool forward = true, int mode = 0) {
+    return SmartTabColumn(lines, rules, marks, x, y, forward, mode);
+  }
+};
+
+TEST_F(TabColumnsTest, SmartTabStopsAtWordStartsAboveThenJustAfterTheLineThenAtFixedStops) {
+  lines.SetTextQuiet("    foo bar\r\n");
+  struct Case {
+    int x;
+    bool forward;
+    int column;
+  };
+  for (const Case& c : std::vector<Case>{{0, true, 4},
+                                         {4, true, 8},
+                                         {8, true, 11},
+                                         {11, true, 16},
+                                         {11, false, 8},
+                                         {8, false, 4},
+                                         {4, false, 0},
+                                         {2, false, 0}})
+    EXPECT_EQ(Tab(c.x, 1, c.forward), c.column) << c.x << (c.forward ? " forward" : " back");
+  // A line further up counts only beyond the nearer lines' columns.
+  lines.SetTextQuiet("a  b      c  d\r\n   xy\r\n");
+  EXPECT_EQ(Tab(0, 2), 3);
+  EXPECT_EQ(Tab(3, 2), 5) << "just after the nearer line's end";
+  EXPECT_EQ(Tab(5, 2), 10) << "a word of the line above it";
+  rules.SmartTab = false;
+  EXPECT_EQ(Tab(0, 2), 8) << "without smart tabs the fixed stop";
+  rules.LinesToScan = 0;
+  rules.SmartTab = true;
+  EXPECT_EQ(Tab(0, 2), 8) << "no lines looked at";
+  marks.assign(6, false);
+  EXPECT_EQ(Tab(5, 2), 8) << "a column beyond the scratch is never found";
+}
+
+TEST_F(TabColumnsTest, AutoIndentGoesToTheIndentationOfTheParagraphBefore) {
+  Wrap(4);
+  lines.SetTextQuiet("  a bcdefgh\r\nnext text here\r\n");
+  const int secondParagraphLine = lines.ParagraphFirstLine(1);
+  ASSERT_GT(secondParagraphLine, 1);
+  EXPECT_EQ(Tab(0, secondParagraphLine, true, 1), 2);
+  EXPECT_EQ(Tab(0, secondParagraphLine + 1, true, 1), 2) << "any line of the paragraph";
+  EXPECT_EQ(Tab(0, 1, true, 1), 0) << "inside the first paragraph: nothing before it";
+  rules.AutoIndent = false;
+  EXPECT_EQ(Tab(0, secondParagraphLine, true, 1), 0) << "without auto-indent the column stays";
+}
+
+TEST_F(TabColumnsTest, UnindentGoesBackToTheNearestLineAboveIndentedLess) {
+  lines.SetTextQuiet("abc\r\n    x\r\n        y\r\n      \r\n");
+  struct Case {
+    int x, y;
+    int column;
+  };
+  for (const Case& c : std::vector<Case>{{8, 2, 4},
+                                         {4, 1, 0},
+                                         {5, 1, 4},  // text before the caret: an ordinary backspace
+                                         {2, 1, 1},  // blanks go on under the caret
+                                         {6, 3, 4},  // a line of blanks only
+                                         {3, 0, 2}})
+    EXPECT_EQ(UnindentColumn(lines, rules, marks, c.x, c.y), c.column) << c.x << "," << c.y;
+  rules.LinesToScan = 0;
+  EXPECT_EQ(UnindentColumn(lines, rules, marks, 8, 2), 0) << "no lines looked at";
+}
+
+}  // namespace
