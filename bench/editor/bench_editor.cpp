@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/text/text_generator.h"
+#include "editor/access/editor_provider.h"
 #include "editor/edit/clipboard.h"
 #include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
@@ -456,6 +457,55 @@ void BenchLoadMemory(TBench& bench) {
   Pump();
 }
 
+// What a screen reader asks for most: the text of the caret's line, through the provider's
+// Text pattern (the selection's range expanded to its line, then its text), in the
+// 1,000,000-paragraph text against the same in 1,000 paragraphs, per request.
+void BenchAccessLine(TBench& bench) {
+  auto perRequest = [&](int paragraphs) {
+    bench.memo->SetText(MakeText(paragraphs));
+    bench.memo->PlaceCaret(3, bench.memo->Lines().VisualLineCount() / 2);
+    FullRepaint(bench.memo->Handle());
+    Pump();
+    SendMessageA(bench.memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
+    IUnknown* pattern = nullptr;
+    bench.memo->AccessProvider().GetPatternProvider(UIA_TextPatternId, &pattern);
+    ITextProvider* text = nullptr;
+    pattern->QueryInterface(IidTextProvider, reinterpret_cast<void**>(&text));
+    pattern->Release();
+    size_t read = 0;
+    const int requests = 2000;
+    const double t = Median(5, [&] {
+      return Seconds([&] {
+        for (int i = 0; i < requests; ++i) {
+          SAFEARRAY* selection = nullptr;
+          text->GetSelection(&selection);
+          LONG first = 0;
+          IUnknown* item = nullptr;
+          SafeArrayGetElement(selection, &first, &item);
+          ITextRangeProvider* range = nullptr;
+          item->QueryInterface(IidTextRangeProvider, reinterpret_cast<void**>(&range));
+          item->Release();
+          SafeArrayDestroy(selection);
+          range->ExpandToEnclosingUnit(TextUnit_Line);
+          BSTR line = nullptr;
+          range->GetText(-1, &line);
+          read += SysStringLen(line);
+          SysFreeString(line);
+          range->Release();
+        }
+      }) / requests;
+    });
+    text->Release();
+    if (read == 0) std::fprintf(stderr, "bench_editor: the provider read no line\n");
+    return t;
+  };
+  const double small = perRequest(1000);
+  const double large = perRequest(1000000);
+  Report("access.line_text.1M_vs_1k.time", large * 1e6, small * 1e6, "us");
+  bench.memo->SetText("");
+  Pump();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -467,6 +517,11 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::string(argv[1]) == "edit") {
     BenchBlockEdits(bench);
+    return 0;
+  }
+  // "access": only the screen reader's line request.
+  if (argc > 1 && std::string(argv[1]) == "access") {
+    BenchAccessLine(bench);
     return 0;
   }
   // "keystrokes": the typed character and the caret move only, for a quick look; the edit
@@ -556,5 +611,6 @@ int main(int argc, char** argv) {
   BenchKeystrokes(bench);
   BenchEditingKeys(bench);
   BenchBlockEdits(bench);
+  BenchAccessLine(bench);
   return 0;
 }
