@@ -197,7 +197,7 @@ TEST(ParagraphBlock, EndsStayExactWhereTheTextCrossesSixtyFourKilobytes) {
     EXPECT_EQ(block.End(2), total);
     EXPECT_EQ(block.ParagraphEndingAtOrAfter(total - 1), 2);
     // Paragraphs added and removed behind it, then the block cut in two and joined again.
-    block.InsertEmpty(3);
+    block.Insert(3, "", nullptr, 0);
     block.Append("tail", nullptr, 0, 0);
     EXPECT_EQ(block.Text(4), "tail");
     EXPECT_EQ(block.Start(4), total);
@@ -478,20 +478,20 @@ TEST(BlockTree, PrefixesAndSearchesAtEveryLevelEdge) {
         ASSERT_EQ(found.Lines, before[static_cast<size_t>(block)].Lines);
         int calls = 0;
         TBlockSums hinted;
-        const int hintedBlock = tree.SearchHinted(
-            [p](const TBlockSums& s) { return s.Paragraphs <= p; }, hinted,
-            [&](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
-              ++calls;
-              const TParagraphBlock& b = blocks[static_cast<size_t>(block)];
-              EXPECT_EQ(hint.Index, b.Hint().Index);
-              EXPECT_EQ(hint.Text, b.Hint().Text);
-              EXPECT_EQ(hint.Wrapped, b.Hint().Wrapped);
-              EXPECT_EQ(at.Paragraphs, found.Paragraphs);
-              EXPECT_EQ(at.Bytes, found.Bytes);
-              EXPECT_EQ(own.Paragraphs, b.Count());
-              EXPECT_EQ(own.Lines, b.Lines());
-              EXPECT_EQ(own.Bytes, static_cast<long long>(b.Size()));
-            });
+        const int hintedBlock =
+            tree.SearchHinted([p](const TBlockSums& s) { return s.Paragraphs <= p; }, hinted,
+                              [&](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
+                                ++calls;
+                                const TParagraphBlock& b = blocks[static_cast<size_t>(block)];
+                                EXPECT_EQ(hint.Index, b.Hint().Index);
+                                EXPECT_EQ(hint.Text, b.Hint().Text);
+                                EXPECT_EQ(hint.Wrapped, b.Hint().Wrapped);
+                                EXPECT_EQ(at.Paragraphs, found.Paragraphs);
+                                EXPECT_EQ(at.Bytes, found.Bytes);
+                                EXPECT_EQ(own.Paragraphs, b.Count());
+                                EXPECT_EQ(own.Lines, b.Lines());
+                                EXPECT_EQ(own.Bytes, static_cast<long long>(b.Size()));
+                              });
         ASSERT_EQ(hintedBlock, block);
         ASSERT_EQ(calls, 1) << count << " " << p;
         ASSERT_EQ(hinted.Lines, found.Lines);
