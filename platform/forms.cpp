@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <new>
 #include <set>
 
 #include "platform/sysutils.h"
@@ -210,8 +211,15 @@ std::string ModuleTitle() {
   return name;
 }
 
+// The text a box shows for e: ours as they are, the library's in words.
+const char* InWords(const std::exception& e) {
+  if (dynamic_cast<const Exception*>(&e)) return e.what();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return SOutOfMemory;
+  return SInternalError;
+}
+
 void ShowMessageBox(const std::string& caption, const std::exception& e) {
-  MessageBoxA(GetActiveWindow(), e.what(), caption.c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxA(GetActiveWindow(), InWords(e), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
 // Calls action with the exception being handled, seen as one of ours: the library's own

@@ -95,7 +95,7 @@ class TApplication : public TComponent {
   // exception of no known class as Exception "Unknown exception".
   void HandleException(TObject* Sender);
   // Shows the exception's message in a message box with the error icon and Title as
-  // its caption.
+  // its caption (the library's exceptions in words, as HandleException gives them).
   void ShowException(const std::exception& E);
   TExceptionEvent OnException;
 
