@@ -329,7 +329,7 @@ int TEditorStrings::GrownCapacity(int Capacity) {
 }
 
 void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* Lines, size_t N,
-                               uint32_t Bytes, int& Columns, TTotals& Totals) {
+                               uint32_t Bytes, int& Columns, TTotals& Totals, bool Room) {
   // The cuts of every paragraph first, so that the block's index is allocated once.
   FFillWrapped.clear();
   FFillCuts.clear();
@@ -349,7 +349,7 @@ void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* L
   }
   // A little room before and after the text, so that the first edits of a block move no
   // buffer.
-  Block.Fill(Lines, N, Bytes, Bytes / 128, FFillWrapped.data(),
+  Block.Fill(Lines, N, Bytes, Room ? Bytes / 128 : 0, FFillWrapped.data(),
              static_cast<uint32_t>(FFillWrapped.size() / 2), FFillCuts.data(),
              static_cast<uint32_t>(FFillCuts.size()));
   Totals = totals;
@@ -740,7 +740,9 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
         ++j;
       }
       TParagraphBlock block(&FArena);
-      FillBlock(block, Paragraphs.data() + i, j - i, bytes, columns, totals);
+      // No room: a large paste is mostly left as it is, and the first edit of a block
+      // makes its room then (a pasted 50 MB holds 0.8 MB less).
+      FillBlock(block, Paragraphs.data() + i, j - i, bytes, columns, totals, false);
       added.push_back(std::move(block));
       i = j;
     }

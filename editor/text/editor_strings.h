@@ -279,9 +279,10 @@ class TEditorStrings : public TStrings {
   void LoadLines(std::string_view Value, std::vector<TParagraphBlock>& Blocks, TTotals& Totals);
   // Fills an empty block with the N paragraphs of Lines (Bytes of text in all) as adding
   // each of them would: capacity, column capacity, cuts, into Totals. Columns is the
-  // editor's column capacity as last read.
+  // editor's column capacity as last read. Room: whether the block keeps a little room
+  // before and after its text for the edits to come.
   void FillBlock(TParagraphBlock& Block, const std::string_view* Lines, size_t N, uint32_t Bytes,
-                 int& Columns, TTotals& Totals);
+                 int& Columns, TTotals& Totals, bool Room = true);
   void ReserveColumns(size_t Length);
   // The wrap scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
   void ScanCuts(std::string_view Text, size_t M);
