@@ -7,10 +7,12 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/text/text_generator.h"
@@ -506,6 +508,41 @@ void BenchAccessLine(TBench& bench) {
   Pump();
 }
 
+// The private bytes that one 50 MB paste (1,000,000 paragraphs from the clipboard, at the
+// end of an empty text) still holds once it is done: the store's text and the paste's undo
+// record, against the 50 MB pasted. The peak while it runs (sampled by a second thread) and
+// the store's own share go to stderr. The clipboard's copy is made before the first count.
+void BenchPasteMemory(TBench& bench) {
+  TMemoEx& memo = *bench.memo;
+  const std::string block = MakeText(1000000);
+  memo.SetText("");
+  Pump();
+  ClipboardPutText(memo.Handle(), block, DEFAULT_CHARSET);
+  const double before = PrivateBytes();
+  std::atomic<bool> done{false};
+  double peak = before;
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max(peak, PrivateBytes());
+      Sleep(1);
+    }
+  });
+  memo.ClipboardPaste();
+  FullRepaint(memo.Handle());
+  Pump();
+  done = true;
+  sampler.join();
+  const double after = PrivateBytes();
+  const double store = static_cast<double>(memo.Lines().StorageBytes());
+  Report("editor.paste.50MB.memory", after - before, static_cast<double>(block.size()), "B");
+  std::fprintf(stderr,
+               "bench_editor: 50 MB paste: peak +%.1f MB, after +%.1f MB, of which the store %.1f MB "
+               "and the rest (undo record, editor) %.1f MB\n",
+               (peak - before) / 1e6, (after - before) / 1e6, store / 1e6, (after - before - store) / 1e6);
+  memo.SetText("");
+  Pump();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -524,6 +561,11 @@ int main(int argc, char** argv) {
     BenchAccessLine(bench);
     return 0;
   }
+  // "pastememory": the memory of one 50 MB paste alone.
+  if (argc > 1 && std::string(argv[1]) == "pastememory") {
+    BenchPasteMemory(bench);
+    return 0;
+  }
   // "keystrokes": the typed character and the caret move only, for a quick look; the edit
   // control holds 200,000 paragraphs for its keystroke (the whole run gives it more).
   if (argc > 1 && std::string(argv[1]) == "keystrokes") {
@@ -539,6 +581,7 @@ int main(int argc, char** argv) {
   const bool loadOnly = argc > 1 && std::string(argv[1]) == "load";
   const int maxCount = argc > 1 && !loadOnly ? std::atoi(argv[1]) : 1000000;
   if (maxCount >= 1000000) BenchLoadMemory(bench);
+  if (maxCount >= 1000000) BenchPasteMemory(bench);
   std::vector<int> counts;
   for (int c : {100000, 200000, 400000, 1000000})
     if (c <= maxCount) counts.push_back(c);
