@@ -328,7 +328,7 @@ class KeyUndoModelTest : public UndoModelTest {
     memo->BackSpaceUnindents = rng() % 4 != 0;
     memo->CursorBeyondEOL = rng() % 3 != 0;
     memo->CursorBeyondEOF = false;  // the default: the caret stays on the text's lines
-    memo->TabStops = rng() % 2 ? "8" : "4";
+    memo->TabStops = std::string(1, rng() % 2 ? '8' : '4');
     std::string text;
     const int lines = static_cast<int>(rng() % 10) + 1;
     for (int i = 0; i < lines; ++i) {
