@@ -69,7 +69,8 @@ inline std::string DescribeRecords(TUndoBuffer& buffer, int first, int last) {
     if (auto* caret = dynamic_cast<TCaretUndo*>(record))
       s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
     if (auto* insert = dynamic_cast<TInsertUndo*>(record))
-      s += " offset " + std::to_string(insert->TextOffset) + " [" + insert->Text + "]";
+      s += " offset " + std::to_string(insert->TextOffset) + " length " + std::to_string(insert->TextLength) +
+           " [" + insert->Text + "]";
     if (auto* replace = dynamic_cast<TReplaceUndo*>(record)) {
       s += ' ';
       s += std::to_string(replace->StartPos);

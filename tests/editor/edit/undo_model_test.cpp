@@ -242,7 +242,7 @@ class UndoModel {
       TUndo* record = buffer.Items(i);
       if (Sabotage == TSabotage::ShiftInsertOffset && typeid(*record) == typeid(TInsertUndo)) {
         auto& insert = static_cast<TInsertUndo&>(*record);
-        if (insert.Text.find('\r') == std::string::npos) continue;
+        if (!insert.LineBreak) continue;
         insert.TextOffset += 1;
         Sabotaged = true;
       } else if (Sabotage == TSabotage::LoseDeletedText && typeid(*record) == typeid(TDeleteSelectedUndo)) {
