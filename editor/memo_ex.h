@@ -485,6 +485,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void BeginCompound();
   void EndCompound();
   void ClearUndo() override;
+  // Runs an operation all or nothing: when an allocation fails inside it, what it did is
+  // reverted through the undo records it made (their changes), and the caret, the
+  // selection, the bookmarks and the undo history are put back as they were; then the
+  // failure passes on. Nested calls run inside the outermost one.
+  void AllOrNothing(const std::function<void()>& Operation);
 
  protected:
   // The state of one ExecuteCommand: the target caret and how it is placed at the end.
@@ -510,7 +515,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void Replace(TCommandState& State, const std::string& Text);
 
  private:
-  int FExecuteDepth = 0;            // ExecuteCommand calls in progress
+  int FExecuteDepth = 0;       // ExecuteCommand calls in progress
+  bool FAllOrNothing = false;  // an AllOrNothing operation runs
+  // ExecuteCommand's frame, run by it all or nothing (undo and redo as they are).
+  void PerformExecuteCommand(TEditCommand Command);
   bool FRunningNestedPost = false;  // running a command that a command posted
   bool FPlayingMacro = false;
   // Runs the commands that the command just played posted for later (and only those).
@@ -598,6 +606,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
  private:
   // InsertTextBlock for a text whose line breaks are CR LF already.
   void InsertNormalizedBlock(std::string T);
+  // ReplaceSelection's steps, which it runs all or nothing.
+  void ReplaceSelectionNow(const std::string& T);
 
   // ======== edit/clipboard.cpp: clipboard exchange
  public:

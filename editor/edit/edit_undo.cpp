@@ -18,7 +18,7 @@ T& CollectRun(T& newest, Continues continues, Take take) {
   TUndoBuffer& buffer = *newest.OwnerBuffer();
   T* oldest = &newest;
   take(newest);
-  for (--buffer.Position; buffer.Position >= 0; --buffer.Position) {
+  for (--buffer.Position; buffer.Position > buffer.Floor; --buffer.Position) {
     TUndo* record = buffer.Items(buffer.Position);
     if (typeid(*record) != typeid(newest)) break;
     T& older = static_cast<T&>(*record);
@@ -30,47 +30,66 @@ T& CollectRun(T& newest, Continues continues, Take take) {
   return *oldest;
 }
 
-int Length(const std::string& text) { return static_cast<int>(text.size()); }
+int Length(std::string_view text) { return static_cast<int>(text.size()); }
 
 }  // namespace
 
 // ---- insert records
 
-TInsertUndo::TInsertUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY)
-    : TCaretUndo(editor, caretX, caretY), Text(std::move(text)) {
+TInsertUndo::TInsertUndo(TCustomMemoEx* editor, std::string_view text, int caretX, int caretY)
+    : TCaretUndo(editor, caretX, caretY),
+      TextLength(Length(text)),
+      LineBreak(text.find('\r') != std::string_view::npos) {
   const TTextPosition position = TextPositionOf(editor->Lines(), caretX, caretY);
   TextOffset = position.TextOffset;
   ParagraphColumn = position.ParagraphColumn;
 }
 
+void TInsertUndo::MoveTo(int caretX, int caretY) {
+  CaretX = caretX;
+  CaretY = caretY;
+  const TTextPosition position = TextPositionOf(Editor->Lines(), caretX, caretY);
+  TextOffset = position.TextOffset;
+  ParagraphColumn = position.ParagraphColumn;
+}
+
 void TInsertUndo::Undo() {
-  std::string inserted;
+  int inserted = 0;
+  bool lineBreak = false;
   TInsertUndo& oldest = CollectRun(
       *this,
       [](const TInsertUndo& older, const TInsertUndo& newer) {
-        return older.TextOffset + Length(older.Text) == newer.TextOffset;
+        return older.TextOffset + older.TextLength == newer.TextOffset;
       },
-      [&](const TInsertUndo& record) { inserted.insert(0, record.Text); });
+      [&](const TInsertUndo& record) {
+        inserted += record.TextLength;
+        lineBreak = lineBreak || record.LineBreak;
+      });
   TEditorStrings& lines = Editor->Lines();
-  if (inserted.find('\r') == std::string::npos) {
+  if (!lineBreak) {
     // Inside one paragraph.
     const int paragraph = lines.LocateLine(oldest.CaretY).Paragraph;
     if (paragraph >= 0) {
       std::string text = lines.Get(paragraph);
       const size_t at = std::min(static_cast<size_t>(std::max(oldest.ParagraphColumn, 0)), text.size());
-      text.erase(at, inserted.size());
+      text.erase(at, static_cast<size_t>(inserted));
       // Quietly: the buffer repaints and notifies after its walk. The store's own
       // notification would drop the selection that a record of the same step (a deleted
       // selection before filler blanks) has just brought back.
       lines.PutQuiet(paragraph, text);
     }
   } else {
-    Editor->ReplaceTextQuiet(oldest.TextOffset, Length(inserted), std::string());
+    Editor->ReplaceTextQuiet(oldest.TextOffset, inserted, std::string());
   }
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
 }
 
 // ---- delete records
+
+TDeleteUndo::TDeleteUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY)
+    : TInsertUndo(editor, text, caretX, caretY) {
+  Text = std::move(text);
+}
 
 void TDeleteUndo::Undo() {
   std::string deleted;
@@ -91,7 +110,7 @@ void TBackspaceUndo::Undo() {
   CollectRun(
       *this,
       [](const TBackspaceUndo& older, const TBackspaceUndo& newer) {
-        return newer.TextOffset + Length(newer.Text) == older.TextOffset;
+        return newer.TextOffset + newer.TextLength == older.TextOffset;
       },
       [&](const TBackspaceUndo& record) { deleted += record.Text; });
   const int position = Editor->CaretToOffset(CaretX, CaretY);

@@ -4,16 +4,25 @@
 // same edit and reverts the run in one text operation. Made by constructing them: the
 // constructor hands the record to the editor's undo buffer (see AddUndo).
 #include <string>
+#include <string_view>
 
 #include "editor/edit/undo_buffer.h"
 
 // Text inserted at (CaretX, CaretY): typing, InsertTextAtCaret, the inserting commands.
+// An inserted text is not kept: undoing it removes as many characters as it had, and there
+// is no redo. So a pasted block costs its record nothing, and undoing it needs no memory
+// for the text it removes. The delete records below keep their text in Text.
 class TInsertUndo : public TCaretUndo {
  public:
-  TInsertUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY);
-  std::string Text;
+  TInsertUndo(TCustomMemoEx* editor, std::string_view text, int caretX, int caretY);
+  std::string Text;         // the deleted text of the delete records; empty for an insertion
+  int TextLength = 0;       // the length of the text inserted or deleted
+  bool LineBreak = false;   // whether that text holds a CR
   int TextOffset = 0;       // text offset of (CaretX, CaretY) when the record was made
   int ParagraphColumn = 0;  // column of (CaretX, CaretY) inside its paragraph
+  // The record's position set to (X, Y) of the text as it is now, for a record that is made
+  // before its change (so that it never lacks one) but stands where the change leaves it.
+  void MoveTo(int caretX, int caretY);
   void Undo() override;
 };
 
@@ -33,7 +42,7 @@ class TInsertTabUndo : public TInsertUndo {
 // joining of paragraphs, auto-change).
 class TDeleteUndo : public TInsertUndo {
  public:
-  using TInsertUndo::TInsertUndo;
+  TDeleteUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY);
   void Undo() override;
 };
 

@@ -1,6 +1,7 @@
 // Editing commands: Enter, Backspace, Delete, the insert/overwrite switch, word and line
 // deletion, and case conversion of the selection.
 #include <algorithm>
+#include <new>
 
 #include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
@@ -108,10 +109,17 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
   if (tail == oldTail) {
     BeginCompound();
     auto inner = Finally([this] { EndCompound(); });
-    AddUndo<TInsertUndo>(this, CRLF, CaretX, CaretY);
     const int lead = AutoIndent ? LeadingWhite(tail) : 0;
-    HoldUpdates([&] { lines.Insert(paragraph + 1, tail); });
-    lines.PutQuiet(paragraph, head);
+    FUndoBuffer->Paired([&] {
+      AddUndo<TInsertUndo>(this, CRLF, CaretX, CaretY);
+      HoldUpdates([&] { lines.Insert(paragraph + 1, tail); });
+      try {
+        lines.PutQuiet(paragraph, head);
+      } catch (const std::bad_alloc&) {
+        HoldUpdates([&] { lines.Delete(paragraph + 1); });  // the break is made whole or not at all
+        throw;
+      }
+    });
     // The new paragraph's first line: the line after the caret's, or the caret's own when
     // the caret stood at the start of a continuation line.
     State.Y = lines.GetParagraph(paragraph + 1).FirstLine;
@@ -122,8 +130,10 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
       State.X = SmartTabColumn(0, State.Y, true, 1);
       if (State.X > lead) {
         const std::string blanks(static_cast<size_t>(State.X - lead), ' ');
-        AddUndo<TInsertUndo>(this, blanks, 0, State.Y);
-        lines.PutQuiet(paragraph + 1, blanks + tail);
+        FUndoBuffer->Paired([&] {
+          AddUndo<TInsertUndo>(this, blanks, 0, State.Y);
+          lines.PutQuiet(paragraph + 1, blanks + tail);
+        });
       }
       if (State.X <= static_cast<int>(lines.Get(paragraph + 1).size())) {
         const TCaretPos caret = lines.ParagraphPosToCaret(paragraph + 1, State.X);
@@ -139,14 +149,16 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
     const std::string newText = head + CRLF + tail + CRLF;
     const int start = lines.ParagraphStartOffset(paragraph);
     const TCaretPos first = lines.ParagraphPosToCaret(paragraph, 0);
-    {
-      BeginCompound();
-      auto inner = Finally([this] { EndCompound(); });
-      AddUndo<TCaretUndo>(this, State.X, State.Y);
-      AddUndo<TDeleteUndo>(this, text + CRLF, 0, first.Y);
-      AddUndo<TInsertUndo>(this, newText, 0, first.Y);
-    }
-    ReplaceTextQuiet(start, static_cast<int>(text.size()) + 2, newText);
+    FUndoBuffer->Paired([&] {
+      {
+        BeginCompound();
+        auto inner = Finally([this] { EndCompound(); });
+        AddUndo<TCaretUndo>(this, State.X, State.Y);
+        AddUndo<TDeleteUndo>(this, text + CRLF, 0, first.Y);
+        AddUndo<TInsertUndo>(this, newText, 0, first.Y);
+      }
+      ReplaceTextQuiet(start, static_cast<int>(text.size()) + 2, newText);
+    });
     State.X = 0;
     State.Y = lines.ParagraphPosToCaret(paragraph + 1, 0).Y;
   }
@@ -171,25 +183,33 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     const int pieces = lines.GetParagraph(pos.Paragraph).PieceCount;
     std::string line = lines.GetLineText(State.Y);
     std::string deleted;
-    if (static_cast<int>(line.size()) >= CaretX) {
+    const bool inLine = static_cast<int>(line.size()) >= CaretX;
+    std::string text;
+    if (inLine) {
       deleted = line.substr(static_cast<size_t>(State.X), static_cast<size_t>(CaretX - State.X));
       line.erase(static_cast<size_t>(State.X), deleted.size());
-      lines.PutLineTextQuiet(State.Y, line);
     } else {
       // The blanks filled up to the caret wrapped in part onto the next line: the
       // characters before the caret's position in the paragraph go.
-      std::string text = lines.Get(pos.Paragraph);
+      text = lines.Get(pos.Paragraph);
       const size_t end = std::min(static_cast<size_t>(pos.X), text.size());
       const size_t count = std::min(static_cast<size_t>(CaretX - State.X), end);
       deleted = text.substr(end - count, count);
       text.erase(end - count, count);
-      lines.PutQuiet(pos.Paragraph, text);
     }
-    pos.X -= static_cast<int>(deleted.size());
-    const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
-    State.X = caret.X;
-    State.Y = caret.Y;
-    AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
+    // The record is made first and placed where the deletion leaves the caret.
+    FUndoBuffer->Paired([&] {
+      TBackspaceUndo* record = AddUndo<TBackspaceUndo>(this, deleted, 0, 0);
+      if (inLine)
+        lines.PutLineTextQuiet(State.Y, line);
+      else
+        lines.PutQuiet(pos.Paragraph, text);
+      pos.X -= static_cast<int>(deleted.size());
+      const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
+      State.X = caret.X;
+      State.Y = caret.Y;
+      if (record) record->MoveTo(State.X, State.Y);
+    });
     State.UseCaretUndo = false;
     repaint.Paragraph(State.Y, pos.Paragraph, pieces);
     TextChanged();
@@ -201,11 +221,14 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     std::string text = lines.Get(pos.Paragraph);
     const std::string deleted = text.substr(static_cast<size_t>(pos.X - 1), 1);
     text.erase(static_cast<size_t>(pos.X - 1), 1);
-    lines.PutQuiet(pos.Paragraph, text);
-    const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X - 1);
-    State.X = caret.X;
-    State.Y = caret.Y;
-    AddUndo<TBackspaceUndo>(this, deleted, State.X, State.Y);
+    FUndoBuffer->Paired([&] {
+      TBackspaceUndo* record = AddUndo<TBackspaceUndo>(this, deleted, 0, 0);
+      lines.PutQuiet(pos.Paragraph, text);
+      const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X - 1);
+      State.X = caret.X;
+      State.Y = caret.Y;
+      if (record) record->MoveTo(State.X, State.Y);
+    });
     State.UseCaretUndo = false;
     repaint.LinesFrom(State.Y);
     TextChanged();
@@ -231,15 +254,18 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
     if (OnConcatLine) OnConcatLine(this, original, next);
     State.UseCaretUndo = false;
     const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
-    {
-      BeginCompound();
-      auto group = Finally([this] { EndCompound(); });
-      AddUndo<TCaretUndo>(this, State.X, State.Y);
-      AddUndo<TDeleteUndo>(this, stored + CRLF + storedNext + CRLF, 0, first.Y);
-      AddUndo<TInsertUndo>(this, original + next + CRLF, 0, first.Y);
-    }
-    lines.PutQuiet(First, original + next);
-    lines.Delete(First + 1);
+    const std::string joined = original + next;
+    FUndoBuffer->Paired([&] {
+      {
+        BeginCompound();
+        auto group = Finally([this] { EndCompound(); });
+        AddUndo<TCaretUndo>(this, State.X, State.Y);
+        AddUndo<TDeleteUndo>(this, stored + CRLF + storedNext + CRLF, 0, first.Y);
+        AddUndo<TInsertUndo>(this, joined + CRLF, 0, first.Y);
+      }
+      lines.PutQuiet(First, joined);
+      lines.Delete(First + 1);  // (a deletion needs no memory)
+    });
     length = static_cast<int>(original.size());
   });
   return length;
@@ -258,11 +284,14 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
   const TParagraphPos pos = lines.CaretToParagraphPos(State.X, State.Y);
   std::string line = lines.GetLineText(State.Y);
   if (static_cast<int>(line.size()) > State.X) {
-    AddUndo<TDeleteUndo>(this, line.substr(static_cast<size_t>(State.X), 1), CaretX, CaretY);
-    State.UseCaretUndo = false;
     const int pieces = lines.GetParagraph(pos.Paragraph).PieceCount;
+    const std::string gone = line.substr(static_cast<size_t>(State.X), 1);
     line.erase(static_cast<size_t>(State.X), 1);
-    lines.PutLineTextQuiet(State.Y, line);
+    FUndoBuffer->Paired([&] {
+      AddUndo<TDeleteUndo>(this, gone, CaretX, CaretY);
+      lines.PutLineTextQuiet(State.Y, line);
+    });
+    State.UseCaretUndo = false;
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
     State.X = caret.X;
     State.Y = caret.Y;
@@ -274,10 +303,13 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
   std::string text = lines.Get(pos.Paragraph);
   if (static_cast<int>(text.size()) > pos.X) {
     // The end of a wrapped piece: the first character of the next piece goes.
-    AddUndo<TDeleteUndo>(this, text.substr(static_cast<size_t>(pos.X), 1), CaretX, CaretY);
-    State.UseCaretUndo = false;
+    const std::string gone = text.substr(static_cast<size_t>(pos.X), 1);
     text.erase(static_cast<size_t>(pos.X), 1);
-    lines.PutQuiet(pos.Paragraph, text);
+    FUndoBuffer->Paired([&] {
+      AddUndo<TDeleteUndo>(this, gone, CaretX, CaretY);
+      lines.PutQuiet(pos.Paragraph, text);
+    });
+    State.UseCaretUndo = false;
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
     State.X = caret.X;
     State.Y = caret.Y;

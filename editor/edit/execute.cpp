@@ -1,5 +1,8 @@
 // The frame every editor command runs in, the steps the command groups share, macro
 // playback, compound undo groups, and the undo entry points.
+#include <array>
+#include <new>
+
 #include "editor/edit/command_traits.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
@@ -7,6 +10,15 @@
 #include "platform/scope_guard.h"
 
 void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
+  // Undo and redo change the history themselves: they are not rolled back through it.
+  if (Command == mcUndo || Command == mcRedo) {
+    PerformExecuteCommand(Command);
+    return;
+  }
+  AllOrNothing([&] { PerformExecuteCommand(Command); });
+}
+
+void TCustomMemoEx::PerformExecuteCommand(TEditCommand Command) {
   TCommandState state{CaretX, CaretY, true};
   UpdateCaret(false);
   // Shown again however the command ends, before an exception leaves.
@@ -118,6 +130,40 @@ void TCustomMemoEx::EndCompound() {
 }
 
 void TCustomMemoEx::ClearUndo() { FUndoBuffer->Clear(); }
+
+void TCustomMemoEx::AllOrNothing(const std::function<void()>& Operation) {
+  if (FAllOrNothing) {
+    Operation();
+    return;
+  }
+  // Taken before the operation; copying them needs no memory.
+  const int caretX = CaretX, caretY = CaretY;
+  const TSelection selection = FSelection;
+  const std::array<TBookmark, 10> bookmarks = Bookmarks;
+  const int compoundDepth = CompoundDepth;
+  TUndoBuffer::TTransaction history(*FUndoBuffer);
+  FAllOrNothing = true;
+  auto leave = Finally([this] { FAllOrNothing = false; });
+  try {
+    Operation();
+  } catch (const std::bad_alloc&) {
+    if (!history.CanRollBack()) throw;
+    {
+      THoldCount::TScope hold(FQuietHolds);
+      history.Rollback();
+      PutSelection(selection);
+      Bookmarks = bookmarks;
+      CompoundDepth = compoundDepth;
+      PlaceCaret(caretX, caretY);
+    }
+    try {
+      RefreshView(false);
+    } catch (const std::bad_alloc&) {
+      Invalidate();  // the picture waits for memory; the state is back
+    }
+    throw;
+  }
+}
 
 void TCustomMemoEx::AddReLineUndo(int x, int y, const std::string& text) {
   AddUndo<TReLineUndo>(this, text, x, y);

@@ -4,8 +4,8 @@
 
 #include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
-#include "editor/text/words.h"
 #include "editor/memo_ex.h"
+#include "editor/text/words.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/scope_guard.h"
 

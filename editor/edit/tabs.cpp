@@ -61,10 +61,12 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
   if (State.X <= CaretX) return;  // no fixed stops and no smart column: nothing to insert
   const std::string blanks(static_cast<size_t>(State.X - CaretX), ' ');
   const TParagraphPos pos = FLines->CaretToParagraphPos(CaretX, CaretY);
-  AddUndo<TInsertTabUndo>(this, blanks, CaretX, CaretY);
-  State.UseCaretUndo = false;
   const int pieces = FLines->GetParagraph(pos.Paragraph).PieceCount;
-  InsertAtCaretColumn(pos, blanks);
+  FUndoBuffer->Paired([&] {
+    AddUndo<TInsertTabUndo>(this, blanks, CaretX, CaretY);
+    InsertAtCaretColumn(pos, blanks);
+  });
+  State.UseCaretUndo = false;
   const TCaretPos caret = FLines->ParagraphPosToCaret(pos.Paragraph, pos.X + static_cast<int>(blanks.size()));
   State.X = caret.X;
   State.Y = caret.Y;

@@ -86,65 +86,71 @@ void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& T
 
 void TCustomMemoEx::InsertTextAtCaret(std::string T) {
   if (T.empty()) return;
-  UpdateCaret(false);
-  BeginUpdate();
-  auto end = Finally([this] {
-    EndUpdate();
-    UpdateCaret(true);
-  });
-  ExtendToCaret();
-  // The record keeps the text and the edit reads it there: a pasted block of megabytes is
-  // not copied. While an undo runs nothing is recorded, and the text stays here.
-  const bool recorded = !UndoBuffer().Undoing;
-  const std::string& text = recorded ? AddUndo<TInsertUndo>(this, std::move(T), CaretX, CaretY)->Text : T;
-  const int position = CaretToOffset(CaretX, CaretY);
-  if (text.find('\r') == std::string::npos) {
-    int x = CaretX, y = CaretY;
-    std::string line = FLines->GetLineText(y);
-    if (static_cast<int>(line.size()) < x) {
-      // A wrapped line cut again after its filling: the caret's paragraph column stands
-      // further down the paragraph now. Padding here would add blanks no record knows.
-      const TParagraphPos column = FLines->CaretToParagraphPos(x, y);
-      if (column.X <= static_cast<int>(FLines->Get(column.Paragraph).size())) {
-        const TCaretPos at = FLines->ParagraphPosToCaret(column.Paragraph, column.X);
-        x = at.X, y = at.Y;
-        line = FLines->GetLineText(y);
+  AllOrNothing([&] {
+    UpdateCaret(false);
+    BeginUpdate();
+    auto end = Finally([this] {
+      EndUpdate();
+      UpdateCaret(true);
+    });
+    ExtendToCaret();
+    const std::string& text = T;  // the record keeps only its length: a block is not copied
+    const int position = CaretToOffset(CaretX, CaretY);
+    FUndoBuffer->Paired([&] {
+      AddUndo<TInsertUndo>(this, text, CaretX, CaretY);
+      if (text.find('\r') == std::string::npos) {
+        int x = CaretX, y = CaretY;
+        std::string line = FLines->GetLineText(y);
+        if (static_cast<int>(line.size()) < x) {
+          // A wrapped line cut again after its filling: the caret's paragraph column stands
+          // further down the paragraph now. Padding here would add blanks no record knows.
+          const TParagraphPos column = FLines->CaretToParagraphPos(x, y);
+          if (column.X <= static_cast<int>(FLines->Get(column.Paragraph).size())) {
+            const TCaretPos at = FLines->ParagraphPosToCaret(column.Paragraph, column.X);
+            x = at.X, y = at.Y;
+            line = FLines->GetLineText(y);
+          }
+        }
+        if (static_cast<int>(line.size()) < x) line.resize(static_cast<size_t>(x), ' ');
+        line.insert(static_cast<size_t>(x), text);
+        FLines->PutLineTextQuiet(y, line);
+      } else {
+        ReplaceTextQuiet(position, 0, text);
       }
-    }
-    if (static_cast<int>(line.size()) < x) line.resize(static_cast<size_t>(x), ' ');
-    line.insert(static_cast<size_t>(x), text);
-    FLines->PutLineTextQuiet(y, line);
-  } else {
-    ReplaceTextQuiet(position, 0, text);
-  }
-  const TCaretPos caret = OffsetToCaret(position + static_cast<int>(text.size()));
-  PlaceCaret(caret.X, caret.Y);
-  TextChanged();
+    });
+    const TCaretPos caret = OffsetToCaret(position + static_cast<int>(text.size()));
+    PlaceCaret(caret.X, caret.Y);
+    TextChanged();
+  });
 }
 
 void TCustomMemoEx::DeleteSelection() {
   if (!HasSelection) return;
-  const std::string deleted = SelectedText();
-  SetHasSelection(false);
-  if (deleted.empty()) return;
-  UpdateCaret(false);
-  auto show = Finally([this] { UpdateCaret(true); });
-  const int begin = ClampToLineEnd(SelBegX, SelBegY);
-  const int position = CaretToOffset(begin, SelBegY);
-  AddUndo<TDeleteSelectedUndo>(this, CaretX, CaretY, deleted, SelBlock, SelBegX, SelBegY, SelEndX, SelEndY,
-                               position);
-  if (SelBegY == SelEndY) {
-    std::string line = FLines->GetLineText(SelBegY);
-    line.erase(static_cast<size_t>(std::max(begin, 0)), deleted.size());
-    FLines->PutLineTextQuiet(SelBegY, line);
-  } else {
-    ReplaceTextQuiet(position, static_cast<int>(deleted.size()), std::string());
-  }
-  const TCaretPos caret = OffsetToCaret(position);
-  PlaceCaret(caret.X, caret.Y);
-  TextChanged();
-  UpdateMetrics(false, true);
-  if (UpdateCount() == 0) Invalidate();
+  AllOrNothing([&] {
+    const std::string deleted = SelectedText();
+    SetHasSelection(false);
+    if (deleted.empty()) return;
+    UpdateCaret(false);
+    auto show = Finally([this] { UpdateCaret(true); });
+    const int begin = ClampToLineEnd(SelBegX, SelBegY);
+    const int position = CaretToOffset(begin, SelBegY);
+    FUndoBuffer->Paired([&] {
+      AddUndo<TDeleteSelectedUndo>(this, CaretX, CaretY, deleted, SelBlock, SelBegX, SelBegY, SelEndX,
+                                   SelEndY, position);
+      if (SelBegY == SelEndY) {
+        std::string line = FLines->GetLineText(SelBegY);
+        line.erase(static_cast<size_t>(std::max(begin, 0)), deleted.size());
+        FLines->PutLineTextQuiet(SelBegY, line);
+      } else {
+        ReplaceTextQuiet(position, static_cast<int>(deleted.size()), std::string());
+      }
+    });
+    const TCaretPos caret = OffsetToCaret(position);
+    PlaceCaret(caret.X, caret.Y);
+    TextChanged();
+    UpdateMetrics(false, true);
+    if (UpdateCount() == 0) Invalidate();
+  });
 }
 
 std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) {
@@ -157,17 +163,23 @@ void TCustomMemoEx::InsertTextBlock(std::string T) {
 }
 
 void TCustomMemoEx::InsertNormalizedBlock(std::string T) {
-  BeginUpdate();
-  {
-    auto end = Finally([this] { EndUpdate(); });
-    if (OnTextInsert) OnTextInsert(this, T);
-    DeleteSelection();
-    InsertTextAtCaret(std::move(T));
-  }
-  VertScrollBar->SetValue(2, TopLine);
+  AllOrNothing([&] {
+    BeginUpdate();
+    {
+      auto end = Finally([this] { EndUpdate(); });
+      if (OnTextInsert) OnTextInsert(this, T);
+      DeleteSelection();
+      InsertTextAtCaret(std::move(T));
+    }
+    VertScrollBar->SetValue(2, TopLine);
+  });
 }
 
 void TCustomMemoEx::ReplaceSelection(const std::string& T) {
+  AllOrNothing([&] { ReplaceSelectionNow(T); });
+}
+
+void TCustomMemoEx::ReplaceSelectionNow(const std::string& T) {
   BeginUpdate();
   auto end = Finally([this] { EndUpdate(); });
   BeginCompound();

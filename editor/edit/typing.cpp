@@ -3,10 +3,10 @@
 #include <array>
 
 #include "editor/completion/completion.h"
-#include "editor/text/completion_rules.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
+#include "editor/text/completion_rules.h"
 #include "platform/scope_guard.h"
 
 namespace {
@@ -134,34 +134,41 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
     if (removed > 0) {
       const std::string gone = text.substr(static_cast<size_t>(change.Start), static_cast<size_t>(removed));
       text.erase(static_cast<size_t>(change.Start), static_cast<size_t>(removed));
-      FLines->PutQuiet(paragraph, text);
-      const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
-      AddUndo<TDeleteUndo>(this, gone, at.X, at.Y);
+      FUndoBuffer->Paired([&] {
+        TDeleteUndo* record = AddUndo<TDeleteUndo>(this, gone, 0, 0);
+        FLines->PutQuiet(paragraph, text);
+        const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
+        if (record) record->MoveTo(at.X, at.Y);
+      });
     }
     if (!change.Replacement.empty()) {
       const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
-      AddUndo<TInsertUndo>(this, change.Replacement, at.X, at.Y);
       text.insert(static_cast<size_t>(change.Start), change.Replacement);
-      FLines->PutQuiet(paragraph, text);
+      FUndoBuffer->Paired([&] {
+        AddUndo<TInsertUndo>(this, change.Replacement, at.X, at.Y);
+        FLines->PutQuiet(paragraph, text);
+      });
     }
     px = change.Start + static_cast<int>(change.Replacement.size());
   } else {
     const size_t at = static_cast<size_t>(column);
+    std::string old;
     if (FInsertMode) {
-      AddUndo<TInsertUndo>(this, std::string(1, Ch), column, CaretY);
       line.insert(at, 1, Ch);
+    } else if (at < line.size()) {
+      old = line.substr(at, 1);
+      line[at] = Ch;
     } else {
-      std::string old;
-      if (at < line.size()) {
-        old = line.substr(at, 1);
-        line[at] = Ch;
-      } else {
-        line += Ch;
-      }
-      AddUndo<TOverwriteUndo>(this, column, CaretY, old, std::string(1, Ch));
+      line += Ch;
     }
     oldPieces = FLines->GetParagraph(paragraph).PieceCount;
-    FLines->PutLineTextQuiet(CaretY, line);
+    FUndoBuffer->Paired([&] {
+      if (FInsertMode)
+        AddUndo<TInsertUndo>(this, std::string_view(&Ch, 1), column, CaretY);
+      else
+        AddUndo<TOverwriteUndo>(this, column, CaretY, old, std::string(1, Ch));
+      FLines->PutLineTextQuiet(CaretY, line);
+    });
     ++px;
   }
 

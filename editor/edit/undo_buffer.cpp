@@ -1,5 +1,6 @@
 #include "editor/edit/undo_buffer.h"
 
+#include <algorithm>
 #include <optional>
 #include <typeinfo>
 
@@ -21,7 +22,8 @@ TUndoBuffer* TUndo::OwnerBuffer() const { return Editor ? &Editor->UndoBuffer() 
 void TCaretUndo::Undo() {
   TUndoBuffer& buffer = *OwnerBuffer();
   --buffer.Position;
-  while (buffer.Position >= 0 && SameClass(*buffer.Items(buffer.Position), *this)) --buffer.Position;
+  while (buffer.Position > buffer.Floor && SameClass(*buffer.Items(buffer.Position), *this))
+    --buffer.Position;
   ++buffer.Position;
   const auto& oldest = static_cast<const TCaretUndo&>(*buffer.Items(buffer.Position));
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
@@ -59,6 +61,7 @@ bool TUndoBuffer::DiffersFromCurrent(const TUndo& record) const {
 
 void TUndoBuffer::Undo() {
   if (!Current()) return;
+  ++FResets;
   struct TUndoingFlag {
     bool& Flag;
     ~TUndoingFlag() { Flag = false; }
@@ -90,7 +93,15 @@ void TUndoBuffer::Undo() {
       } else if (type == typeid(TEndCompoundUndo)) {
         ++depth;
       }
-      record->Undo();
+      // A record's undo changes the text in one step or not at all: when it fails, the
+      // record stays the current one (with what was undone before it in this step undone).
+      const int position = Position;
+      try {
+        record->Undo();
+      } catch (...) {
+        Position = position;
+        throw;
+      }
       --Position;
       if (kind && (*kind == typeid(TDeleteTrailUndo) || *kind == typeid(TReLineUndo))) {
         TUndo* now = Current();
@@ -109,7 +120,76 @@ void TUndoBuffer::Undo() {
 void TUndoBuffer::Redo() { throw EMemoExError(SRedoNotImplemented); }
 
 void TUndoBuffer::Clear() {
+  ++FResets;
   FItems.clear();
   Position = -1;
   if (Editor) Editor->StatusChanged();
+}
+
+void TUndoBuffer::DropFrom(size_t Count, int position) noexcept {
+  if (FItems.size() <= Count) return;
+  FItems.resize(Count);
+  Position = position;
+}
+
+// ---- the transaction of one all-or-nothing operation
+
+TUndoBuffer::TTransaction::TTransaction(TUndoBuffer& Buffer)
+    : FBuffer(Buffer),
+      FCount(0),
+      FPosition(Buffer.Position),
+      FClears(Buffer.FResets),
+      FActive(!Buffer.FInTransaction) {
+  if (!FActive) return;
+  const size_t kept = static_cast<size_t>(std::max(Buffer.Position + 1, 0));
+  if (kept < Buffer.FItems.size()) {
+    FTail.reserve(Buffer.FItems.size() - kept);  // may fail: nothing has changed yet
+    for (size_t i = kept; i < Buffer.FItems.size(); ++i) FTail.push_back(std::move(Buffer.FItems[i]));
+    Buffer.FItems.resize(kept);  // the capacity stays: the tail fits back without memory
+  }
+  FCount = Buffer.FItems.size();
+  Buffer.FInTransaction = true;
+}
+
+TUndoBuffer::TTransaction::~TTransaction() {
+  if (!FActive) return;
+  FBuffer.FInTransaction = false;
+  // No record added: the undone tail is still the buffer's (within the capacity it had).
+  if (FBuffer.FResets == FClears && FBuffer.FItems.size() == FCount && FBuffer.Position == FPosition)
+    for (auto& record : FTail) FBuffer.FItems.push_back(std::move(record));
+}
+
+bool TUndoBuffer::TTransaction::CanRollBack() const { return FActive && FBuffer.FResets == FClears; }
+
+void TUndoBuffer::TTransaction::Rollback() {
+  if (!CanRollBack()) return;
+  TUndoBuffer& buffer = FBuffer;
+  struct TRestore {
+    TUndoBuffer& Buffer;
+    int Floor;
+    ~TRestore() {
+      Buffer.Undoing = false;
+      Buffer.Floor = Floor;
+    }
+  } restore{buffer, buffer.Floor};
+  buffer.Undoing = true;
+  buffer.Floor = static_cast<int>(FCount) - 1;
+  // Each record reverted alone or with the run of the operation's own records before it.
+  buffer.Position = static_cast<int>(buffer.FItems.size()) - 1;
+  while (buffer.Position >= static_cast<int>(FCount)) {
+    const int position = buffer.Position;
+    try {
+      buffer.Items(position)->Undo();
+    } catch (...) {
+      // What is not reverted keeps its records: the history still matches the text.
+      buffer.Position = position;
+      buffer.FItems.resize(static_cast<size_t>(position) + 1);
+      FCount = buffer.FItems.size();
+      FTail.clear();
+      throw;
+    }
+    buffer.FItems.resize(static_cast<size_t>(buffer.Position));  // the run reverted
+    buffer.Position = static_cast<int>(buffer.FItems.size()) - 1;
+  }
+  buffer.Position = FPosition;
 }

@@ -137,18 +137,52 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
   CutAtLineBreaks(middle, replacement);
   CutAtLineBreaks(back, replacement);
 
+  // The paragraphs that stay at either end are not written; what is left is changed with
+  // one Put, one insertion and one deletion at most, each of which changes the store or
+  // fails without a change. A later step that fails takes the earlier ones back.
   const int oldCount = std::max(last - first + 1, 0);
-  const int newCount = static_cast<int>(replacement.size());
-  const int common = std::min(oldCount, newCount);
-  for (int i = 0; i < common; ++i) {
-    const std::string_view line = replacement[static_cast<size_t>(i)];
-    if (Lines.Get(first + i) != line) Lines.Put(first + i, std::string(line));
+  int newCount = static_cast<int>(replacement.size());
+  const auto same = [&](int paragraph, std::string_view line) {
+    return Lines.ParagraphLength(paragraph) == static_cast<int>(line.size()) && Lines.Get(paragraph) == line;
+  };
+  int head = 0;
+  while (head < oldCount && head < newCount && same(first + head, replacement[static_cast<size_t>(head)]))
+    ++head;
+  int tail = 0;
+  while (tail < oldCount - head && tail < newCount - head &&
+         same(first + oldCount - 1 - tail, replacement[static_cast<size_t>(newCount - 1 - tail)]))
+    ++tail;
+  const int at = first + head;
+  const int gone = oldCount - head - tail;
+  newCount -= head + tail;
+  replacement.resize(static_cast<size_t>(head + newCount));
+  replacement.erase(replacement.begin(), replacement.begin() + head);
+  if (newCount == 0) {
+    Lines.DeleteParagraphs(at, gone);
+    return;
   }
-  if (newCount > common) {
-    replacement.erase(replacement.begin(), replacement.begin() + common);
-    Lines.InsertParagraphs(first + common, replacement);
+  if (gone == 0) {
+    Lines.InsertParagraphs(at, replacement);
+    return;
   }
-  Lines.DeleteParagraphs(first + newCount, oldCount - common);
+  const std::string put(replacement.front());
+  const std::string old = gone > 1 ? Lines.Get(at) : std::string();
+  replacement.erase(replacement.begin());
+  const int added = newCount - 1;
+  if (added > 0) Lines.InsertParagraphs(at + 1, replacement);
+  try {
+    Lines.Put(at, put);
+  } catch (...) {
+    Lines.DeleteParagraphs(at + 1, added);
+    throw;
+  }
+  try {
+    Lines.DeleteParagraphs(at + newCount, gone - 1);
+  } catch (...) {
+    Lines.DeleteParagraphs(at + 1, added);
+    Lines.Put(at, old);
+    throw;
+  }
 }
 
 std::string NormalizeLineBreaks(std::string Text, const TLeadBytes* LeadBytes) {

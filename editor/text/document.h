@@ -47,8 +47,9 @@ void CutAtLineBreaks(std::string_view Text, std::vector<std::string_view>& Parag
 std::pair<size_t, size_t> OuterLineBreaks(std::string_view Text);
 // The whole text with Count characters at Offset (both clamped) replaced by Text, made on
 // the touched paragraphs only: the store then holds exactly the edited text, cut as
-// CutAtLineBreaks cuts. A paragraph whose text stays is not written. The store's own
-// change calls notify as they do: the editor holds its updates around this.
+// CutAtLineBreaks cuts. A paragraph whose text stays is not written. All or nothing: when
+// memory runs out inside, the store is left as it was. The store's own change calls notify
+// as they do: the editor holds its updates around this.
 void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string& Text);
 // Line breaks made CR LF: a CR LF stays, every other CR and every LF becomes CR LF; the
 // trail byte of a double-byte character (LeadBytes: null for a single-byte code page) is

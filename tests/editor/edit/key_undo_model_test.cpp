@@ -292,14 +292,17 @@ class KeyUndoModel {
       TUndo* record = buffer.Items(i);
       const std::type_info& type = typeid(*record);
       if (Sabotage == TBreak::TabText && type == typeid(TInsertTabUndo)) {
-        static_cast<TInsertTabUndo&>(*record).Text.pop_back();
+        --static_cast<TInsertTabUndo&>(*record).TextLength;
         Sabotaged = true;
       } else if (Sabotage == TBreak::BackspaceText && type == typeid(TBackspaceUndo)) {
         static_cast<TBackspaceUndo&>(*record).Text += 'q';
         Sabotaged = true;
       } else if (Sabotage == TBreak::BreakText && type == typeid(TInsertUndo) &&
-                 static_cast<TInsertUndo&>(*record).Text == "\r\n") {
-        static_cast<TInsertUndo&>(*record).Text = "\n";
+                 static_cast<TInsertUndo&>(*record).TextLength == 2 &&
+                 static_cast<TInsertUndo&>(*record).LineBreak) {
+        // The record of a line break taken for a lone LF.
+        static_cast<TInsertUndo&>(*record).TextLength = 1;
+        static_cast<TInsertUndo&>(*record).LineBreak = false;
         Sabotaged = true;
       }
     }

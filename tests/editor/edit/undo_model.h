@@ -60,6 +60,59 @@ struct TState {
   }
 };
 
+// Everything an operation that failed must have left as it was: the text and caret and
+// selection, the paragraphs' cuts (each visual line), the bookmarks and the undo history
+// (its records' kinds and positions, and the buffer's position).
+struct TFullState {
+  TState Visible;
+  std::vector<std::string> VisualLines;
+  std::vector<std::string> Bookmarks;
+  std::vector<std::string> Records;
+  int Position = -1;
+  bool HasSelection = false;
+  int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+
+  static TFullState Of(TMemoEx& memo) {
+    TFullState s;
+    s.Visible = TState::Of(memo);
+    for (int i = 0; i < memo.Lines().VisualLineCount(); ++i)
+      s.VisualLines.push_back(memo.Lines().GetLineText(i));
+    for (const TBookmark& mark : memo.Bookmarks)
+      s.Bookmarks.push_back(std::to_string(mark.Valid) + " " + std::to_string(mark.X) + "," +
+                            std::to_string(mark.Y));
+    TUndoBuffer& buffer = memo.UndoBuffer();
+    for (int i = 0; i < buffer.Count(); ++i) {
+      TUndo* record = buffer.Items(i);
+      std::string r = typeid(*record).name();
+      if (auto* caret = dynamic_cast<TCaretUndo*>(record))
+        r += " " + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY);
+      if (auto* insert = dynamic_cast<TInsertUndo*>(record))
+        r += " @" + std::to_string(insert->TextOffset) + "+" + std::to_string(insert->TextLength) +
+             insert->Text;
+      s.Records.push_back(r);
+    }
+    s.Position = buffer.Position;
+    s.HasSelection = memo.HasSelection;
+    s.SelBegX = memo.SelBegX, s.SelBegY = memo.SelBegY, s.SelEndX = memo.SelEndX, s.SelEndY = memo.SelEndY;
+    return s;
+  }
+  // What differs from B, empty when nothing does.
+  std::string Difference(const TFullState& b) const {
+    if (!Visible.Matches(b.Visible))
+      return "text, caret or selection: " + Visible.Describe() + " / " + b.Visible.Describe();
+    if (VisualLines != b.VisualLines) return "the paragraphs' cuts";
+    if (Bookmarks != b.Bookmarks) return "the bookmarks";
+    if (Records != b.Records || Position != b.Position)
+      return "the undo history: " + std::to_string(Records.size()) + " records at " +
+             std::to_string(Position) + " / " + std::to_string(b.Records.size()) + " at " +
+             std::to_string(b.Position);
+    if (HasSelection != b.HasSelection || SelBegX != b.SelBegX || SelBegY != b.SelBegY ||
+        SelEndX != b.SelEndX || SelEndY != b.SelEndY)
+      return "the selection fields";
+    return std::string();
+  }
+};
+
 // The records of Buffer from index First to Last, for a failure's message.
 inline std::string DescribeRecords(TUndoBuffer& buffer, int first, int last) {
   std::string s;
@@ -69,7 +122,8 @@ inline std::string DescribeRecords(TUndoBuffer& buffer, int first, int last) {
     if (auto* caret = dynamic_cast<TCaretUndo*>(record))
       s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
     if (auto* insert = dynamic_cast<TInsertUndo*>(record))
-      s += " offset " + std::to_string(insert->TextOffset) + " [" + insert->Text + "]";
+      s += " offset " + std::to_string(insert->TextOffset) + " length " + std::to_string(insert->TextLength) +
+           " [" + insert->Text + "]";
     if (auto* replace = dynamic_cast<TReplaceUndo*>(record)) {
       s += ' ';
       s += std::to_string(replace->StartPos);

@@ -8,6 +8,8 @@
 //
 // Adding an operation: a line in Operations() whose body calls Edit(...) around each editor
 // call that records undo.
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <typeinfo>
@@ -19,6 +21,7 @@
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/edit/undo_model.h"
+#include "tests/support/failing_allocator.h"
 
 namespace {
 
@@ -31,6 +34,12 @@ class UndoModel {
 
   TSabotage Sabotage = TSabotage::None;
   bool Sabotaged = false;
+  // Every edit runs with its 1st, 2nd, 3rd, ... allocation failing until it runs through;
+  // each failure must leave the full state as it was.
+  bool InjectFailures = false;
+  // With InjectFailures: an operation that moves the caret (with its record) before an
+  // insertion, outside any all-or-nothing frame, which the check must catch.
+  bool BrokenOperation = false;
 
   // One round: Steps random operations, then undo back to the start. Gives the first
   // mismatch found (empty when all steps matched) and the operations that led to it.
@@ -44,7 +53,18 @@ class UndoModel {
       size_t k = 0;
       while (pick >= operations[k].Weight) pick -= operations[k++].Weight;
       log += std::string(operations[k].Name) + "; ";
+      if (std::getenv("UNDO_MODEL_TRACE")) std::fprintf(stderr, "%s\n", operations[k].Name);
       operations[k].Run(*this);
+      if (BrokenOperation && Random(0, 3) == 0) {
+        log += "broken; ";
+        const int x = AnyX(), y = AnyY();
+        const std::string text = AnyText() + "z";
+        Edit([&] {
+          memo.MoveCaret(x, y);
+          memo.InsertTextAtCaret(text);
+        });
+      }
+      if (!failureMismatch.empty()) return failureMismatch + "\n  operations: " + log;
     }
     TUndoBuffer& buffer = memo.UndoBuffer();
     while (buffer.Position >= 0) {
@@ -76,15 +96,21 @@ class UndoModel {
   // The operations and their weights.
   static const std::vector<TOperation>& Operations() {
     static const std::vector<TOperation> operations = {
-        {"move caret", 12, [](UndoModel& m) { m.Edit([&] { m.memo.MoveCaret(m.AnyX(), m.AnyY()); }); }},
+        {"move caret", 12,
+         [](UndoModel& m) {
+           const int x = m.AnyX(), y = m.AnyY();
+           m.Edit([&] { m.memo.AllOrNothing([&] { m.memo.MoveCaret(x, y); }); });
+         }},
         {"place caret", 4, [](UndoModel& m) { m.memo.PlaceCaret(m.AnyX(), m.AnyY()); }},
         {"select", 10,
          [](UndoModel& m) {
            // As the selecting commands do: anchor at the caret, extend, move the caret.
            const int x = m.AnyX(), y = m.LineY();
            m.Edit([&] {
-             m.memo.SelectTo(m.memo.CaretX, m.memo.CaretY);
-             m.memo.SelectTo(x, y);
+             m.memo.AllOrNothing([&] {
+               m.memo.SelectTo(m.memo.CaretX, m.memo.CaretY);
+               m.memo.SelectTo(x, y);
+             });
            });
            m.memo.PlaceCaret(x, y);
          }},
@@ -110,7 +136,11 @@ class UndoModel {
         {"cut", 4,
          [](UndoModel& m) {
            m.DropEmptySelection();
+           // The copy goes through the system's clipboard, whose callbacks end the program
+           // on a failed allocation inside them: not injected (its deletion is, below).
+           m.injectionPaused = true;
            m.Edit([&] { m.memo.ClipboardCut(); });
+           m.injectionPaused = false;
          }},
         {"paste", 5,
          [](UndoModel& m) {
@@ -143,6 +173,8 @@ class UndoModel {
   std::map<int, TState> captures;  // the state last seen at each buffer position
   std::string textBefore;          // the text before the last call that Edit ran
   std::string log;
+  std::string failureMismatch;   // what an injected failure left changed
+  bool injectionPaused = false;  // the next edits run without failures
 
   int Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
   int LineCount() const { return memo.Lines().VisualLineCount(); }
@@ -210,10 +242,26 @@ class UndoModel {
     TState& state = captures[memo.UndoBuffer().Position] = Capture();
     const int position = memo.UndoBuffer().Position;
     textBefore = state.Text;
-    call();
+    if (InjectFailures && !injectionPaused)
+      RunFailing(call);
+    else
+      call();
     if (memo.UndoBuffer().Position <= position) return;
     CaretWhereFillingBegan(memo.UndoBuffer(), position, state);
     Break(position);
+  }
+
+  template <class F>
+  void RunFailing(F& call) {
+    if (!failureMismatch.empty()) return;
+    const TFullState before = TFullState::Of(memo);
+    const long n = failing_allocator::UntilItRunsThrough(call, [&](long at) {
+      const std::string difference = TFullState::Of(memo).Difference(before);
+      if (difference.empty()) return true;
+      failureMismatch = "allocation " + std::to_string(at) + " failed and changed " + difference;
+      return false;
+    });
+    if (n == 0 && failureMismatch.empty()) failureMismatch = "stopped";
   }
 
   // Deleting a selection that shows nothing only drops the selection flag, and no record
@@ -242,7 +290,7 @@ class UndoModel {
       TUndo* record = buffer.Items(i);
       if (Sabotage == TSabotage::ShiftInsertOffset && typeid(*record) == typeid(TInsertUndo)) {
         auto& insert = static_cast<TInsertUndo&>(*record);
-        if (insert.Text.find('\r') == std::string::npos) continue;
+        if (!insert.LineBreak) continue;
         insert.TextOffset += 1;
         Sabotaged = true;
       } else if (Sabotage == TSabotage::LoseDeletedText && typeid(*record) == typeid(TDeleteSelectedUndo)) {
@@ -291,6 +339,39 @@ TEST_F(UndoModelTest, EveryUndoStepBringsBackTheStateBeforeItsEdit) {
     ASSERT_EQ(mismatch, "") << "round " << round << " (word wrap " << memo->WordWrap() << ", margin "
                             << memo->RightMargin() << ")";
   }
+}
+
+// Each edit of the rounds runs with its Nth allocation failing, for N = 1, 2, 3, ... until it
+// runs through: every failure leaves the text, the cuts, caret, selection, bookmarks and the
+// undo history as they were, and undoing everything still gives the original text back.
+// UNDO_MODEL_FAIL_ROUNDS and UNDO_MODEL_FAIL_STEPS make a run longer.
+TEST_F(UndoModelTest, AFailedAllocationLeavesEveryEditAsItWas) {
+  const int rounds = EnvOr("UNDO_MODEL_FAIL_ROUNDS", 40);
+  const int steps = EnvOr("UNDO_MODEL_FAIL_STEPS", 40);
+  std::mt19937 rng(4321);
+  for (int round = 0; round < rounds; ++round) {
+    Configure(rng, round);
+    memo->Bookmarks[static_cast<size_t>(round % 10)] = TBookmark{1, round % 3, true};
+    UndoModel model(*memo, 7000u + static_cast<unsigned>(round));
+    model.InjectFailures = true;
+    const std::string mismatch = model.Round(steps);
+    ASSERT_EQ(mismatch, "") << "round " << round << " (word wrap " << memo->WordWrap() << ", margin "
+                            << memo->RightMargin() << ")";
+  }
+}
+
+TEST_F(UndoModelTest, AnEditThatIsNotAllOrNothingIsCaught) {
+  std::mt19937 rng(77);
+  int caught = 0;
+  for (int round = 0; round < 6 && caught == 0; ++round) {
+    Configure(rng, round);
+    UndoModel model(*memo, 300u + static_cast<unsigned>(round));
+    model.InjectFailures = true;
+    model.BrokenOperation = true;
+    caught += model.Round(20).find("allocation") != std::string::npos;
+    memo->ClearUndo();
+  }
+  EXPECT_GT(caught, 0);
 }
 
 TEST_F(UndoModelTest, BrokenRecordsAreCaught) {
