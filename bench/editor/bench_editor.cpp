@@ -512,6 +512,8 @@ void BenchAccessLine(TBench& bench) {
 // end of an empty text) still holds once it is done: the store's text and the paste's undo
 // record, against the 50 MB pasted. The peak while it runs (sampled by a second thread) and
 // the store's own share go to stderr. The clipboard's copy is made before the first count.
+// It runs in a process of its own ("pastememory", as scripts/bench runs it): after the
+// other lines the heap still holds what their texts freed, and the paste would reuse it.
 void BenchPasteMemory(TBench& bench) {
   TMemoEx& memo = *bench.memo;
   const std::string block = MakeText(1000000);
@@ -581,7 +583,6 @@ int main(int argc, char** argv) {
   const bool loadOnly = argc > 1 && std::string(argv[1]) == "load";
   const int maxCount = argc > 1 && !loadOnly ? std::atoi(argv[1]) : 1000000;
   if (maxCount >= 1000000) BenchLoadMemory(bench);
-  if (maxCount >= 1000000) BenchPasteMemory(bench);
   std::vector<int> counts;
   for (int c : {100000, 200000, 400000, 1000000})
     if (c <= maxCount) counts.push_back(c);
