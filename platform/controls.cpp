@@ -218,7 +218,10 @@ LRESULT CALLBACK PlatformWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM
     control->FHandle = nullptr;
   }
   if (MessageDepth == 0) {
-    auto held = HeldCanvases();  // FreeHandle edits the set
+    // Taken over without a copy (this runs in a system callback, where nothing may throw);
+    // FreeHandle's erase from the emptied set is then a no-op.
+    std::set<TControlCanvas*> held;
+    held.swap(HeldCanvases());
     for (TControlCanvas* canvas : held) canvas->FreeHandle();
   }
   return message.Result;
@@ -666,8 +669,9 @@ void TWinControl::WndProc(TMessage& message) {
 TControlCanvas::~TControlCanvas() { FreeHandle(); }
 
 void TControlCanvas::CreateHandle() {
-  FWindowDC = GetDC(FControl.Handle());
+  // Listed first: an insert that runs out of memory leaves no DC unreleased.
   HeldCanvases().insert(this);
+  FWindowDC = GetDC(FControl.Handle());
   SetHandle(FWindowDC);
 }
 
@@ -676,8 +680,8 @@ void TControlCanvas::FreeHandle() {
     DeselectHandles();
     ReleaseDC(FControl.HandleAllocated() ? FControl.Handle() : nullptr, FWindowDC);
     FWindowDC = nullptr;
-    HeldCanvases().erase(this);
   }
+  HeldCanvases().erase(this);
 }
 
 TCustomControl::TCustomControl(TComponent* owner)

@@ -136,11 +136,7 @@ class UndoModel {
         {"cut", 4,
          [](UndoModel& m) {
            m.DropEmptySelection();
-           // The copy goes through the system's clipboard, whose callbacks end the program
-           // on a failed allocation inside them: not injected (its deletion is, below).
-           m.injectionPaused = true;
            m.Edit([&] { m.memo.ClipboardCut(); });
-           m.injectionPaused = false;
          }},
         {"paste", 5,
          [](UndoModel& m) {
@@ -173,8 +169,7 @@ class UndoModel {
   std::map<int, TState> captures;  // the state last seen at each buffer position
   std::string textBefore;          // the text before the last call that Edit ran
   std::string log;
-  std::string failureMismatch;   // what an injected failure left changed
-  bool injectionPaused = false;  // the next edits run without failures
+  std::string failureMismatch;  // what an injected failure left changed
 
   int Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
   int LineCount() const { return memo.Lines().VisualLineCount(); }
@@ -242,7 +237,7 @@ class UndoModel {
     TState& state = captures[memo.UndoBuffer().Position] = Capture();
     const int position = memo.UndoBuffer().Position;
     textBefore = state.Text;
-    if (InjectFailures && !injectionPaused)
+    if (InjectFailures)
       RunFailing(call);
     else
       call();
