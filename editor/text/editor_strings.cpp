@@ -445,6 +445,15 @@ TParagraphOfLine TEditorStrings::GetParagraphOfLine(int Line) const {
   return {at.Paragraph, p.Pieces.Join(), LengthBefore(p, at.Piece)};
 }
 
+TLineView TEditorStrings::GetLineView(int Line) const {
+  if (Line < 0 || Line >= FVisualLineCount) IndexError(Line);
+  const TLineLocation at = LocateLine(Line, true);
+  if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
+  const TParagraph p = RecordAt(Find(at.Paragraph));
+  const std::string_view line = p.Pieces[at.Piece];
+  return {at.Paragraph, LengthBefore(p, at.Piece), line, p.Pieces.Text()};
+}
+
 TParagraph TEditorStrings::GetParagraph(int Index) const {
   CheckIndex(Index);
   return RecordAt(Find(Index));

@@ -60,8 +60,9 @@ class TPieces {
   iterator begin() const { return iterator(this, 0); }
   iterator end() const { return iterator(this, FCount); }
 
-  // The pieces joined: the paragraph's text.
+  // The pieces joined: the paragraph's text, as a copy and as a view.
   std::string Join() const { return std::string(FText); }
+  std::string_view Text() const { return FText; }
 
  private:
   std::string_view FText;
@@ -86,6 +87,14 @@ struct TParagraphOfLine {
   int Paragraph;
   std::string Text;  // the paragraph's whole text
   int LineStart;     // offset of the visual line's first character inside the paragraph
+};
+// One visual line read in place: views of the store's text (valid until the store next
+// changes), so that reading a line of a long paragraph copies nothing.
+struct TLineView {
+  int Paragraph;
+  int LineStart;                   // offset of the line's first character inside the paragraph
+  std::string_view Text;           // the line's text
+  std::string_view ParagraphText;  // the whole paragraph's text
 };
 struct TParagraphPos {
   int Paragraph;
@@ -144,6 +153,8 @@ class TEditorStrings : public TStrings {
   TLineLocation LocateLine(int Line) const;
   std::string GetLineText(int Line) const;
   TParagraphOfLine GetParagraphOfLine(int Line) const;
+  // The same as views, without a copy; index error as GetLineText's.
+  TLineView GetLineView(int Line) const;
   // The paragraph's record, read from the store (its pieces are views: valid until the
   // next change).
   TParagraph GetParagraph(int Index) const;
