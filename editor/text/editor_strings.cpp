@@ -755,6 +755,28 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
   Report(span);
 }
 
+void TEditorStrings::SplitParagraph(int Index, int At) {
+  CheckIndex(Index);
+  const std::string text = Get(Index);
+  const size_t at = std::min(static_cast<size_t>(std::max(At, 0)), text.size());
+  Changing();
+  InsertParagraphText(Index + 1, std::string_view(text).substr(at), false);
+  ReserveColumns(at);
+  ReplaceParagraphText(Index, std::string_view(text).substr(0, at));
+  Changed();
+}
+
+void TEditorStrings::JoinWithNext(int Index) {
+  CheckIndex(Index);
+  CheckIndex(Index + 1);
+  const std::string joined = Get(Index) + Get(Index + 1);
+  ReserveColumns(joined.size());
+  Changing();
+  ReplaceParagraphText(Index, joined);
+  EraseParagraph(Index + 1);
+  Changed();
+}
+
 void TEditorStrings::PutLineText(int Line, const std::string& S) {
   if (!WordWrap()) {
     Put(Line, S);

@@ -176,6 +176,13 @@ class TEditorStrings : public TStrings {
   void PutLineText(int Line, const std::string& S);
   void InsertParagraph(int Index, const std::string& S);
   void ReplaceParagraph(int Index, const std::string& S);
+  // Paragraph Index cut in two at position At (taken within 0 .. its length): its text from
+  // At on becomes paragraph Index + 1. The same paragraphs, objects (none on either),
+  // capacities and wrap as inserting that text after it and putting the rest, in one change.
+  void SplitParagraph(int Index, int At);
+  // Paragraph Index + 1 appended to paragraph Index and removed: the same as putting the two
+  // joined (no object) and deleting the second, in one change; index error unless both exist.
+  void JoinWithNext(int Index);
   // Paragraphs inserted before paragraph Index (Count appends), and Count paragraphs removed
   // from Index on: the same paragraphs, wrap, capacity and column capacity as inserting or
   // deleting them one by one, with one change notification. Many at once are cut into

@@ -276,7 +276,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 12: {
-        if (in.Byte() % 2 != 0) goto lookups;
+        const int what = in.Byte() % 4;
+        if (what == 1) goto lookups;
+        if (what >= 2) {
+          // A split where Enter makes one (a position anywhere, outside the paragraph too),
+          // or a join as Backspace makes one.
+          const int index = in.Range(-1, count);
+          if (index < 0 || index >= count || (what == 3 && index + 1 >= count)) {
+            ExpectIndexError(
+                ed,
+                [&] {
+                  if (what == 2)
+                    ed.Lines.SplitParagraph(index, 0);
+                  else
+                    ed.Lines.JoinWithNext(index);
+                },
+                index < 0 || index >= count ? index : index + 1);
+            break;
+          }
+          std::string& p = ref.paragraphs[static_cast<size_t>(index)];
+          ref.objects[static_cast<size_t>(index)] = nullptr;
+          if (what == 2) {
+            const int at = in.Range(-2, static_cast<int>(p.size()) + 2);
+            ed.Lines.SplitParagraph(index, at);
+            const size_t cut = static_cast<size_t>(std::clamp(at, 0, static_cast<int>(p.size())));
+            const std::string tail = p.substr(cut);
+            p.resize(cut);
+            ref.paragraphs.insert(ref.paragraphs.begin() + index + 1, tail);
+            ref.objects.insert(ref.objects.begin() + index + 1, nullptr);
+          } else {
+            ed.Lines.JoinWithNext(index);
+            p += ref.paragraphs[static_cast<size_t>(index) + 1];
+            ref.paragraphs.erase(ref.paragraphs.begin() + index + 1);
+            ref.objects.erase(ref.objects.begin() + index + 1);
+          }
+          break;
+        }
         // A paragraph of many pieces: words, or no blank at all (its cuts stand at fixed
         // places: a re-cut after an edit never meets an old cut again), or words of one
         // length (an edit moves every later cut by the same step until a blank lines up).

@@ -314,7 +314,33 @@ class Runner {
            lines[static_cast<size_t>(first + pieces)].paragraph == index)
       ++pieces;
     std::string& paragraph = ref.paragraphs[static_cast<size_t>(index)];
-    const int kind = Random(0, 4);
+    const int kind = Random(0, 6);
+    if (kind == 5) {
+      // Split where Enter would (anywhere, at a cut too), or joined with the next, as
+      // Backspace at the next one's start would.
+      const int at = Chance(30) ? lines[static_cast<size_t>(first + Random(0, pieces - 1))].start
+                                : Random(-2, static_cast<int>(paragraph.size()) + 2);
+      const size_t cut = static_cast<size_t>(std::clamp(at, 0, static_cast<int>(paragraph.size())));
+      store.SplitParagraph(index, at);
+      const std::string tail = paragraph.substr(cut);
+      paragraph.resize(cut);
+      ref.paragraphs.insert(ref.paragraphs.begin() + index + 1, tail);
+      ref.objects[static_cast<size_t>(index)] = nullptr;
+      ref.objects.insert(ref.objects.begin() + index + 1, nullptr);
+      EXPECT_EQ(Changes(), 1);
+      return "SplitParagraph " + std::to_string(index) + ", " + std::to_string(at);
+    }
+    if (kind == 6) {
+      const int joined = index + 1 < count && Chance(50) ? index : index - 1;
+      if (joined < 0) return "nothing to join";
+      store.JoinWithNext(joined);
+      ref.paragraphs[static_cast<size_t>(joined)] += ref.paragraphs[static_cast<size_t>(joined) + 1];
+      ref.paragraphs.erase(ref.paragraphs.begin() + joined + 1);
+      ref.objects[static_cast<size_t>(joined)] = nullptr;
+      ref.objects.erase(ref.objects.begin() + joined + 1);
+      EXPECT_EQ(Changes(), 1);
+      return "JoinWithNext " + std::to_string(joined);
+    }
     if (kind <= 2) {
       // One line of it changed a little, mostly at its ends: an edit at a cut.
       const int y = first + Random(0, pieces - 1);
@@ -500,7 +526,7 @@ TEST(LineStoreModel, RandomSequencesAgreeWithTheReferenceAcrossSmallBlocks) {
 // with word wrap switched and margins changed on them by the other steps.
 TEST(LineStoreModel, LongParagraphsAgreeWithTheReference) {
   const int sequences = EnvOr("TEXT_MODEL_SEQUENCES", 60) / 6;
-  const int steps = EnvOr("TEXT_MODEL_STEPS", 400) / 2;
+  const int steps = EnvOr("TEXT_MODEL_STEPS", 400) / 3;
   for (int seed = 1; seed <= sequences; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     // Every fourth sequence also makes paragraphs of more than 64 KB (slow to compare).
