@@ -2,10 +2,12 @@
 // property changes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/text/editor_strings.h"
+#include "editor/text/recut.h"
 #include "store_check.h"
 #include "tests/support/recording_editor.h"
 #include "tests/support/reference_model.h"
@@ -212,4 +214,74 @@ TEST(WordWrap, AParagraphOfMoreThan16MegabytesIsCutAsTheReferenceAfterEachEdit) 
   ed.RightMargin = 80;
   ed.Lines.WrapAll();
   check("word wrap on again", middle);
+}
+
+namespace {
+// The inner cuts of a text by the reference cutter.
+std::vector<uint32_t> ReferenceCuts(const std::string& text, int margin) {
+  std::vector<uint32_t> cuts;
+  uint32_t end = 0;
+  for (const std::string& piece : ReferenceCut(text, true, margin)) cuts.push_back(end += piece.size());
+  cuts.pop_back();
+  return cuts;
+}
+}  // namespace
+
+// The re-cut from the edit gives the cuts of a scan of the whole new text: edits at cuts and
+// inside pieces, at the ends, across many pieces; texts whose re-cut meets the old cuts again
+// at once, only after many pieces (words of one length), or never (no blank).
+TEST(WordWrap, TheRecutFromTheEditGivesTheCutsOfAWholeScan) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int margin;
+    TTextEdit edit;
+  };
+  std::string sameWords, noBlank(2000, 'x'), words;
+  for (int i = 0; i < 300; ++i) sameWords += "abcd ";
+  for (int i = 0; words.size() < 2000; ++i) words += std::string(1 + i * 7 % 9, 'w') + ' ';
+  const Case cases[] = {
+      {"a letter in words", words, 20, {500, 0, "q"}},
+      {"a letter at a cut", words, 20, {ReferenceCuts(words, 20)[10], 0, "q"}},
+      {"a blank deleted at a cut", words, 20, {ReferenceCuts(words, 20)[10] - 1, 1, ""}},
+      {"a letter at the start", words, 20, {0, 0, "q"}},
+      {"a letter at the end", words, 20, {words.size(), 0, "q"}},
+      {"the last letters deleted", words, 20, {words.size() - 30, 30, ""}},
+      {"a deletion across many pieces", words, 20, {100, 1500, ""}},
+      {"one letter in words of one length: late", sameWords, 22, {7, 0, "q"}},
+      {"no blank: never", noBlank, 20, {30, 0, "q"}},
+      {"no blank, a blank typed", noBlank, 20, {30, 0, " "}},
+      {"all but a little deleted", words, 20, {5, words.size() - 10, ""}},
+      {"margin 0", words.substr(0, 300), 0, {100, 1, " x "}},
+      {"margin 1", words.substr(0, 300), 1, {100, 0, " "}},
+  };
+  for (const Case& c : cases) {
+    std::string changed = c.text;
+    changed.replace(c.edit.From, c.edit.Removed, c.edit.Inserted);
+    const std::vector<uint32_t> old = ReferenceCuts(c.text, c.margin);
+    std::vector<uint32_t> cuts;
+    RecutAfterEdit(c.text, old.data(), old.size(), c.edit, static_cast<size_t>(c.margin), cuts);
+    EXPECT_EQ(cuts, ReferenceCuts(changed, c.margin)) << c.name;
+  }
+  // Random edits of random texts.
+  std::mt19937 rng(11);
+  const auto random = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 20000; ++i) {
+    const int margin = random(0, 12);
+    std::string text;
+    const int length = random(0, 120);
+    for (int k = 0; k < length; ++k) text += "ab  c"[random(0, 4)];
+    const size_t from = static_cast<size_t>(random(0, length));
+    const size_t removed = static_cast<size_t>(random(0, length - static_cast<int>(from)));
+    std::string inserted;
+    for (int k = random(0, 6); k > 0; --k) inserted += "ab c"[random(0, 3)];
+    std::string changed = text;
+    changed.replace(from, removed, inserted);
+    const std::vector<uint32_t> old = ReferenceCuts(text, margin);
+    std::vector<uint32_t> cuts;
+    RecutAfterEdit(text, old.data(), old.size(), {from, removed, inserted}, static_cast<size_t>(margin),
+                   cuts);
+    ASSERT_EQ(cuts, ReferenceCuts(changed, margin))
+        << "'" << text << "' at " << margin << ": " << from << ", " << removed << ", '" << inserted << "'";
+  }
 }
