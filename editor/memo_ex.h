@@ -1,9 +1,11 @@
 #pragma once
 // The editor control: a code editor on a fixed-pitch character grid over the paragraph
-// store of editor/text. TCustomMemoEx is declared here once, as a table of contents: each
-// group of members names the file that defines it, in view/ (core, window, painting,
-// scrolling, selection, mouse), edit/ (commands, keys, typing, text operations,
-// clipboard, undo), completion/ and access/ (what assistive technology reads).
+// store of editor/text. TCustomMemoEx is declared here once, as a table of contents: one
+// section for each file that defines members, with its own access labels, in the order
+// view/ (core, window, painting, scrolling, selection, mouse), edit/ (command frame,
+// moves, text operations, clipboard, keys, typing, editing, tabs, the undo, bookmark,
+// macro and host-event command groups), completion/ and access/ (what assistive
+// technology reads). The text-only rules are below the window, in editor/text.
 #include <windows.h>
 
 #include <array>
@@ -102,11 +104,10 @@ using TBlockOperationEvent =
     std::function<std::string(TObject* Sender, int MacroID, const std::string& Text)>;
 
 class TCustomMemoEx : public TCustomControl, public TStoreEditor {
+  // ======== view/memo_core.cpp: properties, metrics, caret, update lock, notifications
  public:
   explicit TCustomMemoEx(TComponent* owner);
   ~TCustomMemoEx() override;
-
-  // ======== view/memo_core.cpp: properties, metrics, caret, update lock, notifications
 
   // ---- properties with a setter rule
   TBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -268,29 +269,73 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void AddReLineUndo(int x, int y, const std::string& text) override;
   TObject* AsSender() override { return this; }
 
-  // ======== view/window.cpp: the window, its messages, posted commands
+ private:
+  void SetCaretToCell(int X, int Y);
+  void MeasureCells();
 
+  std::unique_ptr<TEditorStrings> FLines;
+  TLineAttrs FLineAttrs;  // attributes of the paragraph being painted
+  // Painting asks a host (or an override) for a paragraph's attributes once per pass over
+  // the lines (a paint, a line-range repaint), not once per visual line of it: the passes
+  // running, and the paragraph whose attributes FLineAttrs holds in this pass (-1: none).
+  int FPaintPasses = 0;
+  int FAttributedParagraph = -1;
+  class TPaintPass {
+   public:
+    explicit TPaintPass(TCustomMemoEx& Memo) : FMemo(Memo) { ++FMemo.FPaintPasses; }
+    ~TPaintPass() {
+      if (--FMemo.FPaintPasses == 0) FMemo.FAttributedParagraph = -1;
+    }
+    TPaintPass(const TPaintPass&) = delete;
+    TPaintPass& operator=(const TPaintPass&) = delete;
+
+   private:
+    TCustomMemoEx& FMemo;
+  };
+  // FLineAttrs for the paragraph of the visual line View: asked of GetLineAttrs unless this
+  // pass already did for that paragraph.
+  void AttributeForPaint(const TLineView& View, int Line, int FromCol, int ToCol);
+  std::unique_ptr<TUndoBuffer> FUndoBuffer;
+  std::unique_ptr<TFont> FFont;
+  TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+  TScrollStyle FScrollBars = TScrollStyle::ssBoth;
+  int FGutterWidth = 0;
+  TColor FGutterColor = clBtnFace;
+  bool FRightMarginVisible = true;
+  int FRightMargin = 80;
+  TColor FRightMarginColor = clSilver;
+  bool FInsertMode = true;
+  bool FReadOnly = false;
+  bool FStripInvisible = false;
+  bool FWordWrap = true;
+  bool FCaretCreated = false;
+  int FCaretHideDepth = 0;
+  unsigned FPaintStamp = 0;   // counts what changed the text area's pixels (see SnapshotView)
+  TSelection FSelection;      // the selection; written only in view/selection.cpp
+  int FUpdateDepth = 0;       // the update lock: BeginUpdate calls not yet ended
+  THoldCount FQuietHolds;     // the quiet holds: no notification, no EndUpdate work
+  bool FBarsWaiting = false;  // ScrollTo moved a bar whose window waits for EndUpdate
+
+  // ======== view/window.cpp: the window, its messages, posted commands
+ public:
   void Loaded() override;
   void WndProc(TMessage& message) override;
   void Invalidate() override;
   void PostCommand(TEditCommand Command);
 
-  // ======== access/editor_access.cpp: what assistive technology reads (UI Automation)
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void Resize() override;
+  void FontChanged() override;
+  std::string ClassName() const override { return "TMemoEx"; }
 
-  // The name assistive technology reads for the editor; empty: the component's Name.
-  std::string AccessibleName;
-  // The editor's provider, made on the first request; kept until the window goes.
-  TEditorProvider& AccessProvider();
-  // WM_GETOBJECT: true, with the answer in the message, when the provider was asked for.
-  bool AnswerAccessRequest(TMessage& Message);
-  // The window goes: the provider is disconnected from its clients and let go.
-  void ReleaseAccessProvider();
-  // Tells listening clients what changed (nothing while no client asked for the provider).
-  enum class TAccessEvent { TextChanged, SelectionChanged, FocusChanged };
-  void NotifyAccess(TAccessEvent Event);
+ private:
+  void DoFocus(TMessage& message);
+  void DoKillFocus(TMessage& message);
 
   // ======== view/paint.cpp: painting
-
+ public:
   // ---- painting's per-character buffers
   TSelAttrs SelAttrs;
   int AttrCount = 0;
@@ -345,8 +390,24 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     void LinesBelow(int L);
   };
 
-  // ======== view/scroll.cpp: scroll ranges, the view scroll, keeping the caret in view
+ protected:
+  void Paint() override;
 
+ private:
+  // Some part of the window awaits its repaint (the pixels there are stale).
+  bool PaintPending() const;
+  TViewSnapshot SnapshotView() const;
+  // TRepaint::Changed with its snapshot.
+  void RepaintChangedSince(const TViewSnapshot& Before);
+  // The same pixels as a whole repaint after a change since Before, when the window still
+  // shows Before and each line's picture follows from its text and selected columns alone:
+  // the rows that show what they showed, moved by the change of the line count, are moved
+  // as pixels, and only the other rows that differ are painted. False, with nothing done,
+  // otherwise.
+  bool RepaintMovedRows(const TViewSnapshot& Before);
+
+  // ======== view/scroll.cpp: scroll ranges, the view scroll, keeping the caret in view
+ public:
   // Sets TopLine (moving the pixels that stay visible) or LeftCol; tells OnScroll.
   void ScrollView(bool Vertical, int Position);
   // The bars' scroll event: the view follows every code that moves a bar (not a released
@@ -361,8 +422,13 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The positions that ScrollTo left waiting, onto the bars' windows.
   void ApplyWaitingBars();
 
-  // ======== view/selection.cpp: the selection model
+ protected:
+  // The vertical scroll bar's position moved by Delta (clamped), and the view with it: the
+  // line scroll keys, the page keys and the wheel.
+  void ScrollViewBy(int Delta);
 
+  // ======== view/selection.cpp: the selection model
+ public:
   // Starts an empty selection at (X, Y) (negative values raised to 0), or moves its free end
   // there: the anchor stays, begin and end follow in text order; repaints the lines that
   // changed and notifies, except inside a compound group.
@@ -383,7 +449,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void PutSelection(const TSelection& Value);
 
   // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
-
+ public:
   // ---- mouse state
   bool MouseButtonDown = false;     // a button other than the right one is down
   bool MouseDragged = false;        // moved with the left button down since it went down
@@ -412,8 +478,28 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // ScrollTimer's tick while dragging outside the window: one line, or a window when far.
   void DragScrollTick();
 
-  // ======== edit/execute.cpp: the command frame, compound groups, undo entry points
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DblClick() override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
+  void DoContextPopup(POINT MousePos, bool& Handled) override;
 
+ private:
+  // Ends a drag: scroll timer off, button state cleared, the mouse released if captured.
+  void CancelMouseMode();
+  // Attributes of visual line Line into Attrs; its paragraph, paragraph text and start.
+  TParagraphOfLine AttributeLine(int Line, TLineAttrs& Attrs);
+  // Paragraph position before the caret column Col of a visual line of LineLength characters
+  // (hidden characters skipped), or -1 when there is none: left of the line's start, past the
+  // position after its paragraph's end, or right of a wrapped line's end.
+  int CharBeforeColumn(int Col, const TParagraphOfLine& Line, int LineLength, const TLineAttrs& Attrs,
+                       int& Hidden) const;
+  bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
+
+  // ======== edit/execute.cpp: the command frame, compound groups, undo entry points
+ public:
   virtual void ExecuteCommand(TEditCommand Command);
   // Plays a macro: two characters per command, the low byte first; a last odd character is
   // ignored. All of it is one update and one undo step; a playback asked for during one
@@ -423,10 +509,67 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void EndCompound();
   void ClearUndo() override;
 
+ protected:
+  // The state of one ExecuteCommand: the target caret and how it is placed at the end.
+  struct TCommandState {
+    int X = 0;
+    int Y = 0;
+    bool UseCaretUndo = true;
+  };
+  // Performs one command inside the frame of ExecuteCommand (which skips, in a read-only
+  // editor, what changes the text: edit/command_traits.h); commands that have placed the
+  // caret themselves or ran other commands end by throwing EComplete.
+  virtual void PerformCommand(TEditCommand Command, TCommandState& State);
+
+  // ---- steps the command groups share
+  // Ends the command early (EComplete): it placed the caret itself or ran other commands.
+  [[noreturn]] static void Complete();
+  // SelectTo(x, y); the frame then places the caret without an undo record. At the caret
+  // with no selection, it anchors the selection there.
+  void ExtendTo(TCommandState& State, int x, int y);
+  // Runs a text operation; the command ends where the operation left the caret.
+  void Run(TCommandState& State, const std::function<void()>& Operation);
+  // ReplaceSelection(Text); the frame then places the caret without an undo record.
+  void Replace(TCommandState& State, const std::string& Text);
+
+ private:
+  int FExecuteDepth = 0;            // ExecuteCommand calls in progress
+  bool FRunningNestedPost = false;  // running a command that a command posted
+  bool FPlayingMacro = false;
+  // Runs the commands that the command just played posted for later (and only those).
+  void RunPostedCommands();
+  // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).
+  static constexpr LPARAM NestedPostMark = 0x4E535444;
+
   // ======== edit/movement.cpp: caret movement and selection commands, words
+ protected:
+  bool PerformMovementCommand(TEditCommand Command, TCommandState& State);
+  // ---- the steps of the movement and selection commands
+  void MoveSideways(TEditCommand Command, TCommandState& State);
+  void MoveUpDown(TEditCommand Command, TCommandState& State);
+  void MoveWordLeft(TEditCommand Command, TCommandState& State);
+  void MoveWordRight(TEditCommand Command, TCommandState& State);
+  void SelectWordAtCaret(TCommandState& State);
+  // Word selection, for mcSelectWord and the double click: the word at caret column X of
+  // visual line Y (Hidden: invisible characters before X, which take no column) selected
+  // from its start to its end. Gives the caret column after it; -1, nothing done, for none.
+  int SelectWordAt(int X, int Y, int Hidden = 0);
+  // The view one page up (Direction -1) or down (+1), and the target line with it.
+  void ScrollPage(int Direction, TCommandState& State);
+  void SelectPage(int Direction, TCommandState& State);
+  void MoveToEnd(TEditCommand Command, TCommandState& State);
+  void ScrollKeepingCaret(TEditCommand Command, TCommandState& State);
+  // The length of visual line Y, 0 for a line that does not exist.
+  int LineLength(int Y) const;
+  // The text of visual line Y, empty for a line that does not exist.
+  std::string LineTextOrEmpty(int Y) const;
+  // The caret's line-end rule: without CursorBeyondEOL, column X is cut to the end of
+  // visual line Y; on a line that does not exist it stays, or goes to 0 with LineStart.
+  enum class TNoLine : uint8_t { KeepColumn, LineStart };
+  int KeepInsideLine(int X, int Y, TNoLine NoLine = TNoLine::KeepColumn) const;
 
   // ======== edit/text_ops.cpp: text offsets and block operations
-
+ public:
   // Text offsets: every paragraph followed by CR LF. An offset at the end of a visual line
   // is that line's end; one between a CR and its LF is X = -1 on the next visual line; one
   // beyond the text is the end of the last line; (-1, -1) with no visual lines at all.
@@ -469,8 +612,18 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // paragraph). The caret stays; no notification.
   void ReplaceTextQuiet(int Offset, int Count, const std::string& Text);
 
-  // ======== edit/clipboard.cpp: clipboard exchange
+ protected:
+  // The first paragraph whose text ends at or after Offset; Count when none does.
+  int ParagraphAtOffset(int Offset) const;
+  // The characters of the whole text from offset From up to To.
+  std::string TextRange(int From, int To) const;
 
+ private:
+  // InsertTextBlock for a text whose line breaks are CR LF already.
+  void InsertNormalizedBlock(std::string T);
+
+  // ======== edit/clipboard.cpp: clipboard exchange
+ public:
   // The selected text onto the clipboard (nothing happens without one).
   void ClipboardCopy();
   // ClipboardCopy, then DeleteSelection.
@@ -483,9 +636,16 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void RenderClipboardText(UINT Format);  // WM_RENDERFORMAT
   void RenderAllClipboardText();          // WM_RENDERALLFORMATS, before the window goes
   void ReleaseClipboardText();            // WM_DESTROYCLIPBOARD: another owner took it
+ protected:
+  // mcCopy, mcCut, mcPaste
+  bool PerformClipboardCommand(TEditCommand Command, TCommandState& State);
+
+ private:
+  std::string FClipboardText;  // the copied text until the clipboard asks for it
+  UINT FClipboardFormat = 0;   // CF_TEXT or CF_OEMTEXT, the format it goes under
 
   // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)
-
+ public:
   // The key bindings, made with the default keys in the constructor; an application may
   // clear and refill them.
   std::unique_ptr<TKeyboard> Keyboard;
@@ -498,8 +658,18 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   uint16_t ChordKey = 0;
   TKeyShift ChordShift = ksNone;
 
-  // ======== edit/typing.cpp: typed characters, case conversion, auto-change
+ protected:
+  // Completion first, then Tab and the focus, then a chord's second key or the key map;
+  // a bound key's command runs here and its character message is dropped.
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // The completion object's first look at a key-down: true when its shown list took the
+  // key; while no list is shown it stops the list's show delay.
+  bool CompletionKeyDown(uint16_t Key);
+  // Tells the completion object of a character the key map's command typed or deleted.
+  void CompletionKeyPressed(char Ch);
 
+  // ======== edit/typing.cpp: typed characters, case conversion, auto-change
+ public:
   // Types one character at the caret (the character commands 0..255 when not read-only):
   // the caret position made to exist first, control characters then dropped; a selection
   // is replaced; inserts or overwrites by InsertMode, applying auto-change.
@@ -509,103 +679,30 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   std::string ConvertCase(const std::string& Text, uint8_t Conversion);
   // Every letter swaps case; the length never changes.
   static std::string ToggleCase(const std::string& Text);
-  // ======== edit/editing.cpp: Enter, Backspace, Delete, block and case commands
-
-  // ======== edit/tabs.cpp: tabs and indentation
-
-  // The smallest multiple of the tab width greater than Col (Col itself for width 0). The
-  // width is the first number of TabStops; 8 when that is no number or negative.
-  int NextTabStop(int Col) const;
-  // The column a tab (Mode 0) or an auto-indent (Mode 1) from (X, Y) goes to. Forward:
-  // Mode 0 with SmartTab, the next column where a word of the lines above starts after
-  // blanks or just after such a line's end; Mode 1 with AutoIndent, the first column at or
-  // after X that the paragraph before line Y's has no blank in; else the next tab stop.
-  // Backward (back tab): the nearest such smart-tab column left of X, else the tab stop
-  // before X.
-  int SmartTabColumn(int X, int Y, bool Forward, int Mode);
-  // Where a backspace at (X > 0, Y) deletes back to: X - 1, or, inside leading blanks with
-  // no blank under the caret, the indentation of the nearest line above indented less.
-  int UnindentColumn(int X, int Y);
-
-  // ======== edit/undo_commands.cpp, bookmark_commands.cpp, macro_commands.cpp,
-  // host_commands.cpp: undo and grouping, bookmark, macro and host-event commands
-
-  // ======== completion/completion.cpp: the completion object
-
-  // The identifier and template completion with its drop-down list and the auto-change
-  // pairs (completion/completion.h).
-  TCompletion& Completion() { return *FCompletion; }
-  // Asked before identifier or template completion; a handler sets Cancel to stop it.
-  void DoCompletionIdentifier(bool& Cancel);
-  void DoCompletionTemplate(bool& Cancel);
-  // The text a completion inserts for the word ID: OnPreprocessCompletion's, or Text.
-  std::string PreprocessCompletion(const std::string& ID, const std::string& Text);
-  // The lower-case conversion that completion matches with (OnCaseConversion's when set).
-  std::string CompletionCase(const std::string& Text);
-  TCompletionEvent OnCompletionIdentifer;
-  TCompletionEvent OnCompletionTemplate;
-  TDrawItemEvent OnCompletionDrawItem;
-  TMeasureItemEvent OnCompletionMeasureItem;
-  TPreprocessCompletionEvent OnPreprocessCompletion;
 
  protected:
-  // ======== view/window.cpp
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
-  void Resize() override;
-  void FontChanged() override;
-  std::string ClassName() const override { return "TMemoEx"; }
-  // ======== view/paint.cpp
-  void Paint() override;
-
-  // ======== edit/execute.cpp
-  // The state of one ExecuteCommand: the target caret and how it is placed at the end.
-  struct TCommandState {
-    int X = 0;
-    int Y = 0;
-    bool UseCaretUndo = true;
-  };
-  // Performs one command inside the frame of ExecuteCommand (which skips, in a read-only
-  // editor, what changes the text: edit/command_traits.h); commands that have placed the
-  // caret themselves or ran other commands end by throwing EComplete.
-  virtual void PerformCommand(TEditCommand Command, TCommandState& State);
-
-  // ---- the command groups: each performs its own commands and says whether it did
-  // (edit/typing.cpp: the character commands 0..255)
+  // The character commands 0..255
   void PerformCharCommand(TEditCommand Command, TCommandState& State);
-  // edit/movement.cpp
-  bool PerformMovementCommand(TEditCommand Command, TCommandState& State);
-  // edit/clipboard.cpp: mcCopy, mcCut, mcPaste
-  bool PerformClipboardCommand(TEditCommand Command, TCommandState& State);
-  // edit/editing.cpp
-  bool PerformEditingCommand(TEditCommand Command, TCommandState& State);
-  // edit/tabs.cpp
-  bool PerformTabCommand(TEditCommand Command, TCommandState& State);
-  // edit/undo_commands.cpp: mcUndo, mcRedo, the compound and update commands
-  bool PerformUndoCommand(TEditCommand Command, TCommandState& State);
-  // edit/bookmark_commands.cpp
-  bool PerformBookmarkCommand(TEditCommand Command, TCommandState& State);
-  // completion/completion.cpp: mcCompleteIdentifier, mcCompleteTemplate
-  bool PerformCompletionCommand(TEditCommand Command, TCommandState& State);
-  // edit/macro_commands.cpp: mcRecordMacro, mcPlayMacro
-  bool PerformMacroCommand(TEditCommand Command, TCommandState& State);
-  // edit/host_commands.cpp: mcSaveBlock, mcInsertBlock, mcInsertMacro+, mcBlockOperation+
-  bool PerformHostCommand(TEditCommand Command, TCommandState& State);
+  // The character handler: drops the character of a key the key map took, and in a
+  // read-only editor; otherwise fires OnKeyPress and executes the character command.
+  void KeyPress(char& Key) override;
+  // An accepted auto-change: Replacement goes in for the WordLength characters of the
+  // paragraph from column Start (the typed character included in Replacement).
+  struct TAutoChange {
+    bool Accepted = false;
+    int Start = 0;
+    int WordLength = 0;
+    std::string Replacement;
+  };
+  TAutoChange FindAutoChange(std::string_view Text, int PX, char Ch);
+  // InsertChar once the selection is gone: the character, or its auto-change, at the caret.
+  void TypeAtCaret(char Ch);
+  // The replacement of Word in the auto-change pairs (case by ConvertCase 1), or none.
+  const std::string* LookupAutoChange(const std::string& Word);
 
-  // ======== protected members of the editing groups (each under its file's name)
-  // ---- edit/text_ops.cpp
-  // The first paragraph whose text ends at or after Offset; Count when none does.
-  int ParagraphAtOffset(int Offset) const;
-  // The characters of the whole text from offset From up to To.
-  std::string TextRange(int From, int To) const;
-  // ---- edit/tabs.cpp
-  // Tab and back tab: with a selection the block command is posted; otherwise blanks up to
-  // the next column (Tab in insert mode), or the caret moves there.
-  void TabCommand(bool Forward, TCommandState& State);
-  // Indents or unindents a selection of whole lines by one tab width, as one undo step.
-  void IndentBlock(bool Indent, TCommandState& State);
-  int TabWidth() const;
-  // ---- edit/editing.cpp
+  // ======== edit/editing.cpp: Enter, Backspace, Delete, block and case commands
+ protected:
+  bool PerformEditingCommand(TEditCommand Command, TCommandState& State);
   void BreakLine(TCommandState& State);
   void Backspace(TCommandState& State);
   void DeleteAtCaret(TCommandState& State);
@@ -624,183 +721,92 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Text inserted at the caret (already made to exist, Pos its paragraph position): into
   // the caret's line, or at Pos when the filling wrapped the line shorter than CaretX.
   void InsertAtCaretColumn(const TParagraphPos& Pos, const std::string& Text);
-  // ---- edit/host_commands.cpp
+
+  // ======== edit/tabs.cpp: tabs and indentation
+ public:
+  // The smallest multiple of the tab width greater than Col (Col itself for width 0). The
+  // width is the first number of TabStops; 8 when that is no number or negative.
+  int NextTabStop(int Col) const;
+  // The column a tab (Mode 0) or an auto-indent (Mode 1) from (X, Y) goes to. Forward:
+  // Mode 0 with SmartTab, the next column where a word of the lines above starts after
+  // blanks or just after such a line's end; Mode 1 with AutoIndent, the first column at or
+  // after X that the paragraph before line Y's has no blank in; else the next tab stop.
+  // Backward (back tab): the nearest such smart-tab column left of X, else the tab stop
+  // before X.
+  int SmartTabColumn(int X, int Y, bool Forward, int Mode);
+  // Where a backspace at (X > 0, Y) deletes back to: X - 1, or, inside leading blanks with
+  // no blank under the caret, the indentation of the nearest line above indented less.
+  int UnindentColumn(int X, int Y);
+
+ protected:
+  bool PerformTabCommand(TEditCommand Command, TCommandState& State);
+  // Tab and back tab: with a selection the block command is posted; otherwise blanks up to
+  // the next column (Tab in insert mode), or the caret moves there.
+  void TabCommand(bool Forward, TCommandState& State);
+  // Indents or unindents a selection of whole lines by one tab width, as one undo step.
+  void IndentBlock(bool Indent, TCommandState& State);
+  int TabWidth() const;
+
+  // ======== edit/undo_commands.cpp: mcUndo, mcRedo, the compound and update commands
+ protected:
+  bool PerformUndoCommand(TEditCommand Command, TCommandState& State);
+
+  // ======== edit/bookmark_commands.cpp: setting and going to bookmarks
+ protected:
+  bool PerformBookmarkCommand(TEditCommand Command, TCommandState& State);
+
+  // ======== edit/macro_commands.cpp: mcRecordMacro, mcPlayMacro
+ protected:
+  bool PerformMacroCommand(TEditCommand Command, TCommandState& State);
+
+  // ======== edit/host_commands.cpp: mcSaveBlock, mcInsertBlock, mcInsertMacro+, mcBlockOperation+
+ protected:
+  bool PerformHostCommand(TEditCommand Command, TCommandState& State);
+
   // mcInsertMacro + MacroID: OnInsertMacro's text inserted as a block.
   void InsertMacroCommand(int MacroID);
-  // ---- edit/key_down.cpp
-  // Completion first, then Tab and the focus, then a chord's second key or the key map;
-  // a bound key's command runs here and its character message is dropped.
-  void KeyDown(uint16_t& Key, TShiftState Shift) override;
-  // The completion object's first look at a key-down: true when its shown list took the
-  // key; while no list is shown it stops the list's show delay.
-  bool CompletionKeyDown(uint16_t Key);
-  // Tells the completion object of a character the key map's command typed or deleted.
-  void CompletionKeyPressed(char Ch);
 
-  // ---- view/scroll.cpp
-  // The vertical scroll bar's position moved by Delta (clamped), and the view with it: the
-  // line scroll keys, the page keys and the wheel.
-  void ScrollViewBy(int Delta);
+  // ======== completion/completion.cpp: the completion object
+ public:
+  // The identifier and template completion with its drop-down list and the auto-change
+  // pairs (completion/completion.h).
+  TCompletion& Completion() { return *FCompletion; }
+  // Asked before identifier or template completion; a handler sets Cancel to stop it.
+  void DoCompletionIdentifier(bool& Cancel);
+  void DoCompletionTemplate(bool& Cancel);
+  // The text a completion inserts for the word ID: OnPreprocessCompletion's, or Text.
+  std::string PreprocessCompletion(const std::string& ID, const std::string& Text);
+  // The lower-case conversion that completion matches with (OnCaseConversion's when set).
+  std::string CompletionCase(const std::string& Text);
+  TCompletionEvent OnCompletionIdentifer;
+  TCompletionEvent OnCompletionTemplate;
+  TDrawItemEvent OnCompletionDrawItem;
+  TMeasureItemEvent OnCompletionMeasureItem;
+  TPreprocessCompletionEvent OnPreprocessCompletion;
 
-  // ---- view/mouse.cpp
-  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void DblClick() override;
-  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
-  void DoContextPopup(POINT MousePos, bool& Handled) override;
-
-  // ---- edit/execute.cpp: steps the command groups share
-  // Ends the command early (EComplete): it placed the caret itself or ran other commands.
-  [[noreturn]] static void Complete();
-  // SelectTo(x, y); the frame then places the caret without an undo record. At the caret
-  // with no selection, it anchors the selection there.
-  void ExtendTo(TCommandState& State, int x, int y);
-  // Runs a text operation; the command ends where the operation left the caret.
-  void Run(TCommandState& State, const std::function<void()>& Operation);
-  // ReplaceSelection(Text); the frame then places the caret without an undo record.
-  void Replace(TCommandState& State, const std::string& Text);
-
-  // ---- edit/movement.cpp: the steps of the movement and selection commands
-  void MoveSideways(TEditCommand Command, TCommandState& State);
-  void MoveUpDown(TEditCommand Command, TCommandState& State);
-  void MoveWordLeft(TEditCommand Command, TCommandState& State);
-  void MoveWordRight(TEditCommand Command, TCommandState& State);
-  void SelectWordAtCaret(TCommandState& State);
-  // Word selection, for mcSelectWord and the double click: the word at caret column X of
-  // visual line Y (Hidden: invisible characters before X, which take no column) selected
-  // from its start to its end. Gives the caret column after it; -1, nothing done, for none.
-  int SelectWordAt(int X, int Y, int Hidden = 0);
-  // The view one page up (Direction -1) or down (+1), and the target line with it.
-  void ScrollPage(int Direction, TCommandState& State);
-  void SelectPage(int Direction, TCommandState& State);
-  void MoveToEnd(TEditCommand Command, TCommandState& State);
-  void ScrollKeepingCaret(TEditCommand Command, TCommandState& State);
-  // The length of visual line Y, 0 for a line that does not exist.
-  int LineLength(int Y) const;
-  // The text of visual line Y, empty for a line that does not exist.
-  std::string LineTextOrEmpty(int Y) const;
-  // The caret's line-end rule: without CursorBeyondEOL, column X is cut to the end of
-  // visual line Y; on a line that does not exist it stays, or goes to 0 with LineStart.
-  enum class TNoLine : uint8_t { KeepColumn, LineStart };
-  int KeepInsideLine(int X, int Y, TNoLine NoLine = TNoLine::KeepColumn) const;
-
-  // ---- edit/typing.cpp
-  // The character handler: drops the character of a key the key map took, and in a
-  // read-only editor; otherwise fires OnKeyPress and executes the character command.
-  void KeyPress(char& Key) override;
-  // An accepted auto-change: Replacement goes in for the WordLength characters of the
-  // paragraph from column Start (the typed character included in Replacement).
-  struct TAutoChange {
-    bool Accepted = false;
-    int Start = 0;
-    int WordLength = 0;
-    std::string Replacement;
-  };
-  TAutoChange FindAutoChange(std::string_view Text, int PX, char Ch);
-  // InsertChar once the selection is gone: the character, or its auto-change, at the caret.
-  void TypeAtCaret(char Ch);
-  // The replacement of Word in the auto-change pairs (case by ConvertCase 1), or none.
-  const std::string* LookupAutoChange(const std::string& Word);
+ protected:
+  // mcCompleteIdentifier, mcCompleteTemplate
+  bool PerformCompletionCommand(TEditCommand Command, TCommandState& State);
 
  private:
-  // ======== view/window.cpp
-  void DoFocus(TMessage& message);
-  void DoKillFocus(TMessage& message);
-  // ======== view/paint.cpp
-  // Some part of the window awaits its repaint (the pixels there are stale).
-  bool PaintPending() const;
-  TViewSnapshot SnapshotView() const;
-  // TRepaint::Changed with its snapshot.
-  void RepaintChangedSince(const TViewSnapshot& Before);
-  // The same pixels as a whole repaint after a change since Before, when the window still
-  // shows Before and each line's picture follows from its text and selected columns alone:
-  // the rows that show what they showed, moved by the change of the line count, are moved
-  // as pixels, and only the other rows that differ are painted. False, with nothing done,
-  // otherwise.
-  bool RepaintMovedRows(const TViewSnapshot& Before);
-  // ======== view/memo_core.cpp
-  void SetCaretToCell(int X, int Y);
-  void MeasureCells();
-
-  std::unique_ptr<TEditorStrings> FLines;
-  TLineAttrs FLineAttrs;  // attributes of the paragraph being painted
-  // Painting asks a host (or an override) for a paragraph's attributes once per pass over
-  // the lines (a paint, a line-range repaint), not once per visual line of it: the passes
-  // running, and the paragraph whose attributes FLineAttrs holds in this pass (-1: none).
-  int FPaintPasses = 0;
-  int FAttributedParagraph = -1;
-  class TPaintPass {
-   public:
-    explicit TPaintPass(TCustomMemoEx& Memo) : FMemo(Memo) { ++FMemo.FPaintPasses; }
-    ~TPaintPass() {
-      if (--FMemo.FPaintPasses == 0) FMemo.FAttributedParagraph = -1;
-    }
-    TPaintPass(const TPaintPass&) = delete;
-    TPaintPass& operator=(const TPaintPass&) = delete;
-
-   private:
-    TCustomMemoEx& FMemo;
-  };
-  // FLineAttrs for the paragraph of the visual line View: asked of GetLineAttrs unless this
-  // pass already did for that paragraph.
-  void AttributeForPaint(const TLineView& View, int Line, int FromCol, int ToCol);
-  std::unique_ptr<TUndoBuffer> FUndoBuffer;
-  std::unique_ptr<TFont> FFont;
-  TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
-  TScrollStyle FScrollBars = TScrollStyle::ssBoth;
-  int FGutterWidth = 0;
-  TColor FGutterColor = clBtnFace;
-  bool FRightMarginVisible = true;
-  int FRightMargin = 80;
-  TColor FRightMarginColor = clSilver;
-  bool FInsertMode = true;
-  bool FReadOnly = false;
-  bool FStripInvisible = false;
-  bool FWordWrap = true;
-  bool FCaretCreated = false;
-  int FCaretHideDepth = 0;
-  unsigned FPaintStamp = 0;   // counts what changed the text area's pixels (see SnapshotView)
-  TSelection FSelection;      // the selection; written only in view/selection.cpp
-  int FUpdateDepth = 0;       // the update lock: BeginUpdate calls not yet ended
-  THoldCount FQuietHolds;     // the quiet holds: no notification, no EndUpdate work
-  bool FBarsWaiting = false;  // ScrollTo moved a bar whose window waits for EndUpdate
-
-  // ======== private members of the editing groups (each under its file's name)
-
-  // ---- view/mouse.cpp
-  // Ends a drag: scroll timer off, button state cleared, the mouse released if captured.
-  void CancelMouseMode();
-  // Attributes of visual line Line into Attrs; its paragraph, paragraph text and start.
-  TParagraphOfLine AttributeLine(int Line, TLineAttrs& Attrs);
-  // Paragraph position before the caret column Col of a visual line of LineLength characters
-  // (hidden characters skipped), or -1 when there is none: left of the line's start, past the
-  // position after its paragraph's end, or right of a wrapped line's end.
-  int CharBeforeColumn(int Col, const TParagraphOfLine& Line, int LineLength, const TLineAttrs& Attrs,
-                       int& Hidden) const;
-  bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
-
-  // ---- edit/text_ops.cpp
-  // InsertTextBlock for a text whose line breaks are CR LF already.
-  void InsertNormalizedBlock(std::string T);
-
-  // ---- edit/clipboard.cpp
-  std::string FClipboardText;  // the copied text until the clipboard asks for it
-  UINT FClipboardFormat = 0;   // CF_TEXT or CF_OEMTEXT, the format it goes under
-
-  // ---- edit/execute.cpp
-  int FExecuteDepth = 0;            // ExecuteCommand calls in progress
-  bool FRunningNestedPost = false;  // running a command that a command posted
-  bool FPlayingMacro = false;
-  // Runs the commands that the command just played posted for later (and only those).
-  void RunPostedCommands();
-  // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).
-  static constexpr LPARAM NestedPostMark = 0x4E535444;
-
-  // ---- completion/completion.cpp
   std::unique_ptr<TCompletion> FCompletion;
 
-  // ---- access/editor_access.cpp: the provider's owning reference (disconnects, then releases)
+  // ======== access/editor_access.cpp: what assistive technology reads (UI Automation)
+ public:
+  // The name assistive technology reads for the editor; empty: the component's Name.
+  std::string AccessibleName;
+  // The editor's provider, made on the first request; kept until the window goes.
+  TEditorProvider& AccessProvider();
+  // WM_GETOBJECT: true, with the answer in the message, when the provider was asked for.
+  bool AnswerAccessRequest(TMessage& Message);
+  // The window goes: the provider is disconnected from its clients and let go.
+  void ReleaseAccessProvider();
+  // Tells listening clients what changed (nothing while no client asked for the provider).
+  enum class TAccessEvent { TextChanged, SelectionChanged, FocusChanged };
+  void NotifyAccess(TAccessEvent Event);
+
+ private:
+  // The provider's owning reference (disconnects, then releases)
   struct TProviderRelease {
     void operator()(TEditorProvider* Provider) const;
   };

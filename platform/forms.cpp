@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <new>
 #include <set>
 
 #include "platform/sysutils.h"
@@ -117,6 +118,20 @@ void TCustomForm::WndProc(TMessage& message) {
 
 TApplication* Application = nullptr;
 
+namespace {
+// The errors shown for what is not one of ours, made once before they are needed: when
+// memory has run out there may be none left to make the out-of-memory error.
+const EOutOfMemory& OutOfMemoryError() {
+  static const EOutOfMemory error;
+  return error;
+}
+const Exception& InternalError() {
+  static const Exception error(SInternalError);
+  return error;
+}
+
+}  // namespace
+
 void InitApplication() {
   static std::unique_ptr<TApplication> application;
   if (!application) {
@@ -125,7 +140,10 @@ void InitApplication() {
   }
 }
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+  OutOfMemoryError();
+  InternalError();
+}
 
 TApplication::~TApplication() {
   // Forms go before the hidden window; the newest first.
@@ -193,18 +211,30 @@ std::string ModuleTitle() {
   return name;
 }
 
-void ShowMessageBox(const std::string& caption, const std::exception& e) {
-  MessageBoxA(GetActiveWindow(), e.what(), caption.c_str(), MB_OK | MB_ICONERROR);
+// The text a box shows for e: ours as they are, the library's in words.
+const char* InWords(const std::exception& e) {
+  if (dynamic_cast<const Exception*>(&e)) return e.what();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return SOutOfMemory;
+  return SInternalError;
 }
 
-// Calls action with the exception being handled, seen as a std::exception.
+void ShowMessageBox(const std::string& caption, const std::exception& e) {
+  MessageBoxA(GetActiveWindow(), InWords(e), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+// Calls action with the exception being handled, seen as one of ours: the library's own
+// texts are type names or internal details, never shown to the user.
 template <class F>
 void WithCurrentException(F&& action) {
   if (!std::current_exception()) return;
   try {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     action(e);
+  } catch (const std::bad_alloc&) {
+    action(OutOfMemoryError());
+  } catch (const std::exception&) {
+    action(InternalError());
   } catch (...) {
     action(Exception(SUnknownException));
   }

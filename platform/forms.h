@@ -89,11 +89,13 @@ class TApplication : public TComponent {
   void SetTitle(const std::string& value) { FTitle = value; }
 
   // For a catch block at a window procedure: hands the exception being handled to
-  // OnException when it is set, else to ShowException; the program goes on. An
-  // exception of no known class arrives as Exception "Unknown exception".
+  // OnException when it is set, else to ShowException; the program goes on. Ours arrive as
+  // they are; a failed allocation (std::bad_alloc) as EOutOfMemory "Out of memory"; any
+  // other exception of the language's library as Exception with SInternalError; an
+  // exception of no known class as Exception "Unknown exception".
   void HandleException(TObject* Sender);
   // Shows the exception's message in a message box with the error icon and Title as
-  // its caption.
+  // its caption (the library's exceptions in words, as HandleException gives them).
   void ShowException(const std::exception& E);
   TExceptionEvent OnException;
 

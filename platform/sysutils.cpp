@@ -7,3 +7,5 @@ std::string FormatInt(const char* format, int value) {
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
 }
+
+EOutOfMemory::EOutOfMemory() : Exception(SOutOfMemory) {}

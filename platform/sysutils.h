@@ -49,10 +49,22 @@ class EWriteError : public Exception {
   using Exception::Exception;
 };
 
+// The platform's out-of-memory error: "Out of memory". An allocation that fails (a
+// std::bad_alloc) reaches the user as this error.
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory();
+};
+
 // Message texts of the platform.
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SScrollBarRange = "Scrollbar property out of range";
 inline constexpr const char* SAssertionFailed = "Assertion failure";
+inline constexpr const char* SOutOfMemory = "Out of memory";
+// Shown for an exception of the language's library (whose own text is a type name or an
+// internal detail, nothing for a user to read).
+inline constexpr const char* SInternalError =
+    "The operation could not be completed because of an internal error.";
 
 // printf-style formatting of a message with one integer argument, e.g. SListIndexError.
 std::string FormatInt(const char* format, int value);

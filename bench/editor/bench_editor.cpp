@@ -7,13 +7,16 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/text/text_generator.h"
+#include "editor/access/editor_provider.h"
 #include "editor/edit/clipboard.h"
 #include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
@@ -425,7 +428,9 @@ enum class TWhere { Start, Middle, End };
 // paragraph (the only one for a paragraph of its own), brought into view.
 void PlaceInText(TMemoEx& memo, TWhere where) {
   TEditorStrings& lines = memo.Lines();
-  const int paragraph = where == TWhere::Start ? 0 : where == TWhere::End ? lines.Count() - 1 : lines.Count() / 2;
+  const int paragraph = where == TWhere::Start ? 0
+                        : where == TWhere::End ? lines.Count() - 1
+                                               : lines.Count() / 2;
   const int length = lines.ParagraphLength(paragraph);
   int x = where == TWhere::Start ? 0 : where == TWhere::End ? length : length / 2;
   if (where == TWhere::Middle && lines.Count() == 1) {
@@ -565,6 +570,91 @@ void BenchLoadMemory(TBench& bench) {
   Pump();
 }
 
+// What a screen reader asks for most: the text of the caret's line, through the provider's
+// Text pattern (the selection's range expanded to its line, then its text), in the
+// 1,000,000-paragraph text against the same in 1,000 paragraphs, per request.
+void BenchAccessLine(TBench& bench) {
+  auto perRequest = [&](int paragraphs) {
+    bench.memo->SetText(MakeText(paragraphs));
+    bench.memo->PlaceCaret(3, bench.memo->Lines().VisualLineCount() / 2);
+    FullRepaint(bench.memo->Handle());
+    Pump();
+    SendMessageA(bench.memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
+    IUnknown* pattern = nullptr;
+    bench.memo->AccessProvider().GetPatternProvider(UIA_TextPatternId, &pattern);
+    ITextProvider* text = nullptr;
+    pattern->QueryInterface(IidTextProvider, reinterpret_cast<void**>(&text));
+    pattern->Release();
+    size_t read = 0;
+    const int requests = 2000;
+    const double t = Median(5, [&] {
+      return Seconds([&] {
+               for (int i = 0; i < requests; ++i) {
+                 SAFEARRAY* selection = nullptr;
+                 text->GetSelection(&selection);
+                 LONG first = 0;
+                 IUnknown* item = nullptr;
+                 SafeArrayGetElement(selection, &first, &item);
+                 ITextRangeProvider* range = nullptr;
+                 item->QueryInterface(IidTextRangeProvider, reinterpret_cast<void**>(&range));
+                 item->Release();
+                 SafeArrayDestroy(selection);
+                 range->ExpandToEnclosingUnit(TextUnit_Line);
+                 BSTR line = nullptr;
+                 range->GetText(-1, &line);
+                 read += SysStringLen(line);
+                 SysFreeString(line);
+                 range->Release();
+               }
+             }) /
+             requests;
+    });
+    text->Release();
+    if (read == 0) std::fprintf(stderr, "bench_editor: the provider read no line\n");
+    return t;
+  };
+  const double small = perRequest(1000);
+  const double large = perRequest(1000000);
+  Report("access.line_text.1M_vs_1k.time", large * 1e6, small * 1e6, "us");
+  bench.memo->SetText("");
+  Pump();
+}
+
+// The private bytes that one 50 MB paste (1,000,000 paragraphs from the clipboard, at the
+// end of an empty text) still holds once it is done: the store's text and the paste's undo
+// record, against the 50 MB pasted. The peak while it runs (sampled by a second thread) and
+// the store's own share go to stderr. The clipboard's copy is made before the first count.
+void BenchPasteMemory(TBench& bench) {
+  TMemoEx& memo = *bench.memo;
+  const std::string block = MakeText(1000000);
+  memo.SetText("");
+  Pump();
+  ClipboardPutText(memo.Handle(), block, DEFAULT_CHARSET);
+  const double before = PrivateBytes();
+  std::atomic<bool> done{false};
+  double peak = before;
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max(peak, PrivateBytes());
+      Sleep(1);
+    }
+  });
+  memo.ClipboardPaste();
+  FullRepaint(memo.Handle());
+  Pump();
+  done = true;
+  sampler.join();
+  const double after = PrivateBytes();
+  const double store = static_cast<double>(memo.Lines().StorageBytes());
+  Report("editor.paste.50MB.memory", after - before, static_cast<double>(block.size()), "B");
+  std::fprintf(stderr,
+               "bench_editor: 50 MB paste: peak +%.1f MB, after +%.1f MB, of which the store %.1f MB "
+               "and the rest (undo record, editor) %.1f MB\n",
+               (peak - before) / 1e6, (after - before) / 1e6, store / 1e6, (after - before - store) / 1e6);
+  memo.SetText("");
+  Pump();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -583,6 +673,16 @@ int main(int argc, char** argv) {
     BenchBlockEdits(bench);
     return 0;
   }
+  // "access": only the screen reader's line request.
+  if (argc > 1 && std::string(argv[1]) == "access") {
+    BenchAccessLine(bench);
+    return 0;
+  }
+  // "pastememory": the memory of one 50 MB paste alone.
+  if (argc > 1 && std::string(argv[1]) == "pastememory") {
+    BenchPasteMemory(bench);
+    return 0;
+  }
   // "keystrokes": the typed character and the caret move only, for a quick look; the edit
   // control holds 200,000 paragraphs for its keystroke (the whole run gives it more).
   if (argc > 1 && std::string(argv[1]) == "keystrokes") {
@@ -598,6 +698,7 @@ int main(int argc, char** argv) {
   const bool loadOnly = argc > 1 && std::string(argv[1]) == "load";
   const int maxCount = argc > 1 && !loadOnly ? std::atoi(argv[1]) : 1000000;
   if (maxCount >= 1000000) BenchLoadMemory(bench);
+  if (maxCount >= 1000000) BenchPasteMemory(bench);
   std::vector<int> counts;
   for (int c : {100000, 200000, 400000, 1000000})
     if (c <= maxCount) counts.push_back(c);
@@ -670,6 +771,7 @@ int main(int argc, char** argv) {
   BenchKeystrokes(bench);
   BenchEditingKeys(bench);
   BenchBlockEdits(bench);
+  BenchAccessLine(bench);
   BenchLongParagraphs(bench);
   return 0;
 }

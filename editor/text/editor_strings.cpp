@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "editor/text/line_breaks.h"
@@ -82,12 +83,30 @@ void TEditorStrings::Restructured() {
   FLast.Block = -1;
 }
 
+TEditorStrings::TPlace TEditorStrings::Walk(int Index) const {
+  TBlockSums before;
+  int block = 0;
+  while (block + 1 < static_cast<int>(FBlocks.size()) &&
+         before.Paragraphs + FBlocks[static_cast<size_t>(block)].Count() <= Index)
+    before += SumsOf(FBlocks[static_cast<size_t>(block++)]);
+  return {block, Index - before.Paragraphs, before};
+}
+
 TEditorStrings::TPlace TEditorStrings::Find(int Index, bool ReadsText) const {
   // Lookups come in runs over nearby paragraphs (a line and its position, painting): the
   // block of the last one is tried first.
   if (FLast.Block >= 0 && Index >= FLast.Before.Paragraphs &&
       Index < FLast.Before.Paragraphs + FBlocks[static_cast<size_t>(FLast.Block)].Count())
     return {FLast.Block, Index - FLast.Before.Paragraphs, FLast.Before};
+  // A change that finds no memory for the tree still finds its paragraph (and an undone
+  // change its way back).
+  if (!FTreeValid) {
+    try {
+      Tree();
+    } catch (const std::bad_alloc&) {
+      return Walk(Index);
+    }
+  }
   TBlockSums before;
   const auto atOrBefore = [Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; };
   const int block =
@@ -126,16 +145,27 @@ void TEditorStrings::BlockChanged(int Block, const TBlockSums& Old) {
   RenewIndexesIfWasteful();
 }
 
-void TEditorStrings::RenewIndexesIfWasteful() {
+void TEditorStrings::RenewIndexesIfWasteful() noexcept {
   if (!FArena.Wasteful()) return;
-  FArena.BeginRenewal();
+  // Without the memory for the fresh chunk the indexes stay where they are until a later
+  // change tries again; once begun, the renewal needs no more memory.
+  try {
+    FArena.BeginRenewal();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   for (TParagraphBlock& block : FBlocks) block.RenewIndex();
   FArena.EndRenewal();
   if (FTreeValid)
     for (size_t b = 0; b < FBlocks.size(); ++b) FTree.SetHint(static_cast<int>(b), FBlocks[b].Hint());
 }
 
-void TEditorStrings::Rebalance(int Block) {
+void TEditorStrings::ReserveBlocks(size_t Extra) {
+  const size_t need = FBlocks.size() + Extra;
+  if (need > FBlocks.capacity()) FBlocks.reserve(std::max(need, FBlocks.capacity() + FBlocks.capacity() / 2));
+}
+
+void TEditorStrings::Rebalance(int Block) noexcept {
   TParagraphBlock& block = FBlocks[static_cast<size_t>(Block)];
   const auto at = FBlocks.begin() + Block;
   if (block.Count() == 0) {
@@ -149,9 +179,14 @@ void TEditorStrings::Rebalance(int Block) {
     int split = count / 2;
     if (count <= 2 * BlockParagraphs)
       split = std::clamp(block.ParagraphEndingAtOrAfter(block.Size() / 2), 1, count - 1);
-    TParagraphBlock tail;
-    block.SplitInto(tail, split);
-    FBlocks.insert(at + 1, std::move(tail));
+    try {
+      ReserveBlocks(1);
+      TParagraphBlock tail;
+      FBlocks[static_cast<size_t>(Block)].SplitInto(tail, split);
+      FBlocks.insert(FBlocks.begin() + Block + 1, std::move(tail));
+    } catch (const std::bad_alloc&) {
+      return;  // the block stays whole
+    }
     Restructured();
     Rebalance(Block + 1);
     Rebalance(Block);
@@ -165,7 +200,11 @@ void TEditorStrings::Rebalance(int Block) {
       TParagraphBlock& second = FBlocks[static_cast<size_t>(std::max(Block, other))];
       if (first.Count() + second.Count() > BlockParagraphs || first.Size() + second.Size() > BlockBytes)
         continue;
-      first.Absorb(second);
+      try {
+        first.Absorb(second);
+      } catch (const std::bad_alloc&) {
+        return;  // both stay as they are
+      }
       FBlocks.erase(FBlocks.begin() + std::max(Block, other));
       Restructured();
       return;
@@ -224,16 +263,35 @@ void TEditorStrings::AssignText(std::string_view Value) {
   }
   BeginUpdate();
   auto endUpdate = Finally([this] { EndUpdate(); });
-  Clear();
-  LoadLines(Value);
+  // The new text is cut into blocks of its own first; only then is the old text let go (its
+  // Clear, with the caret placed at the start), so that a text that finds no memory leaves
+  // the old one in place.
+  std::vector<TParagraphBlock> blocks;
+  TTotals totals{0, 0, 0, 0};
+  LoadLines(Value, blocks, totals);
+  if (FCount > 0) Changing();
+  if (Editor != nullptr) Editor->MoveCaret(0, 0);
+  const int oldLength = GetTextLength();
+  FBlocks.swap(blocks);
+  FCount = totals.Count;
+  FCapacity = totals.Capacity;
+  FVisualLineCount = totals.Lines;
+  FTextLength = totals.TextLength;
+  Restructured();
+  // As a clear and a load: what pointed into the old text stays at the start.
+  Report({0, oldLength, 0});
+  Report({0, 0, GetTextLength()});
+  if (!blocks.empty()) Changed();
 }
 
-void TEditorStrings::LoadLines(std::string_view Value) {
+void TEditorStrings::LoadLines(std::string_view Value, std::vector<TParagraphBlock>& Blocks,
+                               TTotals& Totals) {
+  auto release = Finally([this] { ReleaseCuts(); });
   std::vector<std::string_view> lines;
   lines.reserve(static_cast<size_t>(BlockParagraphs));
   // Blocks of the default size seldom outnumber this (only with many empty lines); the
   // small blocks of the tests are left to grow.
-  if (BlockBytes >= 1024) FBlocks.reserve(Value.size() / BlockBytes + 1);
+  if (BlockBytes >= 1024) Blocks.reserve(Value.size() / BlockBytes + 1);
   int columns = Editor != nullptr ? Editor->GetColumnCapacity() : 0;
   const char* p = Value.data();
   const char* const end = p + Value.size();
@@ -254,37 +312,47 @@ void TEditorStrings::LoadLines(std::string_view Value) {
         ++p;
       }
     }
-    FillBlock(FBlocks.emplace_back(&FArena), lines.data(), lines.size(), bytes, columns);
+    TParagraphBlock block(&FArena);
+    FillBlock(block, lines.data(), lines.size(), bytes, columns, Totals);
+    Blocks.push_back(std::move(block));
   }
-  ReleaseCuts();
-  FBlocks.shrink_to_fit();  // the guess above is too high for a text of long paragraphs
-  Restructured();
-  Report({0, 0, GetTextLength()});
+  // The guess above is too high for a text of long paragraphs (the room is kept when there
+  // is no memory for the smaller copy).
+  try {
+    Blocks.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+int TEditorStrings::GrownCapacity(int Capacity) {
+  return Capacity <= 256 ? Capacity + 64 : Capacity + Capacity / 4;
 }
 
 void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* Lines, size_t N,
-                               uint32_t Bytes, int& Columns) {
+                               uint32_t Bytes, int& Columns, TTotals& Totals, bool Room) {
   // The cuts of every paragraph first, so that the block's index is allocated once.
   FFillWrapped.clear();
   FFillCuts.clear();
+  TTotals totals = Totals;
   for (size_t i = 0; i < N; ++i) {
     const std::string_view text = Lines[i];
-    if (FCount == FCapacity) GrowItems();
+    if (totals.Count == totals.Capacity) totals.Capacity = GrownCapacity(totals.Capacity);
     const int length = static_cast<int>(text.size());
     if (Editor != nullptr && Columns < length) {
       Editor->SetColumnCapacity(length + 1);
       Columns = Editor->GetColumnCapacity();
     }
     CollectCuts(text, i);
-    ++FCount;
-    FVisualLineCount += 1 + static_cast<int>(FCuts.size());
-    FTextLength += length + 2LL;
+    ++totals.Count;
+    totals.Lines += 1 + static_cast<int>(FCuts.size());
+    totals.TextLength += length + 2LL;
   }
   // A little room before and after the text, so that the first edits of a block move no
   // buffer.
-  Block.Fill(Lines, N, Bytes, Bytes / 128, FFillWrapped.data(),
+  Block.Fill(Lines, N, Bytes, Room ? Bytes / 128 : 0, FFillWrapped.data(),
              static_cast<uint32_t>(FFillWrapped.size() / 2), FFillCuts.data(),
              static_cast<uint32_t>(FFillCuts.size()));
+  Totals = totals;
 }
 
 void TEditorStrings::Delete(int Index) {
@@ -294,6 +362,8 @@ void TEditorStrings::Delete(int Index) {
   Changed();
 }
 
+// Needs no memory: the block's erase needs none, Find does without the tree and the
+// rebalance without memory leaves the blocks as they are.
 void TEditorStrings::EraseParagraph(int Index) {
   TSpan span;
   if (Watcher != nullptr) span = {ParagraphStartOffset(Index), ParagraphLength(Index) + 2, 0};
@@ -582,29 +652,51 @@ void TEditorStrings::CutText(std::string_view Text) {
   FCuts.pop_back();  // the end of the last piece is the paragraph's end
 }
 
-void TEditorStrings::InsertParagraphText(int Index, std::string_view S, bool Notify) {
-  if (Notify) Changing();
-  TSpan span;
-  if (Watcher != nullptr) span = {ParagraphStartOffset(Index), 0, static_cast<int>(S.size()) + 2};
-  if (FCount == FCapacity) GrowItems();
+template <class F>
+void TEditorStrings::AppendParagraphText(std::string_view S, F&& BeforeCommit) {
+  auto release = Finally([this] { ReleaseCuts(); });
   ReserveColumns(S.size());
   CutText(S);
   const int cuts = static_cast<int>(FCuts.size());
-  if (Index == FCount) {
-    // At the end: the last block takes it while it has room; a bulk load fills each block
-    // in one allocation and trims it when the next one starts.
-    if (FBlocks.empty() || FBlocks.back().Count() >= BlockParagraphs ||
-        FBlocks.back().Size() + S.size() > BlockBytes) {
-      if (!FBlocks.empty()) FBlocks.back().ShrinkToFit();
-      FBlocks.emplace_back(&FArena);
-      Restructured();
-    }
+  // At the end: the last block takes it while it has room; a bulk load fills each block
+  // in one allocation and trims it when the next one starts. Either way the room is taken
+  // first, so that the append below needs no memory.
+  const bool fresh = FBlocks.empty() || FBlocks.back().Count() >= BlockParagraphs ||
+                     FBlocks.back().Size() + S.size() > BlockBytes;
+  TParagraphBlock block(&FArena);
+  if (fresh) {
+    ReserveBlocks(1);
+    block.Append(S, FCuts.data(), cuts, BlockBytes);
+  } else {
+    FBlocks.back().PrepareAppend(static_cast<uint32_t>(S.size()), cuts, BlockBytes);
+  }
+  BeforeCommit();
+  if (FCount == FCapacity) GrowItems();
+  if (fresh) {
+    if (!FBlocks.empty()) FBlocks.back().ShrinkToFit();
+    FBlocks.push_back(std::move(block));
+    Restructured();
+    BlockChanged(static_cast<int>(FBlocks.size()) - 1, TBlockSums());
+  } else {
     const int last = static_cast<int>(FBlocks.size()) - 1;
     const TBlockSums old = SumsOf(FBlocks.back());
     FBlocks.back().Append(S, FCuts.data(), cuts, BlockBytes);
-    ReleaseCuts();
     BlockChanged(last, old);
+  }
+  const int added = static_cast<int>(S.size()) + 2;
+  Report({static_cast<int>(FTextLength) - added, 0, added});
+}
+
+void TEditorStrings::InsertParagraphText(int Index, std::string_view S, bool Notify) {
+  if (Notify) Changing();
+  if (Index == FCount) {
+    AppendParagraphText(S, [] {});
   } else {
+    TSpan span;
+    if (Watcher != nullptr) span = {ParagraphStartOffset(Index), 0, static_cast<int>(S.size()) + 2};
+    auto release = Finally([this] { ReleaseCuts(); });
+    ReserveColumns(S.size());
+    CutText(S);
     TPlace at = Find(Index);
     // Before a block's first paragraph the end of the block before it takes the new one
     // when that holds less text: adding at a block's end moves none of its text.
@@ -615,13 +707,12 @@ void TEditorStrings::InsertParagraphText(int Index, std::string_view S, bool Not
     }
     TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
     const TBlockSums old = SumsOf(block);
-    block.InsertEmpty(at.Local);
-    block.Set(at.Local, S, FCuts.data(), cuts);
-    ReleaseCuts();
+    block.Insert(at.Local, S, FCuts.data(), static_cast<int>(FCuts.size()));
+    if (FCount == FCapacity) GrowItems();
     BlockChanged(at.Block, old);
     Rebalance(at.Block);
+    Report(span);
   }
-  Report(span);
   if (Notify) Changed();
 }
 
@@ -637,7 +728,16 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
   if (n == 0) return;
   if (n < BulkParagraphs()) {
     Changing();
-    for (size_t i = 0; i < n; ++i) InsertParagraphText(Index + static_cast<int>(i), Paragraphs[i], false);
+    // One by one; when one finds no memory, those already in go again (erasing needs none).
+    const int capacity = FCapacity;
+    size_t done = 0;
+    try {
+      for (; done < n; ++done) InsertParagraphText(Index + static_cast<int>(done), Paragraphs[done], false);
+    } catch (...) {
+      while (done > 0) EraseParagraph(Index + static_cast<int>(--done));
+      FCapacity = capacity;
+      throw;
+    }
     Changed();
     return;
   }
@@ -647,7 +747,31 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
     span.Offset = ParagraphStartOffset(Index);
     for (std::string_view p : Paragraphs) span.Inserted += static_cast<int>(p.size()) + 2;
   }
-  // The new paragraphs go between two blocks: the one that holds Index is split there.
+  // Blocks filled as a load fills them, apart from the store; then the block that holds
+  // Index is split there and they go in between (room for both taken first).
+  std::vector<TParagraphBlock> added;
+  TTotals totals{FCount, FCapacity, 0, 0};
+  {
+    auto release = Finally([this] { ReleaseCuts(); });
+    int columns = Editor != nullptr ? Editor->GetColumnCapacity() : 0;
+    for (size_t i = 0; i < n;) {
+      size_t j = i;
+      uint32_t bytes = 0;
+      while (j < n && j - i < static_cast<size_t>(BlockParagraphs)) {
+        const uint32_t length = static_cast<uint32_t>(Paragraphs[j].size());
+        if (j > i && bytes + length > BlockBytes) break;
+        bytes += length;
+        ++j;
+      }
+      TParagraphBlock block(&FArena);
+      // No room: a large paste is mostly left as it is, and the first edit of a block
+      // makes its room then (a pasted 50 MB holds 0.8 MB less).
+      FillBlock(block, Paragraphs.data() + i, j - i, bytes, columns, totals, false);
+      added.push_back(std::move(block));
+      i = j;
+    }
+  }
+  ReserveBlocks(added.size() + 1);
   size_t at = FBlocks.size();
   if (Index < FCount) {
     const TPlace place = Find(Index);
@@ -655,28 +779,17 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
     if (place.Local > 0) {
       TParagraphBlock tail;
       FBlocks[at].SplitInto(tail, place.Local);
+      // From here on nothing needs memory.
       FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(at) + 1, std::move(tail));
       ++at;
     }
   }
-  // Blocks filled as a load fills them.
-  std::vector<TParagraphBlock> added;
-  int columns = Editor != nullptr ? Editor->GetColumnCapacity() : 0;
-  for (size_t i = 0; i < n;) {
-    size_t j = i;
-    uint32_t bytes = 0;
-    while (j < n && j - i < static_cast<size_t>(BlockParagraphs)) {
-      const uint32_t length = static_cast<uint32_t>(Paragraphs[j].size());
-      if (j > i && bytes + length > BlockBytes) break;
-      bytes += length;
-      ++j;
-    }
-    FillBlock(added.emplace_back(&FArena), Paragraphs.data() + i, j - i, bytes, columns);
-    i = j;
-  }
-  ReleaseCuts();
   FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
                  std::make_move_iterator(added.end()));
+  FCount = totals.Count;
+  FCapacity = totals.Capacity;
+  FVisualLineCount += totals.Lines;
+  FTextLength += totals.TextLength;
   Restructured();
   // A small block left at either seam joins its neighbour.
   const size_t after = at + added.size();
@@ -701,13 +814,17 @@ void TEditorStrings::DeleteParagraphs(int Index, int Count) {
   if (Watcher != nullptr)
     span = {ParagraphStartOffset(Index), ParagraphStartOffset(Index + Count) - ParagraphStartOffset(Index),
             0};
-  // The range cut out as whole blocks: the blocks holding its ends are split there.
+  // The range cut out as whole blocks: the blocks holding its ends are split there. A split
+  // that finds no memory leaves the text as it was (a split only moves paragraphs between
+  // blocks).
   const TPlace first = Find(Index);
+  ReserveBlocks(2);
   size_t from = static_cast<size_t>(first.Block);
   if (first.Local > 0) {
     TParagraphBlock tail;
     FBlocks[from].SplitInto(tail, first.Local);
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(from) + 1, std::move(tail));
+    Restructured();
     ++from;
   }
   size_t to = from;
@@ -718,6 +835,7 @@ void TEditorStrings::DeleteParagraphs(int Index, int Count) {
       TParagraphBlock tail;
       block.SplitInto(tail, left);
       FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(to) + 1, std::move(tail));
+      Restructured();
     }
     removed += SumsOf(FBlocks[to]);
     left -= FBlocks[to].Count();
@@ -741,6 +859,7 @@ void TEditorStrings::ReplaceParagraph(int Index, const std::string& S) {
 }
 
 void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
+  auto release = Finally([this] { ReleaseCuts(); });
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   const TBlockSums old = SumsOf(block);
@@ -749,7 +868,6 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
   CutText(S);
   block.Set(at.Local, S, FCuts.data(), static_cast<int>(FCuts.size()));
   block.SetObject(at.Local, nullptr);  // replacing a paragraph drops its object
-  ReleaseCuts();
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
   Report(span);
@@ -778,8 +896,24 @@ void TEditorStrings::JoinWithNext(int Index) {
 }
 
 void TEditorStrings::PutLineText(int Line, const std::string& S) {
+  PutLineTextThen(Line, S, [] {});
+}
+
+template <class F>
+void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeCommit) {
   if (!WordWrap()) {
-    Put(Line, S);
+    // Put, with the step before its change.
+    CheckIndex(Line);
+    ReserveColumns(S);
+    Changing();
+    auto release = Finally([this] { ReleaseCuts(); });
+    const TPlace at = Find(Line);
+    TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+    CutText(S);
+    block.PrepareSet(at.Local, static_cast<uint32_t>(S.size()), static_cast<int>(FCuts.size()));
+    BeforeCommit();
+    ReplaceParagraphText(Line, S);
+    Changed();
     return;
   }
   // A line that does not exist is an index error, also where LocateLine maps a line past
@@ -805,9 +939,12 @@ void TEditorStrings::PutLineText(int Line, const std::string& S) {
   joined.append(text.substr(0, from)).append(S).append(text.substr(from + piece.size()));
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   const TBlockSums old = SumsOf(block);
+  auto release = Finally([this] { ReleaseCuts(); });
   CutText(joined);
+  block.PrepareSet(at.Local, static_cast<uint32_t>(joined.size()), static_cast<int>(FCuts.size()));
+  BeforeCommit();
+  // From here on nothing needs memory.
   block.Set(at.Local, joined, FCuts.data(), static_cast<int>(FCuts.size()));
-  ReleaseCuts();
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
   Report(span);
@@ -824,9 +961,7 @@ void TEditorStrings::ReserveColumns(size_t Length) {
   if (Editor->GetColumnCapacity() < length) Editor->SetColumnCapacity(length + 1);
 }
 
-void TEditorStrings::GrowItems() {
-  FCapacity = FCapacity <= 256 ? FCapacity + 64 : FCapacity + FCapacity / 4;
-}
+void TEditorStrings::GrowItems() { FCapacity = GrownCapacity(FCapacity); }
 
 void TEditorStrings::ExtendToCaret() {
   THoldCount::TScope hold(QuietHolds());
@@ -835,18 +970,24 @@ void TEditorStrings::ExtendToCaret() {
   const int caretX = Editor->GetCaretX();
   int prev = 0;
   if (FVisualLineCount > 0) prev = static_cast<int>(GetLineText(FVisualLineCount - 1).size());
+  // Each record is made once the memory for its change is in hand, so that a record never
+  // stands without its change (nor a change without its record).
   bool firstPass = true;
   while (caretY > FVisualLineCount - 1) {
-    if (FCount > 0) Editor->AddReLineUndo(firstPass ? prev : 0, caretY, "\r\n");
-    Add(std::string());
+    const bool record = FCount > 0;
+    const int x = firstPass ? prev : 0;
+    Changing();
+    AppendParagraphText(std::string_view(), [&] {
+      if (record) Editor->AddReLineUndo(x, caretY, "\r\n");
+    });
+    Changed();
     firstPass = false;
   }
   const std::string line = GetLineText(caretY);
   const int length = static_cast<int>(line.size());
   if (length >= caretX) return;
-  const int blanks = caretX - length;
-  Editor->AddReLineUndo(length, caretY, std::string(static_cast<size_t>(blanks), ' '));
-  PutLineText(caretY, line + std::string(static_cast<size_t>(blanks), ' '));
+  const std::string blanks(static_cast<size_t>(caretX - length), ' ');
+  PutLineTextThen(caretY, line + blanks, [&] { Editor->AddReLineUndo(length, caretY, blanks); });
 }
 
 // ---- Quiet forms ----

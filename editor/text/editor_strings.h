@@ -105,6 +105,11 @@ struct TCaretPos {
   int Y;
 };
 
+// Every change of the store either completes or, when memory runs out (std::bad_alloc
+// from any allocation inside it, or from the editor's calls made before the change), leaves
+// the text, the paragraphs and their cuts, the counts and the capacity as they were; only
+// the editor's ColumnCapacity may have grown. ExtendToCaret is a run of such changes, each
+// with its undo record (see there).
 class TEditorStrings : public TStrings {
  public:
   TEditorStrings() = default;
@@ -196,6 +201,9 @@ class TEditorStrings : public TStrings {
   void WrapAll();
   void ReserveColumns(const std::string& S);
   void GrowItems();
+  // Each paragraph it adds and the blanks it pads with come together with their undo
+  // record or not at all: when memory runs out part-way, what was added so far stays, with
+  // its records, and the exception passes.
   void ExtendToCaret();
 
   // The sizes from which the storage starts a new block of paragraphs (at least 1 each):
@@ -251,9 +259,14 @@ class TEditorStrings : public TStrings {
   void BlockChanged(int Block, const TBlockSums& Old);
   // Moves every block's index into fresh room once edits have left more room unused in the
   // arena than is in use (a copy of the indexes after as many words of them were freed).
-  void RenewIndexesIfWasteful();
-  // Splits an overfull block, merges a small one into its neighbour.
-  void Rebalance(int Block);
+  void RenewIndexesIfWasteful() noexcept;
+  // Splits an overfull block, merges a small one into its neighbour; without the memory
+  // for it the blocks stay as they are (a larger or smaller block serves as well).
+  void Rebalance(int Block) noexcept;
+  // Room in FBlocks for Extra more blocks, so that inserting them cannot fail.
+  void ReserveBlocks(size_t Extra);
+  // Find without the tree (a walk over the blocks), for when there is no memory to build it.
+  TPlace Walk(int Index) const;
 
   // The cuts of Text by the current wrap settings, into FCuts (inner cuts only).
   void CutText(std::string_view Text);
@@ -264,15 +277,33 @@ class TEditorStrings : public TStrings {
   void ReleaseCuts();
   // Notify false: the caller notifies once for a run of changes.
   void InsertParagraphText(int Index, std::string_view S, bool Notify = true);
+  // Appends S, calling BeforeCommit once everything the append needs is in hand (the append
+  // itself then cannot fail).
+  template <class F>
+  void AppendParagraphText(std::string_view S, F&& BeforeCommit);
+  // PutLineText with the same step before its change.
+  template <class F>
+  void PutLineTextThen(int Line, const std::string& S, F&& BeforeCommit);
+  // The running totals that a bulk fill adds to: paragraphs, their capacity, visual lines
+  // and text length; taken over by the store once the fill is complete.
+  struct TTotals {
+    int Count;
+    int Capacity;
+    int Lines;
+    long long TextLength;
+  };
+  static int GrownCapacity(int Capacity);
   void EraseParagraph(int Index);
   size_t BulkParagraphs() const;
-  // The lines of Value appended to an empty store (AssignText's body).
-  void LoadLines(std::string_view Value);
+  // The blocks of the lines of Value, made apart from the store (AssignText's body), with
+  // Totals counted from zero.
+  void LoadLines(std::string_view Value, std::vector<TParagraphBlock>& Blocks, TTotals& Totals);
   // Fills an empty block with the N paragraphs of Lines (Bytes of text in all) as adding
-  // each of them would: capacity, column capacity, cuts and totals. Columns is the editor's
-  // column capacity as last read.
+  // each of them would: capacity, column capacity, cuts, into Totals. Columns is the
+  // editor's column capacity as last read. Room: whether the block keeps a little room
+  // before and after its text for the edits to come.
   void FillBlock(TParagraphBlock& Block, const std::string_view* Lines, size_t N, uint32_t Bytes,
-                 int& Columns);
+                 int& Columns, TTotals& Totals, bool Room = true);
   void ReserveColumns(size_t Length);
   // The wrap scan of Text at margin M >= 0: the end (exclusive) of every piece, into FCuts.
   void ScanCuts(std::string_view Text, size_t M);

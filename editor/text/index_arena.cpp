@@ -51,15 +51,21 @@ void TIndexArena::Release(uint32_t* Array, uint32_t Words) {
 }
 
 void TIndexArena::BeginRenewal() {
-  FSetAside = std::move(FChunks);
-  FChunks.clear();
+  // One chunk for all that is in use, with a little room for the edits to come; made before
+  // anything changes, so that a renewal without memory leaves the arena as it was.
   const size_t live = FLive;
-  FNext = nullptr;
-  FRoom = 0;
-  FTotal = 0;
+  const size_t size = live > 0 ? live + live / 16 : 0;
+  std::vector<std::unique_ptr<uint32_t[]>> fresh;
+  if (size > 0) {
+    fresh.reserve(4);
+    fresh.push_back(std::make_unique_for_overwrite<uint32_t[]>(size));
+  }
+  FSetAside = std::move(FChunks);
+  FChunks = std::move(fresh);
+  FNext = size > 0 ? FChunks.back().get() : nullptr;
+  FRoom = size;
+  FTotal = size;
   FLive = 0;
-  // One chunk for all that is in use, with a little room for the edits to come.
-  if (live > 0) AddChunk(live + live / 16);
 }
 
 uint32_t* TIndexArena::Renew(const uint32_t* Array, uint32_t Words, uint32_t Used) {

@@ -20,9 +20,11 @@ class TIndexArena {
   // Room given back or left unused in the chunks outweighs the arrays in use: the owner
   // should move every array into fresh chunks (BeginRenewal, Renew for each, EndRenewal).
   bool Wasteful() const { return FTotal - FLive > FLive + kMinimumChunk; }
-  // Sets the chunks aside and starts one fresh chunk for what is in use.
+  // Sets the chunks aside and starts one fresh chunk for what is in use; when there is no
+  // memory for it, std::bad_alloc and the arena as it was.
   void BeginRenewal();
-  // The array (Words of room, Used of them in use) copied into the fresh chunks.
+  // The array (Words of room, Used of them in use) copied into the fresh chunks; the arrays
+  // in use fit in the fresh chunk, so that a renewal needs no memory once begun.
   uint32_t* Renew(const uint32_t* Array, uint32_t Words, uint32_t Used);
   // Frees the chunks set aside.
   void EndRenewal();

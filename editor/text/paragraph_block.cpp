@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 // ---- TParagraphBlock ----
 
@@ -62,10 +63,27 @@ void TParagraphBlock::Splice(uint32_t At, uint32_t Remove, uint32_t Insert) {
   if (rest > 0 && Remove != Insert) std::memmove(bytes + At + Insert, bytes + At + Remove, rest);
 }
 
-void TParagraphBlock::FitIndex() {
+void TParagraphBlock::ReserveIndex(uint32_t Bytes) {
+  const uint32_t need = (Bytes + 3) / 4;
+  if (need <= FIndexCapacity) return;
+  // Room for a few more edits of the same kind, as Splice gives.
+  const uint32_t capacity = std::max(need + 4, FIndexCapacity + FIndexCapacity / 4);
+  uint32_t* const index = NewIndex(capacity);
+  if (FIndex != nullptr && UsedBytes() > 0) std::memcpy(index, FIndex, UsedBytes());
+  FreeIndex();
+  FIndex = index;
+  FIndexCapacity = capacity;
+}
+
+void TParagraphBlock::FitIndex() noexcept {
   const uint32_t used = Used();
   if (used == FIndexCapacity) return;
-  uint32_t* const index = NewIndex(used);
+  uint32_t* index = nullptr;
+  try {
+    index = NewIndex(used);
+  } catch (const std::bad_alloc&) {
+    return;  // the larger array serves as well
+  }
   if (used > 0) std::memcpy(index, FIndex, UsedBytes());
   FreeIndex();
   FIndex = index;
@@ -85,9 +103,14 @@ void TParagraphBlock::WidenEnds() {
   FWideEnds = true;
 }
 
-void TParagraphBlock::TrimIndex() {
+void TParagraphBlock::TrimIndex() noexcept {
   if (FIndexCapacity > 64 && Used() < FIndexCapacity / 4) FitIndex();
-  if (FObjects.capacity() > 256 && FObjects.size() < FObjects.capacity() / 4) FObjects.shrink_to_fit();
+  if (FObjects.capacity() > 256 && FObjects.size() < FObjects.capacity() / 4) {
+    try {
+      std::vector<TObject*>(FObjects).swap(FObjects);
+    } catch (const std::bad_alloc&) {
+    }
+  }
 }
 
 void TParagraphBlock::RenewIndex() {
@@ -263,6 +286,44 @@ void TParagraphBlock::SetObject(int K, TObject* Object) {
   FObjects[static_cast<size_t>(K)] = Object;
 }
 
+void TParagraphBlock::ReserveObject() {
+  if (!FObjects.empty() && FObjects.size() == FObjects.capacity()) FObjects.reserve(FObjects.size() * 2);
+}
+
+void TParagraphBlock::ReserveInPlace(uint32_t Size) {
+  if (Size <= FCapacity - FFront) return;
+  // Room split before and after the text, as a new buffer of Set has it.
+  const uint32_t capacity = std::max(Size, Size + Size / 4);
+  const uint32_t front = (capacity - Size) / 2;
+  auto text = std::make_unique_for_overwrite<char[]>(capacity);
+  if (FSize > 0) std::memcpy(text.get() + front, Base(), FSize);
+  FText = std::move(text);
+  FCapacity = capacity;
+  FFront = front;
+}
+
+uint32_t TParagraphBlock::IndexBytesForCuts(int K, int CutCount) const {
+  const size_t w = WrappedAt(K);
+  const bool wrapped = w < FWrappedCount && WrappedIndex(w) == static_cast<uint32_t>(K);
+  const uint32_t oldCount = wrapped ? static_cast<uint32_t>(PiecesOf(w) - 1) : 0;
+  const uint32_t count = static_cast<uint32_t>(CutCount);
+  const uint32_t used = UsedBytes();
+  // A new wrapped entry first (8 bytes), then the cuts replaced.
+  const uint32_t entry = !wrapped && count > 0 ? 8 : 0;
+  const uint32_t removedEntry = wrapped && count == 0 ? 8 : 0;
+  return std::max(used + entry, used + entry - removedEntry - 4 * oldCount + 4 * count);
+}
+
+void TParagraphBlock::PrepareSet(int K, uint32_t Length, int CutCount) {
+  const uint32_t start = Start(K), end = End(K);
+  const uint32_t size = FSize - (end - start) + Length;
+  if (size > kNarrowEndsLimit) WidenEnds();
+  ReserveIndex(IndexBytesForCuts(K, CutCount));
+  // Set moves the text in place when it fits either way; otherwise it is given the room.
+  const uint32_t grow = Length > end - start ? Length - (end - start) : 0;
+  if (grow > FFront && size > FCapacity - FFront) ReserveInPlace(size);
+}
+
 void TParagraphBlock::Reserve(uint32_t Need, uint32_t Keep) {
   if (Need <= FCapacity - FFront) return;
   const uint32_t grown = FCapacity + FCapacity / 2;
@@ -275,6 +336,8 @@ void TParagraphBlock::Reserve(uint32_t Need, uint32_t Keep) {
 }
 
 void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, int CutCount) {
+  PrepareSet(K, static_cast<uint32_t>(Text.size()), CutCount);
+  // From here on nothing needs memory.
   const uint32_t start = Start(K), end = End(K);
   const uint32_t length = static_cast<uint32_t>(Text.size());
   if (length != end - start) {
@@ -289,22 +352,11 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
       const uint32_t front = FFront + (end - start) - length;  // modulo 2^32: either way
       if (head > 0) std::memmove(FText.get() + front, base, head);
       FFront = front;
-    } else if (tailFits) {
-      if (tail > 0) std::memmove(Base() + start + length, Base() + end, tail);
     } else {
-      // A new buffer, its room split before and after the text: the text before, the new
-      // text and the text after, each copied once.
-      const uint32_t capacity = std::max(size, size + size / 4);
-      const uint32_t front = (capacity - size) / 2;
-      auto text = std::make_unique_for_overwrite<char[]>(capacity);
-      if (head > 0) std::memcpy(text.get() + front, Base(), head);
-      if (tail > 0) std::memcpy(text.get() + front + start + length, Base() + end, tail);
-      FText = std::move(text);
-      FCapacity = capacity;
-      FFront = front;
+      // PrepareSet made the room behind the text when the room before it was too small.
+      if (tail > 0) std::memmove(Base() + start + length, Base() + end, tail);
     }
     FSize = size;
-    if (size > kNarrowEndsLimit) WidenEnds();
     const uint32_t delta = length - (end - start);  // modulo 2^32: adding it shifts either way
     WithEnds([&](auto* ends) {
       using TEnd = std::remove_reference_t<decltype(*ends)>;
@@ -320,6 +372,8 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
 }
 
 void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
+  ReserveIndex(IndexBytesForCuts(K, CutCount));
+  // From here on the splices below need no memory.
   const uint32_t k = static_cast<uint32_t>(K);
   const size_t w = WrappedAt(K);
   const bool wrapped = w < FWrappedCount && WrappedIndex(w) == k;
@@ -350,6 +404,17 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
   TrimIndex();
 }
 
+void TParagraphBlock::Insert(int K, std::string_view Text, const uint32_t* Cuts, int CutCount) {
+  const uint32_t length = static_cast<uint32_t>(Text.size());
+  if (FSize + length > kNarrowEndsLimit) WidenEnds();
+  // The new end, a wrapped entry and the cuts; the text where Set moves it in place.
+  ReserveIndex(UsedBytes() + EndBytes() + 8 + 4 * static_cast<uint32_t>(CutCount));
+  ReserveInPlace(FSize + length);
+  ReserveObject();
+  InsertEmpty(K);
+  Set(K, Text, Cuts, CutCount);
+}
+
 void TParagraphBlock::InsertEmpty(int K) {
   const uint32_t start = Start(K);
   Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), 0, EndBytes());
@@ -368,11 +433,18 @@ void TParagraphBlock::Erase(int K) {
   TrimIndex();
 }
 
+void TParagraphBlock::PrepareAppend(uint32_t Length, int CutCount, uint32_t ReserveBytes) {
+  if (FSize + Length > kNarrowEndsLimit) WidenEnds();
+  ReserveIndex(UsedBytes() + EndBytes() + (CutCount > 0 ? 8 + 4 * static_cast<uint32_t>(CutCount) : 0));
+  if (FSize + Length > FCapacity - FFront) Reserve(std::max(FSize + Length, ReserveBytes), FSize);
+  ReserveObject();
+}
+
 void TParagraphBlock::Append(std::string_view Text, const uint32_t* Cuts, int CutCount,
                              uint32_t ReserveBytes) {
   const uint32_t length = static_cast<uint32_t>(Text.size());
-  if (FSize + length > kNarrowEndsLimit) WidenEnds();
-  if (FSize + length > FCapacity - FFront) Reserve(std::max(FSize + length, ReserveBytes), FSize);
+  PrepareAppend(length, CutCount, ReserveBytes);
+  // From here on nothing needs memory.
   if (length > 0) std::memcpy(Base() + FSize, Text.data(), length);
   FSize += length;
   InsertEmpty(static_cast<int>(FCount));
@@ -391,14 +463,19 @@ uint32_t* TParagraphBlock::NewIndexWith(const uint32_t* Wrapped, uint32_t Wrappe
 void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Bytes, uint32_t Room,
                            const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
                            uint32_t CutCount) {
+  // Both arrays first: the block changes only once both are there.
+  auto buffer = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(Bytes + 2 * Room, 1));
+  const bool wide = Bytes > kNarrowEndsLimit;
+  uint32_t* const index =
+      NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, static_cast<uint32_t>(N), wide ? 4 : 2);
   FreeIndex();
-  FText = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(Bytes + 2 * Room, 1));
+  FText = std::move(buffer);
   FCapacity = Bytes + 2 * Room;
   FFront = Room;
   FSize = 0;
   FCount = static_cast<uint32_t>(N);
-  FWideEnds = Bytes > kNarrowEndsLimit;
-  FIndex = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount, EndBytes());
+  FWideEnds = wide;
+  FIndex = index;
   FWrappedCount = WrappedCount;
   FCutCount = CutCount;
   FIndexCapacity = Used();
@@ -415,15 +492,32 @@ void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Byt
   FObjects.clear();
 }
 
-void TParagraphBlock::SetAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
-                                 uint32_t CutCount) {
-  uint32_t* const index = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount, EndBytes());
-  if (FCount > 0) std::memcpy(index + 2 * WrappedCount + CutCount, EndsAt(), FCount * EndBytes());
+TParagraphBlock::TNewCuts TParagraphBlock::MakeAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount,
+                                                       const uint32_t* Cuts, uint32_t CutCount) const {
+  TNewCuts made;
+  made.Index = NewIndexWith(Wrapped, WrappedCount, Cuts, CutCount, FCount, EndBytes());
+  made.Words = 2 * WrappedCount + CutCount + (FCount * EndBytes() + 3) / 4;
+  made.WrappedCount = WrappedCount;
+  made.CutCount = CutCount;
+  if (FCount > 0) std::memcpy(made.Index + 2 * WrappedCount + CutCount, EndsAt(), FCount * EndBytes());
+  return made;
+}
+
+void TParagraphBlock::TakeAllCuts(const TNewCuts& New) noexcept {
   FreeIndex();
-  FIndex = index;
-  FWrappedCount = WrappedCount;
-  FCutCount = CutCount;
-  FIndexCapacity = Used();
+  FIndex = New.Index;
+  FWrappedCount = New.WrappedCount;
+  FCutCount = New.CutCount;
+  FIndexCapacity = New.Words;
+}
+
+void TParagraphBlock::DropCuts(TNewCuts& New) const noexcept {
+  if (New.Index == nullptr) return;
+  if (FArena != nullptr)
+    FArena->Release(New.Index, New.Words);
+  else
+    delete[] New.Index;
+  New.Index = nullptr;
 }
 
 void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
@@ -473,16 +567,37 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
 
 void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   const uint32_t base = FSize;
-  Reserve(FSize + Next.FSize, FSize);
-  if (Next.FSize > 0) std::memcpy(Base() + FSize, Next.Base(), Next.FSize);
-  FSize += Next.FSize;
+  const uint32_t size = FSize + Next.FSize;
+  // What can fail first: the objects, the index of both and the room for the text.
+  std::vector<TObject*> objects;
+  if (!FObjects.empty() || !Next.FObjects.empty()) {
+    objects.reserve(FCount + Next.FCount);
+    objects = FObjects;
+    objects.resize(FCount, nullptr);
+    if (Next.FObjects.empty())
+      objects.resize(FCount + Next.FCount, nullptr);
+    else
+      objects.insert(objects.end(), Next.FObjects.begin(), Next.FObjects.end());
+  }
   // One index of both, exactly sized, with ends of the width the joined text needs.
   const uint32_t wrapped = FWrappedCount + Next.FWrappedCount;
   const uint32_t cuts = FCutCount + Next.FCutCount;
   const uint32_t count = FCount + Next.FCount;
-  const bool wide = FSize > kNarrowEndsLimit;
+  const bool wide = size > kNarrowEndsLimit;
   const uint32_t words = 2 * wrapped + cuts + (count * (wide ? 4 : 2) + 3) / 4;
   uint32_t* const index = NewIndex(words);
+  try {
+    Reserve(size, FSize);
+  } catch (...) {
+    if (FArena != nullptr)
+      FArena->Release(index, words);
+    else
+      delete[] index;
+    throw;
+  }
+  // From here on nothing needs memory.
+  if (Next.FSize > 0) std::memcpy(Base() + FSize, Next.Base(), Next.FSize);
+  FSize = size;
   uint32_t* out = index;
   if (FWrappedCount > 0) std::memcpy(out, FIndex, 2 * FWrappedCount * sizeof(uint32_t));
   out += 2 * FWrappedCount;
@@ -504,13 +619,7 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
     else
       narrowEnds[j] = static_cast<TNarrowEnd>(end);
   }
-  if (!FObjects.empty() || !Next.FObjects.empty()) {
-    FObjects.resize(FCount, nullptr);
-    if (Next.FObjects.empty())
-      FObjects.resize(count, nullptr);
-    else
-      FObjects.insert(FObjects.end(), Next.FObjects.begin(), Next.FObjects.end());
-  }
+  FObjects.swap(objects);
   FreeIndex();
   FIndex = index;
   FIndexCapacity = words;
@@ -521,9 +630,14 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   Next = TParagraphBlock(Next.FArena);
 }
 
-void TParagraphBlock::ShrinkToFit() {
+void TParagraphBlock::ShrinkToFit() noexcept {
   if (FCapacity == FSize) return;
-  auto text = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(FSize, 1));
+  std::unique_ptr<char[]> text;
+  try {
+    text = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(FSize, 1));
+  } catch (const std::bad_alloc&) {
+    return;  // the room stays: the text is as good in the larger buffer
+  }
   if (FSize > 0) std::memcpy(text.get(), Base(), FSize);
   FText = std::move(text);
   FFront = 0;

@@ -146,36 +146,68 @@ class TParagraphBlock {
   TObject* Object(int K) const { return FObjects.empty() ? nullptr : FObjects[static_cast<size_t>(K)]; }
   void SetObject(int K, TObject* Object);
 
+  // Every change below either completes or, when memory runs out, leaves the paragraphs
+  // as they were (std::bad_alloc passes; at most the room held changes). Each takes the
+  // memory it needs first and then changes the block with steps that cannot fail.
+  //
   // Paragraph K gets Text and its inner cuts (Text must not lie in this block).
   void Set(int K, std::string_view Text, const uint32_t* Cuts, int CutCount);
+  // Takes the room that Set(K, a text of Length bytes, CutCount cuts) needs, so that the
+  // Set that follows needs no memory. Changes no paragraph.
+  void PrepareSet(int K, uint32_t Length, int CutCount);
   // Paragraph K keeps its text and gets new inner cuts.
   void SetCuts(int K, const uint32_t* Cuts, int CutCount);
-  // Adds an empty paragraph of one piece before paragraph K (K = Count() appends).
-  void InsertEmpty(int K);
-  // Removes paragraph K.
+  // Adds a paragraph with Text and its inner cuts before paragraph K (K = Count() appends).
+  void Insert(int K, std::string_view Text, const uint32_t* Cuts, int CutCount);
+  // Removes paragraph K; needs no memory.
   void Erase(int K);
   // Appends a paragraph, with room for the text reserved as Reserve bytes when the buffer
   // must grow.
   void Append(std::string_view Text, const uint32_t* Cuts, int CutCount, uint32_t Reserve);
+  // Takes the room that Append(a text of Length bytes, CutCount cuts, Reserve) needs, so
+  // that the Append that follows needs no memory. Changes no paragraph.
+  void PrepareAppend(uint32_t Length, int CutCount, uint32_t Reserve);
   // Fills an empty block in one go with the N paragraphs of Lines (Bytes of text in all),
   // with Room bytes of room before the text and after it; Wrapped holds the wrapped entries
   // (WrappedCount pairs of paragraph and first cut) and Cuts their inner cuts.
   void Fill(const std::string_view* Lines, size_t N, uint32_t Bytes, uint32_t Room, const uint32_t* Wrapped,
             uint32_t WrappedCount, const uint32_t* Cuts, uint32_t CutCount);
-  // Every paragraph's cuts at once (a re-cut of the whole block), given as for Fill.
-  void SetAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts, uint32_t CutCount);
-  // Moves paragraphs At .. Count()-1 into Tail (empty; it takes this block's arena).
+  // Every paragraph's cuts at once (a re-cut of the whole block), given as for Fill, in two
+  // steps: the new index made (the block unchanged), then taken over (needs no memory).
+  // An index made and not taken over goes back through DropCuts.
+  struct TNewCuts {
+    uint32_t* Index = nullptr;
+    uint32_t Words = 0;
+    uint32_t WrappedCount = 0;
+    uint32_t CutCount = 0;
+  };
+  TNewCuts MakeAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
+                       uint32_t CutCount) const;
+  void TakeAllCuts(const TNewCuts& New) noexcept;
+  void DropCuts(TNewCuts& New) const noexcept;
+  // Moves paragraphs At .. Count()-1 into Tail (empty; it takes this block's arena). When
+  // memory runs out this block is left as it was.
   void SplitInto(TParagraphBlock& Tail, int At);
-  // Appends every paragraph of Next, which is left empty.
+  // Appends every paragraph of Next, which is left empty; when memory runs out both are
+  // left as they were.
   void Absorb(TParagraphBlock& Next);
-  // Gives the buffer back its unused room.
-  void ShrinkToFit();
+  // Gives the buffer back its unused room (kept when there is no memory for the copy).
+  void ShrinkToFit() noexcept;
   // The index moved into the arena's fresh chunks (its renewal).
   void RenewIndex();
 
  private:
   // Makes room for Need bytes of text, keeping the first Keep bytes.
   void Reserve(uint32_t Need, uint32_t Keep);
+  // Makes room for a text of Size bytes that Set can move the paragraphs into in place (the
+  // text kept, its room split before and after it).
+  void ReserveInPlace(uint32_t Size);
+  // Makes the index hold at least Bytes bytes (its content kept).
+  void ReserveIndex(uint32_t Bytes);
+  // The most index bytes SetCuts(K, CutCount cuts) uses on its way.
+  uint32_t IndexBytesForCuts(int K, int CutCount) const;
+  // Makes FObjects hold one more entry without growing, when it holds any.
+  void ReserveObject();
 
   // The most text a block with ends of two bytes holds.
   static constexpr uint32_t kNarrowEndsLimit = 0xFFFF;
@@ -232,10 +264,12 @@ class TParagraphBlock {
   uint32_t* NewIndexWith(const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
                          uint32_t CutCount, uint32_t Count, uint32_t EndBytes) const;
   void FreeIndex();
-  // Moves the index into an array of exactly its size.
-  void FitIndex();
+  // Moves the index into an array of exactly its size (kept when there is no memory).
+  void FitIndex() noexcept;
   // Index arrays left mostly empty by edits give their room back.
-  void TrimIndex();
+  void TrimIndex() noexcept;
+  // Adds an empty paragraph of one piece before paragraph K; the room is the caller's.
+  void InsertEmpty(int K);
 
   // The text lies at FFront in the buffer: an edit moves the text before it into the room
   // in front, or the text after it into the room behind, whichever is shorter.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 std::string TrimRightWhite(const std::string& Text) {
   size_t length = Text.size();
   while (length > 0 && IsWhiteSpace(Text[length - 1])) --length;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/text/editor_strings.h"
+#include "platform/scope_guard.h"
 
 // A negative RightMargin cuts nothing: every paragraph stays one piece, as with WordWrap
 // off (the scan cannot advance with such a margin, and a margin below 0 asks for
@@ -66,17 +67,31 @@ void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
 }
 
 void TEditorStrings::WrapAll() {
-  FVisualLineCount = 0;
-  for (TParagraphBlock& block : FBlocks) {
-    // A block's cuts are collected first and replace its old ones at once.
-    FFillWrapped.clear();
-    FFillCuts.clear();
-    for (int k = 0; k < block.Count(); ++k) CollectCuts(block.Text(k), static_cast<size_t>(k));
-    block.SetAllCuts(FFillWrapped.data(), static_cast<uint32_t>(FFillWrapped.size() / 2), FFillCuts.data(),
-                     static_cast<uint32_t>(FFillCuts.size()));
-    FVisualLineCount += block.Lines();
+  // Every block's new index is made first (the old ones stay in use); only when all of them
+  // are there do the blocks take them over, so that a re-cut without memory leaves every cut
+  // as it was.
+  std::vector<TParagraphBlock::TNewCuts> made;
+  {
+    auto release = Finally([this] { ReleaseCuts(); });
+    made.reserve(FBlocks.size());
+    try {
+      for (TParagraphBlock& block : FBlocks) {
+        FFillWrapped.clear();
+        FFillCuts.clear();
+        for (int k = 0; k < block.Count(); ++k) CollectCuts(block.Text(k), static_cast<size_t>(k));
+        made.push_back(block.MakeAllCuts(FFillWrapped.data(), static_cast<uint32_t>(FFillWrapped.size() / 2),
+                                         FFillCuts.data(), static_cast<uint32_t>(FFillCuts.size())));
+      }
+    } catch (...) {
+      for (size_t b = 0; b < made.size(); ++b) FBlocks[b].DropCuts(made[b]);
+      throw;
+    }
   }
-  ReleaseCuts();
+  FVisualLineCount = 0;
+  for (size_t b = 0; b < FBlocks.size(); ++b) {
+    FBlocks[b].TakeAllCuts(made[b]);
+    FVisualLineCount += FBlocks[b].Lines();
+  }
   // Every block's lines changed: the tree and the block of the last lookup go with them.
   Restructured();
   RenewIndexesIfWasteful();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/controls.h"
@@ -71,6 +72,8 @@ struct ExceptionFixture : ::testing::Test {
   std::vector<Seen> seen;
   std::unique_ptr<TForm> form;
   std::unique_ptr<TThrowingControl> control;
+  // Raises in the control with no handler set: the box shows Message, the window goes on.
+  void ExpectBoxWith(const std::function<void()>& raise, const std::string& message);
 };
 
 TEST_F(ExceptionFixture, AnExceptionInAWindowProcedureReachesTheApplicationAndTheWindowGoesOn) {
@@ -82,7 +85,13 @@ TEST_F(ExceptionFixture, AnExceptionInAWindowProcedureReachesTheApplicationAndTh
   const Case cases[] = {
       {"platform exception", [] { throw EInvalidOperation("Redo not yet implemented"); },
        "Redo not yet implemented"},
-      {"standard exception", [] { throw std::logic_error("a standard error"); }, "a standard error"},
+      // Out of memory: the platform's error, in words.
+      {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory"},
+      {"array too long", [] { throw std::bad_array_new_length(); }, "Out of memory"},
+      // The library's own texts are type names or internal details: a sentence instead.
+      {"standard exception", [] { throw std::logic_error("a standard error"); }, SInternalError},
+      {"library exception", [] { (void)std::vector<int>().at(3); }, SInternalError},
+      {"standard exception without a text", [] { throw std::exception(); }, SInternalError},
       {"unknown exception", [] { throw 42; }, "Unknown exception"},
       // The silent abort reaches no handler and shows nothing.
       {"silent abort", [] { throw EAbort(); }, nullptr},
@@ -105,7 +114,7 @@ TEST_F(ExceptionFixture, AnExceptionInAWindowProcedureReachesTheApplicationAndTh
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(SendMessageA(window, WM_PING, 0, 0), 42) << "the window still handles its messages";
   }
-  EXPECT_EQ(control->Pings, 4);
+  EXPECT_EQ(control->Pings, static_cast<int>(std::size(cases)));
 }
 
 TEST_F(ExceptionFixture, AFailingPaintStillEndsThePaintCycle) {
@@ -154,7 +163,31 @@ TEST_F(ExceptionFixture, AFailingCloseOfTheApplicationWindowReachesTheApplicatio
 
 // The box the user sees when no OnException handler is set: the message, the title as
 // caption, the error icon. Another thread reads it and presses OK.
+TEST_F(ExceptionFixture, AnAllocationThatFailsReachesTheApplicationAsThePlatformsOutOfMemoryError) {
+  control->Raise = [] { throw std::bad_alloc(); };
+  const std::exception* received = nullptr;
+  Application->OnException = [&](TObject*, const std::exception& e) { received = &e; };
+  SendMessageA(control->Handle(), WM_THROW, 0, 0);
+  ASSERT_NE(received, nullptr);
+  EXPECT_NE(dynamic_cast<const EOutOfMemory*>(received), nullptr);
+}
+
+// The box the user sees when no OnException handler is set: the message in words, the
+// title as caption, the error icon; the window goes on. Another thread reads it and
+// presses OK.
 TEST_F(ExceptionFixture, WithoutAHandlerTheMessageIsShownInABoxCaptionedWithTheTitle) {
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[] { throw Exception("Redo not yet implemented"); }, "Redo not yet implemented"},
+      {[] { throw std::bad_alloc(); }, "Out of memory"},
+      {[] { (void)std::string().substr(5); }, SInternalError},
+  };
+  for (const auto& [raise, message] : cases) {
+    SCOPED_TRACE(message);
+    ExpectBoxWith(raise, message);
+  }
+}
+
+void ExceptionFixture::ExpectBoxWith(const std::function<void()>& raise, const std::string& message) {
   Application->OnException = nullptr;
   const std::string savedTitle = Application->Title();
   auto restore = Finally([&] { Application->SetTitle(savedTitle); });
@@ -184,11 +217,11 @@ TEST_F(ExceptionFixture, WithoutAHandlerTheMessageIsShownInABoxCaptionedWithTheT
       Sleep(10);
     }
   });
-  control->Raise = [] { throw Exception("Redo not yet implemented"); };
+  control->Raise = raise;
   SendMessageA(control->Handle(), WM_THROW, 0, 0);
   closer.join();
   ASSERT_TRUE(found) << "no message box appeared";
-  EXPECT_EQ(text, "Redo not yet implemented");
+  EXPECT_EQ(text, message);
   EXPECT_TRUE(hasIcon);
   EXPECT_EQ(SendMessageA(control->Handle(), WM_PING, 0, 0), 42);
 }

@@ -545,7 +545,8 @@ class EditingPaintTest : public EditingTest {
     memo->SetRightMargin(24);
     std::string text;
     for (int i = 0; i < 80; ++i) {
-      std::string paragraph = "p" + std::to_string(i);
+      std::string paragraph(1, 'p');
+      paragraph += std::to_string(i);
       for (int w = 0; w < i % 7; ++w) paragraph += " word" + std::to_string(w);
       text += paragraph + "\r\n";
     }

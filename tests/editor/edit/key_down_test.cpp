@@ -19,7 +19,7 @@ class RecordingMemo : public TMemoEx {
   using TMemoEx::TMemoEx;
   void ExecuteCommand(TEditCommand Command) override {
     Commands.push_back(Command);
-    if (Command == ThrowOn) throw std::runtime_error("command failed");
+    if (Command == ThrowOn) throw Exception("command failed");
   }
   std::vector<TEditCommand> Commands;
   TEditCommand ThrowOn = 0xFFFF;
@@ -139,7 +139,7 @@ TEST_F(KeyDownTest, OnKeyDownCancelsSingleKeysButNeverSeesAChordsSecondKey) {
 // out to the window procedure, which hands it to the application; the editor goes on.
 TEST_F(KeyDownTest, CommandErrorsReachTheApplication) {
   recording->ThrowOn = mcBreakLine;
-  EXPECT_THROW(memo->Perform(WM_KEYDOWN, VK_RETURN, 0), std::runtime_error);
+  EXPECT_THROW(memo->Perform(WM_KEYDOWN, VK_RETURN, 0), Exception);
 
   std::vector<std::string> errors;
   Application->OnException = [&](TObject*, const std::exception& E) { errors.push_back(E.what()); };

@@ -292,7 +292,7 @@ TEST_F(TypingTest, ErrorWhileTypingReachesTheApplicationAndTheTextStays) {
   memo->SetText("teh");
   memo->ExecuteCommand(mcLineEnd);
   memo->OnCaseConversion = [](TObject*, uint8_t, const std::string&) -> std::string {
-    throw std::runtime_error("conversion failed");
+    throw Exception("conversion failed");
   };
   std::vector<std::string> errors;
   Application->OnException = [&](TObject*, const std::exception& E) { errors.push_back(E.what()); };

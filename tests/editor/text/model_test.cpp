@@ -3,10 +3,14 @@
 // RightMargin changes, applied to the store and to
 // a plain reference (a vector of paragraphs and a cutter written from the wrap rules),
 // compared after every step. TEXT_MODEL_SEQUENCES and TEXT_MODEL_STEPS make a run longer.
+// With allocation failure injected, every change runs with its 1st, 2nd, 3rd, ... allocation
+// failing until it runs through, and each failure must leave the store as it was.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,14 +21,94 @@
 #include "store_check.h"
 #include "tests/support/recording_editor.h"
 #include "tests/support/reference_model.h"
+#include "tests/support/failing_allocator.h"
 
 namespace {
 
+// The recording editor, with the calls that come after a change (its notifications, the
+// caret placed after a clear) kept out of the injected failures: they are the editor's, and
+// a failure there is not one of the store's change. Its calls before a change (the column
+// capacity, the undo records of ExtendToCaret) may fail like any allocation of the store.
+class TFailingEditor : public TRecordingEditor {
+ public:
+  void LinesChanged() override {
+    failing_allocator::TPause pause;
+    TRecordingEditor::LinesChanged();
+  }
+  void FireChange(TObject* sender) override {
+    failing_allocator::TPause pause;
+    TRecordingEditor::FireChange(sender);
+  }
+  void MoveCaret(int x, int y) override {
+    failing_allocator::TPause pause;
+    TRecordingEditor::MoveCaret(x, y);
+  }
+  void PlaceCaret(int x, int y) override {
+    failing_allocator::TPause pause;
+    TRecordingEditor::PlaceCaret(x, y);
+  }
+  void ClearUndo() override {
+    failing_allocator::TPause pause;
+    TRecordingEditor::ClearUndo();
+  }
+};
+
+// Everything a caller can read of the store: the text, the paragraphs with their cuts,
+// objects and first lines, every visual line, the counts and the capacity.
+struct TSnapshot {
+  std::string Text;
+  int Count, Lines, Length, Capacity;
+  std::vector<std::vector<int>> Cuts;
+  std::vector<TObject*> Objects;
+  std::vector<int> FirstLines;
+  std::vector<std::string> LineTexts;
+  bool operator==(const TSnapshot&) const = default;
+};
+
+TSnapshot Snapshot(const TEditorStrings& store) {
+  failing_allocator::TPause pause;
+  TSnapshot s{store.Text(),
+              store.Count(),
+              store.VisualLineCount(),
+              store.GetTextLength(),
+              store.Capacity(),
+              {},
+              {},
+              {},
+              {}};
+  for (int i = 0; i < store.Count(); ++i) {
+    s.Cuts.push_back(PieceLengths(store, i));
+    s.Objects.push_back(store.GetObject(i));
+    s.FirstLines.push_back(store.ParagraphFirstLine(i));
+  }
+  for (int y = 0; y < store.VisualLineCount(); ++y) s.LineTexts.push_back(store.GetLineText(y));
+  return s;
+}
+
+// Runs Op with allocation failure injected at every allocation in turn until it runs
+// through; each failure must leave the store as it was and the editor's counter at 0.
+// Returns the number of failures.
+template <class Op>
+long AllOrNothing(const TRecordingEditor& ed, const TEditorStrings& store, Op&& RunOp) {
+  const TSnapshot before = Snapshot(store);
+  long failures = 0;
+  failing_allocator::UntilItRunsThrough(RunOp, [&](long n) {
+    failing_allocator::TPause pause;
+    ++failures;
+    EXPECT_EQ(ed.UpdateCount, 0) << "allocation " << n;
+    const bool same = Snapshot(store) == before;
+    EXPECT_TRUE(same) << "allocation " << n << " failed and left the store changed";
+    return same && ed.UpdateCount == 0;
+  });
+  return failures;
+}
+
 class Runner {
  public:
-  explicit Runner(unsigned seed) : rng(seed) {}
+  explicit Runner(unsigned seed, bool injectFailures = false) : rng(seed), inject(injectFailures) {}
   // Small blocks: a few paragraphs already span several, so every edit meets block edges.
-  Runner(unsigned seed, int blockParagraphs, int blockBytes) : rng(seed) {
+  Runner(unsigned seed, int blockParagraphs, int blockBytes, bool injectFailures = false)
+      : rng(seed), inject(injectFailures) {
     store.SetBlockLimits(blockParagraphs, blockBytes);
   }
 
@@ -38,21 +122,52 @@ class Runner {
 
   void Run(int steps) {
     for (int step = 0; step < steps; ++step) {
-      const std::string what = longParagraphs && Chance(35) ? LongStep() : Step();
+      std::string what;
+      try {
+        what = longParagraphs && Chance(35) ? LongStep() : Step();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "step " << step << " raised: " << e.what() << " (after " << last << ")";
+        return;
+      }
       SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+      last = what;
       Compare();
       if (::testing::Test::HasFailure()) return;
     }
   }
 
+  long Failures() const { return failures; }
+  std::string last;  // the last step run, for a step that raises
+
+  // A change that is not all-or-nothing (two appends where one should be), run as Step runs
+  // a change: the check must catch it.
+  void RunBrokenChange() {
+    Apply([&] {
+      store.Add("first half");
+      store.Add(std::string(5000, 'x'));  // a block of its own
+    });
+  }
+
  private:
   std::mt19937 rng;
-  TRecordingEditor ed;
+  const bool inject;
+  long failures = 0;
+  TFailingEditor ed;
   TEditorStrings& store = ed.Lines;
   Reference ref;
   TObject objectA, objectB;
   bool longParagraphs = false;
   int wideOnes = 0;  // percent of the long paragraphs made that are over 64 KB
+
+  // Runs one change of the store: as it is, or with the failures injected.
+  template <class Op>
+  void Apply(Op&& RunOp) {
+    if (!inject) {
+      RunOp();
+      return;
+    }
+    failures += AllOrNothing(ed, store, RunOp);
+  }
 
   int Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
   bool Chance(int percent) { return Random(0, 99) < percent; }
@@ -102,7 +217,9 @@ class Runner {
     if (op >= 100) return Replace();
     if (op < 18) {
       std::string s = RandomString(40, false);
-      EXPECT_EQ(store.Add(s), count);
+      int index = -1;
+      Apply([&] { index = store.Add(s); });
+      EXPECT_EQ(index, count);
       ref.paragraphs.push_back(s);
       ref.objects.push_back(nullptr);
       EXPECT_EQ(Changes(), 1);
@@ -119,13 +236,14 @@ class Runner {
         // Many at once (a block paste), cut in blocks of their own with the small blocks.
         std::vector<std::string> added(static_cast<size_t>(Random(0, 20)));
         for (std::string& paragraph : added) paragraph = RandomString(40, false);
-        store.InsertParagraphs(index, std::vector<std::string_view>(added.begin(), added.end()));
+        const std::vector<std::string_view> views(added.begin(), added.end());
+        Apply([&] { store.InsertParagraphs(index, views); });
         ref.paragraphs.insert(ref.paragraphs.begin() + index, added.begin(), added.end());
         ref.objects.insert(ref.objects.begin() + index, added.size(), nullptr);
         EXPECT_EQ(Changes(), added.empty() ? 0 : 1);
         return "InsertParagraphs " + std::to_string(index) + ", " + std::to_string(added.size());
       }
-      store.Insert(index, s);
+      Apply([&] { store.Insert(index, s); });
       ref.paragraphs.insert(ref.paragraphs.begin() + index, s);
       ref.objects.insert(ref.objects.begin() + index, nullptr);
       EXPECT_EQ(Changes(), 1);
@@ -139,13 +257,13 @@ class Runner {
       }
       if (Chance(20)) {
         const int n = Random(0, count - index);
-        store.DeleteParagraphs(index, n);
+        Apply([&] { store.DeleteParagraphs(index, n); });
         ref.paragraphs.erase(ref.paragraphs.begin() + index, ref.paragraphs.begin() + index + n);
         ref.objects.erase(ref.objects.begin() + index, ref.objects.begin() + index + n);
         EXPECT_EQ(Changes(), n == 0 ? 0 : 1);
         return "DeleteParagraphs " + std::to_string(index) + ", " + std::to_string(n);
       }
-      store.Delete(index);
+      Apply([&] { store.Delete(index); });
       ref.paragraphs.erase(ref.paragraphs.begin() + index);
       ref.objects.erase(ref.objects.begin() + index);
       EXPECT_EQ(Changes(), 1);
@@ -159,10 +277,10 @@ class Runner {
         return "Put out of range";
       }
       if (Chance(50)) {
-        store.Put(index, s);
+        Apply([&] { store.Put(index, s); });
         EXPECT_EQ(Changes(), 1);
       } else {
-        store.PutQuiet(index, s);
+        Apply([&] { store.PutQuiet(index, s); });
         EXPECT_EQ(Changes(), 0);
       }
       ref.paragraphs[static_cast<size_t>(index)] = s;
@@ -184,10 +302,10 @@ class Runner {
                   paragraph.substr(static_cast<size_t>(line.start) + line.text.size());
       if (!ref.wordWrap) ref.objects[static_cast<size_t>(line.paragraph)] = nullptr;  // it is Put
       if (Chance(50)) {
-        store.PutLineText(y, s);
+        Apply([&] { store.PutLineText(y, s); });
         EXPECT_EQ(Changes(), 1);
       } else {
-        store.PutLineTextQuiet(y, s);
+        Apply([&] { store.PutLineTextQuiet(y, s); });
         EXPECT_EQ(Changes(), 0);
       }
       return "PutLineText " + std::to_string(y);
@@ -196,7 +314,7 @@ class Runner {
       const int index = Random(0, count);
       if (index < count) {
         TObject* object = Chance(50) ? &objectA : &objectB;
-        store.PutObject(index, object);
+        Apply([&] { store.PutObject(index, object); });
         ref.objects[static_cast<size_t>(index)] = object;
       }
       return "PutObject";
@@ -207,33 +325,31 @@ class Runner {
       for (int i = 0; i < lines; ++i) text += RandomString(50, true) + (Chance(80) ? "\r\n" : "\n");
       const bool quiet = !Chance(50);
       if (!quiet) {
-        store.SetTextStr(text);
+        Apply([&] { store.SetTextStr(text); });
         EXPECT_EQ(ed.CaretX, 0);
         EXPECT_EQ(ed.CaretY, 0);
       } else {
-        store.SetTextQuiet(text);
+        Apply([&] { store.SetTextQuiet(text); });
       }
       EXPECT_EQ(Changes(), 0);
       ref.SetText(text, quiet);
       return "SetTextStr";
     }
     if (op < 91) {
-      ed.WordWrap = !ed.WordWrap;
+      Rewrap(!ed.WordWrap, ed.RightMargin);
       ref.wordWrap = ed.WordWrap;
-      store.WrapAll();
       EXPECT_EQ(Changes(), 1);
       return ed.WordWrap ? "WordWrap on" : "WordWrap off";
     }
     if (op < 96) {
       static const int margins[] = {-5, -1, 0, 1, 2, 3, 5, 8, 13, 20, 80};
-      ed.RightMargin = margins[Random(0, static_cast<int>(std::size(margins)) - 1)];
+      Rewrap(ed.WordWrap, margins[Random(0, static_cast<int>(std::size(margins)) - 1)]);
       ref.margin = ed.RightMargin;
-      store.WrapAll();
       EXPECT_EQ(Changes(), 1);
       return "RightMargin " + std::to_string(ed.RightMargin);
     }
     if (op < 98) {
-      store.Clear();
+      Apply([&] { store.Clear(); });
       ref.paragraphs.clear();
       ref.objects.clear();
       return "Clear";
@@ -242,7 +358,7 @@ class Runner {
     const int lineCount = static_cast<int>(ref.Lines().size());
     ed.CaretY = Random(0, lineCount + 2);
     ed.CaretX = Random(0, 30);
-    store.ExtendToCaret();
+    ExtendToCaret();
     while (static_cast<int>(ref.Lines().size()) <= ed.CaretY) {
       ref.paragraphs.push_back("");
       ref.objects.push_back(nullptr);
@@ -300,7 +416,7 @@ class Runner {
       const int length = Chance(wideOnes) ? Random(65536, 70000) : Random(201, 3000);
       const int at = Random(0, count);
       const std::string s = LongText(length);
-      store.Insert(at, s);
+      Apply([&] { store.Insert(at, s); });
       ref.paragraphs.insert(ref.paragraphs.begin() + at, s);
       ref.objects.insert(ref.objects.begin() + at, nullptr);
       EXPECT_EQ(Changes(), 1);
@@ -321,7 +437,7 @@ class Runner {
       const int at = Chance(30) ? lines[static_cast<size_t>(first + Random(0, pieces - 1))].start
                                 : Random(-2, static_cast<int>(paragraph.size()) + 2);
       const size_t cut = static_cast<size_t>(std::clamp(at, 0, static_cast<int>(paragraph.size())));
-      store.SplitParagraph(index, at);
+      Apply([&] { store.SplitParagraph(index, at); });
       const std::string tail = paragraph.substr(cut);
       paragraph.resize(cut);
       ref.paragraphs.insert(ref.paragraphs.begin() + index + 1, tail);
@@ -333,7 +449,7 @@ class Runner {
     if (kind == 6) {
       const int joined = index + 1 < count && Chance(50) ? index : index - 1;
       if (joined < 0) return "nothing to join";
-      store.JoinWithNext(joined);
+      Apply([&] { store.JoinWithNext(joined); });
       ref.paragraphs[static_cast<size_t>(joined)] += ref.paragraphs[static_cast<size_t>(joined) + 1];
       ref.paragraphs.erase(ref.paragraphs.begin() + joined + 1);
       ref.objects[static_cast<size_t>(joined)] = nullptr;
@@ -360,7 +476,7 @@ class Runner {
       paragraph = paragraph.substr(0, static_cast<size_t>(line.start)) + text +
                   paragraph.substr(static_cast<size_t>(line.start) + line.text.size());
       if (!ref.wordWrap) ref.objects[static_cast<size_t>(index)] = nullptr;
-      store.PutLineText(y, text);
+      Apply([&] { store.PutLineText(y, text); });
       EXPECT_EQ(Changes(), 1);
       return "PutLineText long " + std::to_string(y) + " (piece " + std::to_string(y - first) + " of " +
              std::to_string(pieces) + ")";
@@ -399,6 +515,55 @@ class Runner {
     ref.Replace(offset, count, text);
     return "ReplaceText " + std::to_string(offset) + ", " + std::to_string(count) + ", " +
            std::to_string(text.size()) + " bytes";
+  }
+
+  // A new wrap setting and the re-cut: when the re-cut fails the setting goes back (as the
+  // editor's setter would put it back), and the cuts must be the old ones.
+  void Rewrap(bool wordWrap, int margin) {
+    const bool oldWrap = ed.WordWrap;
+    const int oldMargin = ed.RightMargin;
+    Apply([&] {
+      ed.WordWrap = wordWrap;
+      ed.RightMargin = margin;
+      try {
+        store.WrapAll();
+      } catch (...) {
+        ed.WordWrap = oldWrap;
+        ed.RightMargin = oldMargin;
+        throw;
+      }
+    });
+  }
+
+  // ExtendToCaret is a run of changes, each with its record: a failure part-way keeps the
+  // empty paragraphs added so far, each with its line-break record (the first added to an
+  // empty store has none), and nothing else; the next attempt goes on from there.
+  void ExtendToCaret() {
+    if (!inject) {
+      store.ExtendToCaret();
+      return;
+    }
+    const TSnapshot before = Snapshot(store);
+    failing_allocator::UntilItRunsThrough(
+        [&] { store.ExtendToCaret(); },
+        [&](long n) {
+          failing_allocator::TPause pause;
+          ++failures;
+          int records = 0;
+          for (const std::string& call : ed.Calls) {
+            EXPECT_EQ(call.find("blanks"), std::string::npos)
+                << "allocation " << n << ": the padding's record";
+            records += call.find("CRLF") != std::string::npos;
+          }
+          const int added = store.Count() - before.Count;
+          EXPECT_EQ(ed.UpdateCount, 0);
+          EXPECT_EQ(added, records + (before.Count == 0 && added > 0 ? 1 : 0)) << "allocation " << n;
+          std::string text = before.Text;
+          for (int i = 0; i < added; ++i) text += "\r\n";
+          EXPECT_EQ(store.Text(), text) << "allocation " << n;
+          EXPECT_TRUE(StoreInvariants(store, ref.wordWrap, ref.margin));
+          return !::testing::Test::HasFailure();
+        });
   }
 
   void Compare() {
@@ -563,6 +728,47 @@ static std::vector<std::string> LiteralScan(const std::string& t, int margin) {
   return pieces;
 }
 
+// The same sequences with the failure injected: every change runs with its 1st, 2nd, 3rd, ...
+// allocation failing until it runs through, natively under the address sanitizer.
+TEST(LineStoreModel, AChangeThatRunsOutOfMemoryLeavesTheStoreAsItWas) {
+  const int sequences = EnvOr("TEXT_MODEL_SEQUENCES", 60) / 3;
+  const int steps = EnvOr("TEXT_MODEL_STEPS", 400);
+  const int limits[][2] = {{1024, 4096}, {1, 1}, {2, 16}, {3, 40}};
+  long failures = 0;
+  for (int seed = 1; seed <= sequences; ++seed) {
+    const int* limit = limits[seed % 4];
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", blocks of " + std::to_string(limit[0]) +
+                 " paragraphs, " + std::to_string(limit[1]) + " bytes");
+    Runner runner(static_cast<unsigned>(seed) + 1000, limit[0], limit[1], true);
+    runner.Run(steps);
+    failures += runner.Failures();
+    if (::testing::Test::HasFailure()) return;
+  }
+  // The failures reached the store's allocations (not only the test's own).
+  EXPECT_GT(failures, sequences * 10L);
+}
+
+// Paragraphs of many pieces with the failure injected: the re-cut from the edit, the split
+// and the join are all-or-nothing too.
+TEST(LineStoreModel, AChangeOfALongParagraphThatRunsOutOfMemoryLeavesTheStoreAsItWas) {
+  const int sequences = EnvOr("TEXT_MODEL_SEQUENCES", 60) / 15;
+  const int steps = EnvOr("TEXT_MODEL_STEPS", 400) / 4;
+  long failures = 0;
+  for (int seed = 1; seed <= sequences; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Runner runner(static_cast<unsigned>(seed) + 2000, seed % 2 ? 1024 : 3, seed % 2 ? 4096 : 40, true);
+    runner.WithLongParagraphs(0).Run(steps);
+    failures += runner.Failures();
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(failures, sequences * 10L);
+}
+
+TEST(LineStoreModel, TheFailureCheckCatchesAChangeThatIsNotAllOrNothing) {
+  Runner runner(7, true);
+  EXPECT_NONFATAL_FAILURE(runner.RunBrokenChange(), "left the store changed");
+}
+
 TEST(LineStoreModel, TheReferenceCutterAgreesWithTheLiteralScan) {
   std::mt19937 rng(5);
   for (int i = 0; i < 20000; ++i) {
@@ -580,4 +786,79 @@ TEST(LineStoreModel, TheReferenceCutterFollowsTheWorkedExamples) {
   EXPECT_EQ(ReferenceCut(std::string(70, 'x') + " " + std::string(20, 'x'), true, 80)[0].size(), 71u);
   EXPECT_EQ(ReferenceCut("ab c", true, 0), (std::vector<std::string>{"a", "b ", "c"}));
   EXPECT_EQ(ReferenceCut("abc", true, -3), (std::vector<std::string>{"abc"}));
+}
+
+// The bulk changes on a large text (default blocks, long and wrapped paragraphs among
+// short ones), each run with every allocation failing in turn, then checked against the
+// same change made on plain strings.
+TEST(LineStoreModel, BulkChangesThatRunOutOfMemoryLeaveTheStoreAsItWas) {
+  std::mt19937 rng(11);
+  auto paragraph = [&](int i) {
+    const int length = i % 97 == 0 ? 300 + i % 3000 : std::uniform_int_distribution<int>(0, 70)(rng);
+    std::string s;
+    for (int k = 0; k < length; ++k) s += "abcd  efg,"[std::uniform_int_distribution<int>(0, 9)(rng)];
+    return s;
+  };
+  auto textOf = [&](int count) {
+    std::vector<std::string> paragraphs;
+    for (int i = 0; i < count; ++i) paragraphs.push_back(paragraph(i));
+    return paragraphs;
+  };
+  TFailingEditor ed;
+  TEditorStrings& store = ed.Lines;
+  Reference ref;
+  ed.RightMargin = 60;
+  ref.margin = 60;
+  std::vector<std::string> many = textOf(1000);
+  auto join = [](const std::vector<std::string>& paragraphs) {
+    std::string text;
+    for (const std::string& p : paragraphs) text += p + "\r\n";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<void()> onReference;
+    bool needsMemory = true;
+  };
+  const std::vector<std::string> pasted = textOf(800);
+  const std::string first = join(many), second = join(textOf(1100));
+  const std::vector<std::string_view> pastedViews(pasted.begin(), pasted.end());
+  const Case cases[] = {
+      {"SetTextStr of 1,000 paragraphs", [&] { store.SetTextStr(first); }, [&] { ref.SetText(first); }},
+      {"SetTextQuiet of another text over it", [&] { store.SetTextQuiet(second); },
+       [&] { ref.SetText(second); }},
+      {"InsertParagraphs of 800 in the middle", [&] { store.InsertParagraphs(600, pastedViews); },
+       [&] { ref.paragraphs.insert(ref.paragraphs.begin() + 600, pasted.begin(), pasted.end()); }},
+      {"InsertParagraphs of 800 at the end", [&] { store.InsertParagraphs(store.Count(), pastedViews); },
+       [&] { ref.paragraphs.insert(ref.paragraphs.end(), pasted.begin(), pasted.end()); }},
+      {"DeleteParagraphs of 1,000 from the middle", [&] { store.DeleteParagraphs(234, 1000); },
+       [&] { ref.paragraphs.erase(ref.paragraphs.begin() + 234, ref.paragraphs.begin() + 1234); }},
+      {"Put of a long paragraph", [&] { store.Put(700, std::string(9000, 'w') + " x"); },
+       [&] { ref.paragraphs[700] = std::string(9000, 'w') + " x"; }},
+      {"Delete of the long paragraph", [&] { store.Delete(700); },
+       [&] { ref.paragraphs.erase(ref.paragraphs.begin() + 700); }, false},
+      {"WrapAll at a new margin",
+       [&] {
+         ed.RightMargin = 20;
+         try {
+           store.WrapAll();
+         } catch (...) {
+           ed.RightMargin = 60;
+           throw;
+         }
+       },
+       [&] { ref.margin = 20; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long failures = AllOrNothing(ed, store, c.change);
+    // A deletion needs no memory: it cannot fail.
+    EXPECT_EQ(failures > 0, c.needsMemory) << failures << " failures";
+    ref.objects.assign(0, nullptr);
+    c.onReference();
+    ASSERT_EQ(store.Text(), ref.Text());
+    ASSERT_EQ(store.VisualLineCount(), static_cast<int>(ref.Lines().size()));
+    ASSERT_TRUE(StoreInvariants(store, ed.WordWrap, ed.RightMargin));
+  }
 }

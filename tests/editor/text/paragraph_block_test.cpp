@@ -197,7 +197,7 @@ TEST(ParagraphBlock, EndsStayExactWhereTheTextCrossesSixtyFourKilobytes) {
     EXPECT_EQ(block.End(2), total);
     EXPECT_EQ(block.ParagraphEndingAtOrAfter(total - 1), 2);
     // Paragraphs added and removed behind it, then the block cut in two and joined again.
-    block.InsertEmpty(3);
+    block.Insert(3, "", nullptr, 0);
     block.Append("tail", nullptr, 0, 0);
     EXPECT_EQ(block.Text(4), "tail");
     EXPECT_EQ(block.Start(4), total);
