@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/text/paragraph_block.h"
+#include "editor/text/recut.h"
 #include "editor/text/store_editor.h"
 #include "editor/text/text_watcher.h"
 #include "platform/classes.h"
@@ -270,6 +271,10 @@ class TEditorStrings : public TStrings {
 
   // The cuts of Text by the current wrap settings, into FCuts (inner cuts only).
   void CutText(std::string_view Text);
+  // The inner cuts of paragraph text Old after Edit by the current wrap settings, into Cuts,
+  // found from the edit on (OldCuts: Old's OldCount inner cuts by the same settings).
+  void CutAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount, const TTextEdit& Edit,
+                    std::vector<uint32_t>& Cuts);
   // The same, added to the scratch of a bulk fill as the cuts of the block's Paragraph.
   void CollectCuts(std::string_view Text, size_t Paragraph);
   // Frees the scratch's room after a very long paragraph or a bulk fill (it is not kept for
