@@ -1,6 +1,7 @@
 // Editing commands: Enter, Backspace, Delete, the insert/overwrite switch, word and line
 // deletion, and case conversion of the selection.
 #include <algorithm>
+#include <utility>
 
 #include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
@@ -248,8 +249,8 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
         BeginCompound();
         auto group = Finally([this] { EndCompound(); });
         AddUndo<TCaretUndo>(this, State.X, State.Y);
-        AddUndo<TDeleteUndo>(this, both, 0, first.Y);
-        AddUndo<TInsertUndo>(this, joined, 0, first.Y);
+        AddUndo<TDeleteUndo>(this, std::move(both), 0, first.Y);
+        AddUndo<TInsertUndo>(this, std::move(joined), 0, first.Y);
       }
       lines.JoinWithNext(First);
       return;
