@@ -275,6 +275,26 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   std::unique_ptr<TEditorStrings> FLines;
   TLineAttrs FLineAttrs;  // attributes of the paragraph being painted
+  // Painting asks a host (or an override) for a paragraph's attributes once per pass over
+  // the lines (a paint, a line-range repaint), not once per visual line of it: the passes
+  // running, and the paragraph whose attributes FLineAttrs holds in this pass (-1: none).
+  int FPaintPasses = 0;
+  int FAttributedParagraph = -1;
+  class TPaintPass {
+   public:
+    explicit TPaintPass(TCustomMemoEx& Memo) : FMemo(Memo) { ++FMemo.FPaintPasses; }
+    ~TPaintPass() {
+      if (--FMemo.FPaintPasses == 0) FMemo.FAttributedParagraph = -1;
+    }
+    TPaintPass(const TPaintPass&) = delete;
+    TPaintPass& operator=(const TPaintPass&) = delete;
+
+   private:
+    TCustomMemoEx& FMemo;
+  };
+  // FLineAttrs for the paragraph of the visual line View: asked of GetLineAttrs unless this
+  // pass already did for that paragraph.
+  void AttributeForPaint(const TLineView& View, int Line, int FromCol, int ToCol);
   std::unique_ptr<TUndoBuffer> FUndoBuffer;
   std::unique_ptr<TFont> FFont;
   TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
@@ -323,8 +343,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void PaintLine(int Line, int FromCol, int ToCol);
   virtual void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol,
                             int ToCol, const std::string& ParagraphText, TLineAttrs& Attrs);
-  // True for a subclass whose GetLineAttrs colours a line by more than its text and its
-  // selected columns (its paragraph index, say): a repaint then never reuses moved pixels.
+  // True for a subclass that overrides GetLineAttrs: the painter asks it for a paragraph's
+  // attributes (with neither this nor an OnGetLineAttr handler, every character has the
+  // default attribute and a painted line looks at its own columns only), and a repaint never
+  // reuses moved pixels, since such a subclass may colour by more than a line's text and
+  // selected columns (its paragraph index, say).
   virtual bool HasCustomLineAttrs() const { return false; }
   void RepaintSelectionSpan();
   void PaintLinesFrom(int Line);
@@ -681,7 +704,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     int WordLength = 0;
     std::string Replacement;
   };
-  TAutoChange FindAutoChange(const std::string& Text, int PX, char Ch);
+  TAutoChange FindAutoChange(std::string_view Text, int PX, char Ch);
   // InsertChar once the selection is gone: the character, or its auto-change, at the caret.
   void TypeAtCaret(char Ch);
   // The replacement of Word in the auto-change pairs (case by ConvertCase 1), or none.

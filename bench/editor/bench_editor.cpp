@@ -419,6 +419,117 @@ void BenchKeystrokes(TBench& bench) {
   Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
 }
 
+// ---- Long paragraphs: one paragraph of megabytes of prose against the same words as
+// ordinary lines of about 60 characters, word wrap at column 80.
+
+enum class TWhere { Start, Middle, End };
+
+// The caret at the start, the middle (a word's start) or the end of the text's middle
+// paragraph (the only one for a paragraph of its own), brought into view.
+void PlaceInText(TMemoEx& memo, TWhere where) {
+  TEditorStrings& lines = memo.Lines();
+  const int paragraph = where == TWhere::Start ? 0
+                        : where == TWhere::End ? lines.Count() - 1
+                                               : lines.Count() / 2;
+  const int length = lines.ParagraphLength(paragraph);
+  int x = where == TWhere::Start ? 0 : where == TWhere::End ? length : length / 2;
+  if (where == TWhere::Middle && lines.Count() == 1) {
+    const std::string text = lines.GetParagraph(paragraph).Pieces.Join();
+    while (x > 0 && text[static_cast<size_t>(x) - 1] != ' ') --x;
+  }
+  const TCaretPos at = lines.ParagraphPosToCaret(paragraph, x);
+  memo.JumpTo(at.X, at.Y);
+  memo.KeyHandled = false;
+  FullRepaint(memo.Handle());
+  Pump();
+}
+
+// The median of 31 typed characters with their paint, at one place of the loaded text.
+double LongKeyTime(TMemoEx& memo, TWhere where) {
+  PlaceInText(memo, where);
+  HWND window = memo.Handle();
+  return Median(31, [&] {
+    return Seconds([&] {
+      SendMessageA(window, WM_CHAR, 'a', 0);
+      UpdateWindow(window);
+    });
+  });
+}
+
+// Enter in the middle of the text's middle paragraph with its paint, and Backspace joining
+// the two halves again (medians of 15 pairs).
+void LongSplitJoinTimes(TMemoEx& memo, double& enter, double& join) {
+  std::vector<double> enters, joins;
+  for (int i = 0; i < 15; ++i) {
+    PlaceInText(memo, TWhere::Middle);
+    enters.push_back(Seconds([&] {
+      memo.ExecuteCommand(mcBreakLine);
+      UpdateWindow(memo.Handle());
+    }));
+    Pump();
+    joins.push_back(Seconds([&] {
+      memo.ExecuteCommand(mcBackspace);
+      UpdateWindow(memo.Handle());
+    }));
+    Pump();
+  }
+  std::sort(enters.begin(), enters.end());
+  std::sort(joins.begin(), joins.end());
+  enter = enters[enters.size() / 2];
+  join = joins[joins.size() / 2];
+}
+
+void BenchLongParagraphs(TBench& bench) {
+  TMemoEx& memo = *bench.memo;
+  memo.SetWordWrap(true);
+  memo.SetRightMargin(80);
+  memo.SetFocus();
+  Pump();
+  const std::string lines = bench::MakeProse(4000000, 60);
+  const std::string paragraph = bench::MakeProse(4000000);
+  const double loadLines = Median(5, [&] { return bench.LoadOurs(lines); });
+  const double loadParagraph = Median(5, [&] { return bench.LoadOurs(paragraph); });
+  Report("editor.load.long_paragraph.4MB_vs_lines", loadParagraph * 1e3, loadLines * 1e3, "ms");
+
+  const TWhere wheres[] = {TWhere::Start, TWhere::Middle, TWhere::End};
+  const char* names[] = {"start", "middle", "end"};
+  double base[3], ours[3];
+  double baseEnter, baseJoin, oursEnter, oursJoin;
+  memo.SetText(lines);
+  Pump();
+  for (int i = 0; i < 3; ++i) base[i] = LongKeyTime(memo, wheres[i]);
+  LongSplitJoinTimes(memo, baseEnter, baseJoin);
+  memo.SetText(paragraph);
+  Pump();
+  for (int i = 0; i < 3; ++i) ours[i] = LongKeyTime(memo, wheres[i]);
+  LongSplitJoinTimes(memo, oursEnter, oursJoin);
+  char name[96];
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(name, sizeof name, "editor.key.long_paragraph.%s.4MB_vs_lines", names[i]);
+    Report(name, ours[i] * 1e3, base[i] * 1e3, "ms");
+  }
+  Report("editor.key.long_paragraph.enter.4MB_vs_lines", oursEnter * 1e3, baseEnter * 1e3, "ms");
+  Report("editor.key.long_paragraph.backspace_join.4MB_vs_lines", oursJoin * 1e3, baseJoin * 1e3, "ms");
+
+  // The middle keystroke again at 64 MB, against the same words as lines.
+  {
+    const std::string large = bench::MakeProse(64000000, 60);
+    memo.SetText(large);
+    Pump();
+  }
+  const double baseLarge = LongKeyTime(memo, TWhere::Middle);
+  memo.SetText("");
+  {
+    const std::string large = bench::MakeProse(64000000);
+    memo.SetText(large);
+    Pump();
+  }
+  const double oursLarge = LongKeyTime(memo, TWhere::Middle);
+  Report("editor.key.long_paragraph.middle.64MB_vs_lines", oursLarge * 1e3, baseLarge * 1e3, "ms");
+  memo.SetText("");
+  Pump();
+}
+
 // The process's private bytes (committed memory of its own). The system's counter is read
 // where it is kept; under Wine it stays 0, and the committed private regions of the
 // address space are added up instead (the same quantity).
@@ -478,24 +589,25 @@ void BenchAccessLine(TBench& bench) {
     const int requests = 2000;
     const double t = Median(5, [&] {
       return Seconds([&] {
-        for (int i = 0; i < requests; ++i) {
-          SAFEARRAY* selection = nullptr;
-          text->GetSelection(&selection);
-          LONG first = 0;
-          IUnknown* item = nullptr;
-          SafeArrayGetElement(selection, &first, &item);
-          ITextRangeProvider* range = nullptr;
-          item->QueryInterface(IidTextRangeProvider, reinterpret_cast<void**>(&range));
-          item->Release();
-          SafeArrayDestroy(selection);
-          range->ExpandToEnclosingUnit(TextUnit_Line);
-          BSTR line = nullptr;
-          range->GetText(-1, &line);
-          read += SysStringLen(line);
-          SysFreeString(line);
-          range->Release();
-        }
-      }) / requests;
+               for (int i = 0; i < requests; ++i) {
+                 SAFEARRAY* selection = nullptr;
+                 text->GetSelection(&selection);
+                 LONG first = 0;
+                 IUnknown* item = nullptr;
+                 SafeArrayGetElement(selection, &first, &item);
+                 ITextRangeProvider* range = nullptr;
+                 item->QueryInterface(IidTextRangeProvider, reinterpret_cast<void**>(&range));
+                 item->Release();
+                 SafeArrayDestroy(selection);
+                 range->ExpandToEnclosingUnit(TextUnit_Line);
+                 BSTR line = nullptr;
+                 range->GetText(-1, &line);
+                 read += SysStringLen(line);
+                 SysFreeString(line);
+                 range->Release();
+               }
+             }) /
+             requests;
     });
     text->Release();
     if (read == 0) std::fprintf(stderr, "bench_editor: the provider read no line\n");
@@ -552,6 +664,11 @@ int main(int argc, char** argv) {
   // "keys" as the argument: only the editing keys; "edit": only the block edits.
   if (argc > 1 && std::string(argv[1]) == "keys") {
     BenchEditingKeys(bench);
+    return 0;
+  }
+  // "long": only the long paragraphs.
+  if (argc > 1 && std::string(argv[1]) == "long") {
+    BenchLongParagraphs(bench);
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "edit") {
@@ -656,5 +773,6 @@ int main(int argc, char** argv) {
   BenchEditingKeys(bench);
   BenchBlockEdits(bench);
   BenchAccessLine(bench);
+  BenchLongParagraphs(bench);
   return 0;
 }

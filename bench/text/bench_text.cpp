@@ -245,6 +245,33 @@ void BenchBulk(const std::string& text, int runs) {
   Report("text.wrapall.time", Median(oursWrap), Median(baseWrap), "ms");
 }
 
+// One paragraph of 50 MB of prose loaded and cut at column 80, against the same words as
+// lines of about 60 characters.
+void BenchLongParagraphLoad(int runs) {
+  const std::string lines = bench::MakeProse(50000000, 60);
+  const std::string paragraph = bench::MakeProse(50000000);
+  auto load = [](const std::string& text) {
+    TBenchEditor editor;
+    TEditorStrings store;
+    store.Editor = &editor;
+    SettleHeap();
+    const auto t0 = Clock::now();
+    store.SetTextStr(text);
+    const auto t1 = Clock::now();
+    gSink = gSink + static_cast<size_t>(store.VisualLineCount());
+    return Milliseconds(t0, t1);
+  };
+  std::vector<double> ours, base;
+  // The first run of each touches the memory for the first time and is left out.
+  for (int run = 0; run <= runs; ++run) {
+    base.push_back(load(lines));
+    ours.push_back(load(paragraph));
+  }
+  base.erase(base.begin());
+  ours.erase(ours.begin());
+  Report("text.load.time.one_paragraph_50MB_vs_lines", Median(ours), Median(base), "ms");
+}
+
 // The edit and lookup times of one text, a value per run.
 struct TEditAndLookupTimes {
   std::vector<double> OursEdit, BaseEdit, OursLookup, BaseLookup, OursLocate;
@@ -354,6 +381,7 @@ int main(int argc, char** argv) {
                  100.0 * static_cast<double>(over80) / static_cast<double>(lines.size()), runs);
   }
   BenchBulk(text, runs);
+  BenchLongParagraphLoad(runs);
   // The whole text and a tenth of it take turns run by run, so that a machine that is busier
   // for a while slows both sizes alike instead of skewing their ratio.
   const std::string small = MakeText(paragraphs / 10);

@@ -47,4 +47,28 @@ inline std::string MakeText(int paragraphs) {
   return text;
 }
 
+// Prose of about Bytes bytes: words of 2 to 9 letters with single blanks. Lines 0 gives it as
+// one paragraph; otherwise the same words are cut into lines of about Lines characters (each
+// followed by CR LF), the baseline of a long paragraph.
+inline std::string MakeProse(size_t bytes, size_t lines = 0) {
+  TRandom rng(20251101);
+  std::string text;
+  text.reserve(bytes + bytes / 20 + 16);
+  size_t lineStart = 0;
+  size_t words = 0;
+  while (words < bytes) {
+    const int word = rng.Between(2, 9);
+    for (int k = 0; k < word; ++k) text += static_cast<char>('a' + rng.Below(26));
+    words += static_cast<size_t>(word) + 1;
+    if (lines > 0 && text.size() - lineStart >= lines) {
+      text += "\r\n";
+      lineStart = text.size();
+    } else if (words < bytes) {
+      text += ' ';
+    }
+  }
+  if (text.size() != lineStart) text += "\r\n";
+  return text;
+}
+
 }  // namespace bench

@@ -2,6 +2,7 @@
 // deletion, and case conversion of the selection.
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
@@ -14,7 +15,7 @@ const std::string CRLF = "\r\n";
 
 bool AllWhite(const std::string& Text) { return std::all_of(Text.begin(), Text.end(), IsWhiteSpace); }
 
-int LeadingWhite(const std::string& Text) {
+int LeadingWhite(std::string_view Text) {
   return static_cast<int>(std::find_if_not(Text.begin(), Text.end(), IsWhiteSpace) - Text.begin());
 }
 }  // namespace
@@ -99,26 +100,27 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
   TEditorStrings& lines = *FLines;
   const TParagraphPos pos = lines.CaretToParagraphPos(State.X, State.Y);
   const int paragraph = pos.Paragraph;
-  const std::string text = lines.Get(paragraph);
-  const size_t cut = std::min(static_cast<size_t>(std::max(pos.X, 0)), text.size());
-  const std::string head = text.substr(0, cut);
-  std::string tail = text.substr(cut);
-  const std::string oldTail = tail;
-  if (OnBreakLine) OnBreakLine(this, text, tail);
+  const size_t length = static_cast<size_t>(lines.ParagraphLength(paragraph));
+  const size_t cut = std::min(static_cast<size_t>(std::max(pos.X, 0)), length);
+  // A handler is given the whole paragraph and may change the tail; without one the paragraph
+  // is read in place and split where it lies.
+  std::string text, tail;
+  bool tailChanged = false;
+  if (OnBreakLine) {
+    text = lines.Get(paragraph);
+    tail = text.substr(cut);
+    const std::string oldTail = tail;
+    OnBreakLine(this, text, tail);
+    tailChanged = tail != oldTail;
+  }
   State.UseCaretUndo = false;
-  if (tail == oldTail) {
+  if (!tailChanged) {
     BeginCompound();
     auto inner = Finally([this] { EndCompound(); });
-    const int lead = AutoIndent ? LeadingWhite(tail) : 0;
+    const int lead = AutoIndent ? LeadingWhite(lines.GetParagraph(paragraph).Pieces.Text().substr(cut)) : 0;
     FUndoBuffer->Paired([&] {
       AddUndo<TInsertUndo>(this, CRLF, CaretX, CaretY);
-      HoldUpdates([&] { lines.Insert(paragraph + 1, tail); });
-      try {
-        lines.PutQuiet(paragraph, head);
-      } catch (const std::bad_alloc&) {
-        HoldUpdates([&] { lines.Delete(paragraph + 1); });  // the break is made whole or not at all
-        throw;
-      }
+      HoldUpdates([&] { lines.SplitParagraph(paragraph, static_cast<int>(cut)); });
     });
     // The new paragraph's first line: the line after the caret's, or the caret's own when
     // the caret stood at the start of a continuation line.
@@ -129,24 +131,26 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
     if (AutoIndent && !AllWhite(cutLine)) {
       State.X = SmartTabColumn(0, State.Y, true, 1);
       if (State.X > lead) {
+        // The blanks go before the new paragraph's first line (the paragraph gets no object
+        // back: it has none).
         const std::string blanks(static_cast<size_t>(State.X - lead), ' ');
         FUndoBuffer->Paired([&] {
           AddUndo<TInsertUndo>(this, blanks, 0, State.Y);
-          lines.PutQuiet(paragraph + 1, blanks + tail);
+          lines.PutLineTextQuiet(State.Y, blanks + lines.GetLineText(State.Y));
         });
       }
-      if (State.X <= static_cast<int>(lines.Get(paragraph + 1).size())) {
+      if (State.X <= lines.ParagraphLength(paragraph + 1)) {
         const TCaretPos caret = lines.ParagraphPosToCaret(paragraph + 1, State.X);
         State.X = caret.X;
         State.Y = caret.Y;
       }
-    } else if (AutoIndent && tail.empty()) {
+    } else if (AutoIndent && cut == length) {
       // A line of blanks only carries its width to the new, empty line.
       State.X = static_cast<int>(cutLine.size());
     }
   } else {
     // The handler changed the tail: the paragraph is replaced by the head and the new tail.
-    const std::string newText = head + CRLF + tail + CRLF;
+    const std::string newText = text.substr(0, cut) + CRLF + tail + CRLF;
     const int start = lines.ParagraphStartOffset(paragraph);
     const TCaretPos first = lines.ParagraphPosToCaret(paragraph, 0);
     FUndoBuffer->Paired([&] {
@@ -247,11 +251,35 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
   TEditorStrings& lines = *FLines;
   int length = 0;
   HoldUpdates([&] {
+    if (!OnConcatLine) {
+      State.UseCaretUndo = false;
+      const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
+      // The two paragraphs as they lie: their text is copied only into the two records.
+      const std::string_view stored = lines.GetParagraph(First).Pieces.Text();
+      const std::string_view next = lines.GetParagraph(First + 1).Pieces.Text();
+      std::string both, joined;
+      both.reserve(stored.size() + next.size() + 4);
+      both.append(stored).append(CRLF).append(next).append(CRLF);
+      joined.reserve(stored.size() + next.size() + 2);
+      joined.append(stored).append(next).append(CRLF);
+      length = static_cast<int>(stored.size());
+      FUndoBuffer->Paired([&] {
+        {
+          BeginCompound();
+          auto group = Finally([this] { EndCompound(); });
+          AddUndo<TCaretUndo>(this, State.X, State.Y);
+          AddUndo<TDeleteUndo>(this, std::move(both), 0, first.Y);
+          AddUndo<TInsertUndo>(this, std::move(joined), 0, first.Y);
+        }
+        lines.JoinWithNext(First);
+      });
+      return;
+    }
     const std::string stored = lines.Get(First);
     const std::string storedNext = lines.Get(First + 1);
     const std::string original = stored;
     std::string next = storedNext;
-    if (OnConcatLine) OnConcatLine(this, original, next);
+    OnConcatLine(this, original, next);
     State.UseCaretUndo = false;
     const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
     const std::string joined = original + next;

@@ -115,12 +115,13 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
   const int column = std::min(CaretX, static_cast<int>(line.size()));
   const TParagraphPos pos = FLines->CaretToParagraphPos(column, CaretY);
   const int paragraph = pos.Paragraph;
-  std::string text = FLines->Get(paragraph);
   int px = pos.X;
   int oldPieces = 0;
 
-  const TAutoChange change = FindAutoChange(text, px, Ch);
+  // The paragraph is read in place: a typed character copies its visual line only.
+  const TAutoChange change = FindAutoChange(FLines->GetParagraph(paragraph).Pieces.Text(), px, Ch);
   if (change.Accepted) {
+    std::string text = FLines->Get(paragraph);
     // The word (and in overwrite mode the character at the caret) gives way to the
     // replacement, as one undo step. The deletion is made before the insertion is
     // recorded: with word wrap the shorter paragraph may wrap differently, and each record
@@ -191,7 +192,7 @@ const std::string* TCustomMemoEx::LookupAutoChange(const std::string& Word) {
   return nullptr;
 }
 
-TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const std::string& Text, int PX, char Ch) {
+TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(std::string_view Text, int PX, char Ch) {
   TAutoChange change;
   const auto& words = Completion().AutoChangeWords();
   if (!IsAutoChangeDelimiter(Ch) || words.empty()) return change;
@@ -201,7 +202,7 @@ TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const std::string& Text
   // The shortest word before the caret that is a whole word (at the paragraph start or
   // after a delimiter) and matches, alone or with the typed character.
   for (int b = PX - 1; b >= 0 && PX - b <= maxLength; --b) {
-    const std::string word = Text.substr(static_cast<size_t>(b), static_cast<size_t>(PX - b));
+    const std::string word(Text.substr(static_cast<size_t>(b), static_cast<size_t>(PX - b)));
     if (static_cast<int>(word.size()) < minLength) continue;
     bool withTyped = false;
     const std::string* to = LookupAutoChange(word);

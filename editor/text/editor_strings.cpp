@@ -515,6 +515,15 @@ TParagraphOfLine TEditorStrings::GetParagraphOfLine(int Line) const {
   return {at.Paragraph, p.Pieces.Join(), LengthBefore(p, at.Piece)};
 }
 
+TLineView TEditorStrings::GetLineView(int Line) const {
+  if (Line < 0 || Line >= FVisualLineCount) IndexError(Line);
+  const TLineLocation at = LocateLine(Line, true);
+  if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
+  const TParagraph p = RecordAt(Find(at.Paragraph));
+  const std::string_view line = p.Pieces[at.Piece];
+  return {at.Paragraph, LengthBefore(p, at.Piece), line, p.Pieces.Text()};
+}
+
 TParagraph TEditorStrings::GetParagraph(int Index) const {
   CheckIndex(Index);
   return RecordAt(Find(Index));
@@ -864,6 +873,80 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
   Report(span);
 }
 
+// No text moves: the block takes a new end at the cut, and the cuts of both parts are found
+// from the cut on (the head's last pieces, the tail's first ones until they meet the old
+// cuts again). The block stays whole: two long paragraphs in one block cost an edit no more
+// than the one they were.
+void TEditorStrings::SplitParagraph(int Index, int At) {
+  CheckIndex(Index);
+  const TPlace at = Find(Index);
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  const std::string_view text = block.Text(at.Local);
+  const size_t cut = std::min(static_cast<size_t>(std::max(At, 0)), text.size());
+  Changing();
+  TSpan span;
+  if (Watcher != nullptr) span = {ParagraphStartOffset(Index) + static_cast<int>(cut), 0, 2};
+  auto release = Finally([this] { ReleaseCuts(); });
+  // As inserting the tail and putting the head would reserve them.
+  ReserveColumns(text.size() - cut);
+  ReserveColumns(cut);
+  const uint32_t* cuts = block.CutsOf(at.Local);
+  const int count = block.PieceCount(at.Local) - 1;
+  CutAfterEdit(text, cuts, count, {cut, text.size() - cut, {}}, FCuts);
+  CutAfterEdit(text, cuts, count, {0, cut, {}}, FFillCuts);
+  const TBlockSums old = SumsOf(block);
+  block.Split(at.Local, static_cast<uint32_t>(cut), FCuts.data(), static_cast<int>(FCuts.size()),
+              FFillCuts.data(), static_cast<int>(FFillCuts.size()));
+  // From here on nothing needs memory.
+  if (FCount == FCapacity) GrowItems();
+  BlockChanged(at.Block, old);
+  Report(span);
+  Changed();
+}
+
+// Two paragraphs of one block are joined where they lie, their cuts found again from the
+// first one's last pieces on; across blocks the second one's text moves to the first.
+void TEditorStrings::JoinWithNext(int Index) {
+  CheckIndex(Index);
+  CheckIndex(Index + 1);
+  const TPlace at = Find(Index);
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  if (at.Local + 1 >= block.Count()) {
+    const std::string joined = Get(Index) + Get(Index + 1);
+    ReserveColumns(joined.size());
+    Changing();
+    // The replace may fail and changes nothing then; the erase needs no memory.
+    ReplaceParagraphText(Index, joined);
+    EraseParagraph(Index + 1);
+    Changed();
+    return;
+  }
+  const std::string_view first = block.Text(at.Local), second = block.Text(at.Local + 1);
+  const std::string_view both(first.data(), first.size() + second.size());  // side by side in the block
+  ReserveColumns(both.size());
+  Changing();
+  TSpan span;
+  if (Watcher != nullptr) span = {ParagraphStartOffset(Index) + static_cast<int>(first.size()), 2, 0};
+  auto release = Finally([this] { ReleaseCuts(); });
+  // The cuts of both in the joined text: from the second one's second piece on, its pieces
+  // are cut as they will be in the joined one (its first piece is not: at margin 0 a first
+  // piece is cut by a rule of its own), so the re-cut may meet them there.
+  const uint32_t* firstCuts = block.CutsOf(at.Local);
+  const uint32_t* secondCuts = block.CutsOf(at.Local + 1);
+  const int firstCount = block.PieceCount(at.Local) - 1, secondCount = block.PieceCount(at.Local + 1) - 1;
+  const uint32_t boundary = static_cast<uint32_t>(first.size());
+  FFillCuts.assign(firstCuts, firstCuts + firstCount);
+  for (int j = 0; j < secondCount; ++j) FFillCuts.push_back(secondCuts[j] + boundary);
+  CutAfterEdit(both, FFillCuts.data(), static_cast<int>(FFillCuts.size()), {first.size(), 0, {}}, FCuts);
+  const TBlockSums old = SumsOf(block);
+  block.Join(at.Local, FCuts.data(), static_cast<int>(FCuts.size()));
+  // From here on nothing needs memory.
+  BlockChanged(at.Block, old);
+  Rebalance(at.Block);
+  Report(span);
+  Changed();
+}
+
 void TEditorStrings::PutLineText(int Line, const std::string& S) {
   PutLineTextThen(Line, S, [] {});
 }
@@ -903,17 +986,17 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
   TSpan span;
   if (Watcher != nullptr)
     span = SpanOf(ParagraphStartOffset(location.Paragraph) + static_cast<int>(from), piece, S);
-  std::string joined;
-  joined.reserve(text.size() - piece.size() + S.size());
-  joined.append(text.substr(0, from)).append(S).append(text.substr(from + piece.size()));
+  // The piece's bytes replaced where they lie, and the cuts found again from the edit on.
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   const TBlockSums old = SumsOf(block);
   auto release = Finally([this] { ReleaseCuts(); });
-  CutText(joined);
-  block.PrepareSet(at.Local, static_cast<uint32_t>(joined.size()), static_cast<int>(FCuts.size()));
+  CutAfterEdit(text, block.CutsOf(at.Local), p.PieceCount - 1, {from, piece.size(), S}, FCuts);
+  const uint32_t removed = static_cast<uint32_t>(piece.size());
+  block.PrepareReplace(at.Local, removed, static_cast<uint32_t>(S.size()), static_cast<int>(FCuts.size()));
   BeforeCommit();
   // From here on nothing needs memory.
-  block.Set(at.Local, joined, FCuts.data(), static_cast<int>(FCuts.size()));
+  block.Replace(at.Local, static_cast<uint32_t>(from), removed, S, FCuts.data(),
+                static_cast<int>(FCuts.size()));
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
   Report(span);

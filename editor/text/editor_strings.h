@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/text/paragraph_block.h"
+#include "editor/text/recut.h"
 #include "editor/text/store_editor.h"
 #include "editor/text/text_watcher.h"
 #include "platform/classes.h"
@@ -60,8 +61,9 @@ class TPieces {
   iterator begin() const { return iterator(this, 0); }
   iterator end() const { return iterator(this, FCount); }
 
-  // The pieces joined: the paragraph's text.
+  // The pieces joined: the paragraph's text, as a copy and as a view.
   std::string Join() const { return std::string(FText); }
+  std::string_view Text() const { return FText; }
 
  private:
   std::string_view FText;
@@ -86,6 +88,14 @@ struct TParagraphOfLine {
   int Paragraph;
   std::string Text;  // the paragraph's whole text
   int LineStart;     // offset of the visual line's first character inside the paragraph
+};
+// One visual line read in place: views of the store's text (valid until the store next
+// changes), so that reading a line of a long paragraph copies nothing.
+struct TLineView {
+  int Paragraph;
+  int LineStart;                   // offset of the line's first character inside the paragraph
+  std::string_view Text;           // the line's text
+  std::string_view ParagraphText;  // the whole paragraph's text
 };
 struct TParagraphPos {
   int Paragraph;
@@ -149,6 +159,8 @@ class TEditorStrings : public TStrings {
   TLineLocation LocateLine(int Line) const;
   std::string GetLineText(int Line) const;
   TParagraphOfLine GetParagraphOfLine(int Line) const;
+  // The same as views, without a copy; index error as GetLineText's.
+  TLineView GetLineView(int Line) const;
   // The paragraph's record, read from the store (its pieces are views: valid until the
   // next change).
   TParagraph GetParagraph(int Index) const;
@@ -170,6 +182,13 @@ class TEditorStrings : public TStrings {
   void PutLineText(int Line, const std::string& S);
   void InsertParagraph(int Index, const std::string& S);
   void ReplaceParagraph(int Index, const std::string& S);
+  // Paragraph Index cut in two at position At (taken within 0 .. its length): its text from
+  // At on becomes paragraph Index + 1. The same paragraphs, objects (none on either),
+  // capacities and wrap as inserting that text after it and putting the rest, in one change.
+  void SplitParagraph(int Index, int At);
+  // Paragraph Index + 1 appended to paragraph Index and removed: the same as putting the two
+  // joined (no object) and deleting the second, in one change; index error unless both exist.
+  void JoinWithNext(int Index);
   // Paragraphs inserted before paragraph Index (Count appends), and Count paragraphs removed
   // from Index on: the same paragraphs, wrap, capacity and column capacity as inserting or
   // deleting them one by one, with one change notification. Many at once are cut into
@@ -252,6 +271,10 @@ class TEditorStrings : public TStrings {
 
   // The cuts of Text by the current wrap settings, into FCuts (inner cuts only).
   void CutText(std::string_view Text);
+  // The inner cuts of paragraph text Old after Edit by the current wrap settings, into Cuts,
+  // found from the edit on (OldCuts: Old's OldCount inner cuts by the same settings).
+  void CutAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount, const TTextEdit& Edit,
+                    std::vector<uint32_t>& Cuts);
   // The same, added to the scratch of a bulk fill as the cuts of the block's Paragraph.
   void CollectCuts(std::string_view Text, size_t Paragraph);
   // Frees the scratch's room after a very long paragraph or a bulk fill (it is not kept for

@@ -315,12 +315,15 @@ uint32_t TParagraphBlock::IndexBytesForCuts(int K, int CutCount) const {
 }
 
 void TParagraphBlock::PrepareSet(int K, uint32_t Length, int CutCount) {
-  const uint32_t start = Start(K), end = End(K);
-  const uint32_t size = FSize - (end - start) + Length;
+  PrepareReplace(K, End(K) - Start(K), Length, CutCount);
+}
+
+void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, int CutCount) {
+  const uint32_t size = FSize - Removed + Length;
   if (size > kNarrowEndsLimit) WidenEnds();
   ReserveIndex(IndexBytesForCuts(K, CutCount));
-  // Set moves the text in place when it fits either way; otherwise it is given the room.
-  const uint32_t grow = Length > end - start ? Length - (end - start) : 0;
+  // Replace moves the text in place when it fits either way; otherwise it is given the room.
+  const uint32_t grow = Length > Removed ? Length - Removed : 0;
   if (grow > FFront && size > FCapacity - FFront) ReserveInPlace(size);
 }
 
@@ -336,28 +339,33 @@ void TParagraphBlock::Reserve(uint32_t Need, uint32_t Keep) {
 }
 
 void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, int CutCount) {
-  PrepareSet(K, static_cast<uint32_t>(Text.size()), CutCount);
-  // From here on nothing needs memory.
-  const uint32_t start = Start(K), end = End(K);
+  Replace(K, 0, End(K) - Start(K), Text, Cuts, CutCount);
+}
+
+void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::string_view Text,
+                              const uint32_t* Cuts, int CutCount) {
   const uint32_t length = static_cast<uint32_t>(Text.size());
-  if (length != end - start) {
-    const uint32_t size = FSize - (end - start) + length;
+  PrepareReplace(K, Removed, length, CutCount);
+  // From here on nothing needs memory.
+  const uint32_t start = Start(K) + From, end = start + Removed;
+  if (length != Removed) {
+    const uint32_t size = FSize - Removed + length;
     const uint32_t head = start, tail = FSize - end;
-    // The shorter side of the paragraph moves, into the room before the text or after it.
-    const uint32_t grow = length > end - start ? length - (end - start) : 0;
+    // The shorter side of the range moves, into the room before the text or after it.
+    const uint32_t grow = length > Removed ? length - Removed : 0;
     const bool headFits = grow <= FFront;
     const bool tailFits = size <= FCapacity - FFront;
     if (headFits && (head < tail || !tailFits)) {
       char* const base = Base();
-      const uint32_t front = FFront + (end - start) - length;  // modulo 2^32: either way
+      const uint32_t front = FFront + Removed - length;  // modulo 2^32: either way
       if (head > 0) std::memmove(FText.get() + front, base, head);
       FFront = front;
     } else {
-      // PrepareSet made the room behind the text when the room before it was too small.
+      // PrepareReplace made the room behind the text when the room before it was too small.
       if (tail > 0) std::memmove(Base() + start + length, Base() + end, tail);
     }
     FSize = size;
-    const uint32_t delta = length - (end - start);  // modulo 2^32: adding it shifts either way
+    const uint32_t delta = length - Removed;  // modulo 2^32: adding it shifts either way
     WithEnds([&](auto* ends) {
       using TEnd = std::remove_reference_t<decltype(*ends)>;
       for (uint32_t j = static_cast<uint32_t>(K); j < FCount; ++j)
@@ -368,6 +376,38 @@ void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, in
   SetCuts(K, Cuts, CutCount);
   // Room left by text that went away is given back once it is most of the buffer.
   if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
+  TrimIndex();
+}
+
+void TParagraphBlock::Split(int K, uint32_t At, const uint32_t* HeadCuts, int HeadCount,
+                            const uint32_t* TailCuts, int TailCount) {
+  // The room first: one more end, two wrapped entries and the cuts of both parts.
+  ReserveIndex(UsedBytes() + EndBytes() + 16 + 4 * static_cast<uint32_t>(HeadCount + TailCount));
+  ReserveObject();
+  // From here on nothing needs memory: the cuts that grow the index come before those that
+  // shrink it (a shrink may give room back). The new paragraph starts empty at K's end; K's
+  // end then moves back to At, which hands it the rest of K's text.
+  InsertEmpty(K + 1);
+  SetEnd(K, Start(K) + At);
+  SetCuts(K + 1, TailCuts, TailCount);
+  SetCuts(K, HeadCuts, HeadCount);
+  if (!FObjects.empty()) FObjects[static_cast<size_t>(K)] = nullptr;
+  TrimIndex();
+}
+
+void TParagraphBlock::Join(int K, const uint32_t* Cuts, int CutCount) {
+  ReserveIndex(UsedBytes() + 8 + 4 * static_cast<uint32_t>(CutCount));
+  // From here on nothing needs memory (the joined cuts first, as in Split). Without K's end,
+  // K + 1 starts where K did.
+  SetCuts(K, Cuts, CutCount);
+  SetCuts(K + 1, nullptr, 0);
+  Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), EndBytes(), 0);
+  --FCount;
+  for (size_t j = WrappedAt(K + 1); j < FWrappedCount; ++j) --FIndex[2 * j];
+  if (!FObjects.empty()) {
+    FObjects.erase(FObjects.begin() + K);
+    FObjects[static_cast<size_t>(K)] = nullptr;
+  }
   TrimIndex();
 }
 

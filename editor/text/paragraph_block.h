@@ -155,6 +155,21 @@ class TParagraphBlock {
   // Takes the room that Set(K, a text of Length bytes, CutCount cuts) needs, so that the
   // Set that follows needs no memory. Changes no paragraph.
   void PrepareSet(int K, uint32_t Length, int CutCount);
+  // Removed bytes of paragraph K from its position From on replaced by Text, and the
+  // paragraph's new inner cuts: the text before and after the range stays where it lies, or
+  // the shorter side of it moves (Text must not lie in this block).
+  void Replace(int K, uint32_t From, uint32_t Removed, std::string_view Text, const uint32_t* Cuts,
+               int CutCount);
+  // Takes the room that Replace(K, any From, Removed, a text of Length bytes, CutCount cuts)
+  // needs. Changes no paragraph.
+  void PrepareReplace(int K, uint32_t Removed, uint32_t Length, int CutCount);
+  // Paragraph K cut in two at its position At (no text moves): the second part becomes
+  // paragraph K + 1; both get the given inner cuts and no object.
+  void Split(int K, uint32_t At, const uint32_t* HeadCuts, int HeadCount, const uint32_t* TailCuts,
+             int TailCount);
+  // Paragraph K + 1 joined onto paragraph K (no text moves), with the joined paragraph's
+  // inner cuts and no object.
+  void Join(int K, const uint32_t* Cuts, int CutCount);
   // Paragraph K keeps its text and gets new inner cuts.
   void SetCuts(int K, const uint32_t* Cuts, int CutCount);
   // Adds a paragraph with Text and its inner cuts before paragraph K (K = Count() appends).

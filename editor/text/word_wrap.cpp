@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/text/editor_strings.h"
+#include "editor/text/recut.h"
 #include "platform/scope_guard.h"
 
 // A negative RightMargin cuts nothing: every paragraph stays one piece, as with WordWrap
@@ -97,4 +98,12 @@ void TEditorStrings::WrapAll() {
   RenewIndexesIfWasteful();
   RenumberLines(0);
   Changed();
+}
+
+void TEditorStrings::CutAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount,
+                                  const TTextEdit& Edit, std::vector<uint32_t>& Cuts) {
+  const int margin = RightMargin();
+  Cuts.clear();
+  if (!WordWrap() || margin < 0) return;
+  RecutAfterEdit(Old, OldCuts, static_cast<size_t>(OldCount), Edit, static_cast<size_t>(margin), Cuts);
 }

@@ -33,6 +33,18 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
   }
 }
 
+void TCustomMemoEx::AttributeForPaint(const TLineView& View, int Line, int FromCol, int ToCol) {
+  if (FPaintPasses > 0 && FAttributedParagraph == View.Paragraph) return;
+  const std::string paragraph(View.ParagraphText);
+  const bool wrap = FWordWrap;
+  GetLineAttrs(View.Paragraph, Line, View.LineStart, static_cast<int>(View.Text.size()), wrap ? 0 : FromCol,
+               wrap ? static_cast<int>(paragraph.size()) : ToCol, paragraph, FLineAttrs);
+  // The painter reads an entry per position, also of an override that left some out.
+  const TCharAttr defaultAttr{clWindowText, clWindow, 0, 0};
+  if (FLineAttrs.size() < paragraph.size() + 1) FLineAttrs.resize(paragraph.size() + 1, defaultAttr);
+  FAttributedParagraph = FPaintPasses > 0 ? View.Paragraph : -1;
+}
+
 void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
   if (Line < TopLine || Line > TopLine + VisibleLineCount || UpdateCount() > 0) return;
   if (!HandleAllocated() || CellWidth <= 0 || CellHeight <= 0) return;
@@ -53,22 +65,31 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
   if (Line < 0 || Line >= FLines->VisualLineCount()) {
     fillLeftColumn();
   } else {
-    const TParagraphOfLine paragraph = FLines->GetParagraphOfLine(Line);
-    const std::string text = FLines->GetLineText(Line);
+    const TLineView view = FLines->GetLineView(Line);
+    const std::string_view text = view.Text;
     const int length = static_cast<int>(text.size());
-    const bool wrap = FWordWrap;
-    GetLineAttrs(paragraph.Paragraph, Line, paragraph.LineStart, length, wrap ? 0 : FromCol,
-                 wrap ? static_cast<int>(paragraph.Text.size()) : ToCol, paragraph.Text, FLineAttrs);
+    const int start = view.LineStart;
+    // Positions with attributes: the paragraph's characters and the one after them.
+    const int count = static_cast<int>(view.ParagraphText.size()) + 1;
+    // Without a host handler and an override that colours, every character has the default
+    // attribute: only the painted columns are looked at, whatever the paragraph's length.
+    const bool asked = OnGetLineAttr || HasCustomLineAttrs();
+    if (asked) AttributeForPaint(view, Line, FromCol, ToCol);
     fillLeftColumn();
     const int end = std::min(ToCol, length);
-    const int start = paragraph.LineStart;
-    if (stripping && FromCol > 0) {
-      for (int p = start; p < start + FromCol && p < AttrCount; ++p)
+    const TCharAttr defaultAttr{clWindowText, clWindow, 0, 0};
+    auto baseAttr = [&](int p) { return asked ? FLineAttrs[static_cast<size_t>(p)] : defaultAttr; };
+    // The selected columns, as GetLineAttrs marks them in SelAttrs.
+    const TColumnSpan selected = FSelection.SelectedColumns(Line, length);
+    const bool marked = !selected.Empty() && start + selected.From >= 0 && start + selected.From < count &&
+                        start + selected.To < count;
+    if (stripping && FromCol > 0 && asked) {
+      for (int p = start; p < start + FromCol && p < count; ++p)
         if (FLineAttrs[p].ForeColor == FLineAttrs[p].BackColor) ++hidden;
     }
     auto attrAt = [&](int col) {
-      TCharAttr attr = FLineAttrs[static_cast<size_t>(start + col)];
-      if (SelAttrs[static_cast<size_t>(start + col)]) {
+      TCharAttr attr = baseAttr(start + col);
+      if (marked && col >= selected.From && col <= selected.To) {
         attr.ForeColor = SelForeColor;
         attr.BackColor = SelBackColor;
       }
@@ -87,7 +108,8 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
         bitmap.Font().SetStyle(run.FontStyle);
         const int left = textLeft + (pos - LeftCol - hidden) * CellWidth + 1;
         bitmap.FillRect(RECT{left, 0, left + runLength * CellWidth, CellHeight});
-        bitmap.TextOut(left, 0, text.substr(static_cast<size_t>(pos), static_cast<size_t>(runLength)));
+        bitmap.TextOut(left, 0,
+                       std::string(text.substr(static_cast<size_t>(pos), static_cast<size_t>(runLength))));
       }
       pos = runEnd;
     }
@@ -125,6 +147,7 @@ void TCustomMemoEx::Paint() {
   const int c2 = clip.right / CellWidth + 1;
   const int r1 = clip.top / CellHeight;
   const int r2 = clip.bottom / CellHeight + 1;
+  const TPaintPass pass(*this);
   for (int r = r1; r <= r2; ++r) PaintLine(TopLine + r, LeftCol + c1, LeftCol + c2);
   UpdateCaret(true);
   Gutter->Paint();
@@ -132,10 +155,12 @@ void TCustomMemoEx::Paint() {
 }
 
 void TCustomMemoEx::RepaintSelectionSpan() {
+  const TPaintPass pass(*this);
   for (int l = RepaintFromLine; l <= RepaintToLine; ++l) PaintLine(l, -1, -1);
 }
 
 void TCustomMemoEx::PaintLinesFrom(int Line) {
+  const TPaintPass pass(*this);
   for (int l = Line - 1; l <= LastVisibleLine + 1; ++l) PaintLine(l, -1, -1);
 }
 
@@ -145,6 +170,7 @@ int TCustomMemoEx::PaintParagraphLines(int Line) {
   const int first = Line - location.Piece;
   const int last = first + FLines->PieceCount(location.Paragraph) - 1;
   const int to = std::min(last, LastVisibleLine + 1);
+  const TPaintPass pass(*this);
   for (int l = std::max(0, std::max(first, TopLine - 1)); l <= to; ++l) PaintLine(l, -1, -1);
   return to;
 }
@@ -184,6 +210,7 @@ void TCustomMemoEx::TRepaint::LinesFrom(int L) {
 }
 
 void TCustomMemoEx::TRepaint::LinesBelow(int L) {
+  const TPaintPass pass(FMemo);
   // The lines below keep their text, moved up or down: their pixels move with them where
   // that shows what painting them would.
   if (FTaken && FMemo.RepaintMovedRows(FBefore)) return;
@@ -234,6 +261,7 @@ void TCustomMemoEx::RepaintChangedSince(const TViewSnapshot& Before) {
   if (bottom.Paragraph >= 0)
     to = std::min(to - bottom.Piece + FLines->PieceCount(bottom.Paragraph) - 1, LastVisibleLine + 1);
   UpdateCaret(false);
+  const TPaintPass pass(*this);
   for (int l = from; l <= to; ++l) PaintLine(l, -1, -1);
   UpdateCaret(true);
 }
@@ -306,6 +334,7 @@ bool TCustomMemoEx::RepaintMovedRows(const TViewSnapshot& Before) {
     ScrollDC(Canvas().Handle(), 0, delta * CellHeight, &rect, &rect, nullptr, &uncovered);
     ++FPaintStamp;
   }
+  const TPaintPass pass(*this);
   for (int r = 0; r < rows; ++r) {
     const int top = r * CellHeight;
     const bool moved = r >= first && r <= last;

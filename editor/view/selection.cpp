@@ -34,12 +34,17 @@ void TCustomMemoEx::SelectTo(int X, int Y) {
       if (CompoundDepth <= 0) {
         // Only the lines between the old and the new position of each end changed.
         if (UpdateCount() == 0) {
-          if (sel.BegY != old.BegY || sel.BegX != old.BegX)
+          // Each span is one pass of the painter (a paragraph's attributes asked once in it).
+          if (sel.BegY != old.BegY || sel.BegX != old.BegX) {
+            const TPaintPass pass(*this);
             for (int l = std::min(old.BegY, sel.BegY); l <= std::max(old.BegY, sel.BegY); ++l)
               PaintLine(l, -1, -1);
-          if (sel.EndY != old.EndY || sel.EndX != old.EndX)
+          }
+          if (sel.EndY != old.EndY || sel.EndX != old.EndX) {
+            const TPaintPass pass(*this);
             for (int l = std::min(old.EndY, sel.EndY); l <= std::max(old.EndY, sel.EndY); ++l)
               PaintLine(l, -1, -1);
+          }
         }
         SelectionChanged();
       }

@@ -275,7 +275,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
-      default: {
+      case 12: {
+        const int what = in.Byte() % 4;
+        if (what == 1) goto lookups;
+        if (what >= 2) {
+          // A split where Enter makes one (a position anywhere, outside the paragraph too),
+          // or a join as Backspace makes one.
+          const int index = in.Range(-1, count);
+          if (index < 0 || index >= count || (what == 3 && index + 1 >= count)) {
+            ExpectIndexError(
+                ed,
+                [&] {
+                  if (what == 2)
+                    ed.Lines.SplitParagraph(index, 0);
+                  else
+                    ed.Lines.JoinWithNext(index);
+                },
+                index < 0 || index >= count ? index : index + 1);
+            break;
+          }
+          std::string& p = ref.paragraphs[static_cast<size_t>(index)];
+          ref.objects[static_cast<size_t>(index)] = nullptr;
+          if (what == 2) {
+            const int at = in.Range(-2, static_cast<int>(p.size()) + 2);
+            ed.Lines.SplitParagraph(index, at);
+            const size_t cut = static_cast<size_t>(std::clamp(at, 0, static_cast<int>(p.size())));
+            const std::string tail = p.substr(cut);
+            p.resize(cut);
+            ref.paragraphs.insert(ref.paragraphs.begin() + index + 1, tail);
+            ref.objects.insert(ref.objects.begin() + index + 1, nullptr);
+          } else {
+            ed.Lines.JoinWithNext(index);
+            p += ref.paragraphs[static_cast<size_t>(index) + 1];
+            ref.paragraphs.erase(ref.paragraphs.begin() + index + 1);
+            ref.objects.erase(ref.objects.begin() + index + 1);
+          }
+          break;
+        }
+        // A paragraph of many pieces: words, or no blank at all (its cuts stand at fixed
+        // places: a re-cut after an edit never meets an old cut again), or words of one
+        // length (an edit moves every later cut by the same step until a blank lines up).
+        const int kind = in.Byte() % 3;
+        const int word = in.Range(1, 12);
+        const int length = 100 + in.Byte() * 16 + in.Byte() % 16;
+        std::string s;
+        for (int i = 0; static_cast<int>(s.size()) < length; ++i) {
+          if (kind == 1)
+            s += static_cast<char>('a' + i % 7);
+          else
+            s.append(static_cast<size_t>(kind == 0 ? 1 + i * 7 % 9 : word), 'w').push_back(' ');
+        }
+        s.resize(static_cast<size_t>(length));
+        const int index = in.Range(0, count);
+        ed.Lines.Insert(index, s);
+        ref.paragraphs.insert(ref.paragraphs.begin() + index, s);
+        ref.objects.insert(ref.objects.begin() + index, nullptr);
+        break;
+      }
+      default:
+      lookups : {
         // Lookups with any arguments: no crash, and the same answer as the reference.
         const int p = in.Range(-3, count + 3), px = in.Range(0, 255) - 8;
         int x = 0, y = 0;

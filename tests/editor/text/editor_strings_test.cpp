@@ -2,6 +2,7 @@
 // range errors, growth, ExtendToCaret and the quiet forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +137,8 @@ TEST(LineStore, EditsNotifyBeforeAndAfterUnlessHeldOrLoading) {
       {"Put", [](TEditorStrings& s) { s.Put(0, "new"); }},
       {"PutLineText", [](TEditorStrings& s) { s.PutLineText(0, "new"); }},
       {"Delete", [](TEditorStrings& s) { s.Delete(0); }},
+      {"SplitParagraph", [](TEditorStrings& s) { s.SplitParagraph(0, 1); }},
+      {"JoinWithNext", [](TEditorStrings& s) { s.JoinWithNext(0); }},
   };
   for (const Case& c : cases) {
     for (const auto& [editName, edit] : edits) {
@@ -198,6 +201,65 @@ TEST(LineStore, PutDropsTheObjectAndPutLineTextKeepsItWhileWrapping) {
   ed.Lines.PutLineText(1, "2nd");
   EXPECT_EQ(ed.Lines.GetObject(1), nullptr);
   EXPECT_EQ(Paragraphs(ed.Lines), (std::vector<std::string>{"first", "2nd"}));
+}
+
+// A split and a join give what inserting the tail and putting the head, or putting the two
+// joined and deleting the second, give: paragraphs, objects, cuts, counts and offsets, also
+// where the position lies at a cut, at either end or outside the paragraph.
+TEST(LineStore, SplitAndJoinGiveWhatTheirSeparateEditsGive) {
+  struct Case {
+    const char* name;
+    bool split;
+    int index, at;
+  };
+  const Case cases[] = {
+      {"split at a cut", true, 1, 8},           {"split inside a piece", true, 1, 10},
+      {"split at the start", true, 1, 0},       {"split at the end", true, 1, 23},
+      {"split before the start", true, 0, -3},  {"split past the end", true, 2, 99},
+      {"split the last paragraph", true, 2, 1}, {"join the first two", false, 0, 0},
+      {"join the last two", false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    for (int margin : {7, 80}) {
+      TRecordingEditor ours, theirs;
+      TObject data;
+      for (TRecordingEditor* ed : {&ours, &theirs}) {
+        ed->RightMargin = margin;
+        ed->Lines.SetTextStr("first\r\none two three four five\r\nlast words\r\n");
+        for (int i = 0; i < 3; ++i) ed->Lines.PutObject(i, &data);
+      }
+      if (c.split) {
+        ours.Lines.SplitParagraph(c.index, c.at);
+        const std::string text = theirs.Lines.Get(c.index);
+        const size_t at = static_cast<size_t>(std::clamp(c.at, 0, static_cast<int>(text.size())));
+        theirs.Lines.Insert(c.index + 1, text.substr(at));
+        theirs.Lines.Put(c.index, text.substr(0, at));
+      } else {
+        ours.Lines.JoinWithNext(c.index);
+        theirs.Lines.Put(c.index, theirs.Lines.Get(c.index) + theirs.Lines.Get(c.index + 1));
+        theirs.Lines.Delete(c.index + 1);
+      }
+      const std::string name = std::string(c.name) + ", margin " + std::to_string(margin);
+      EXPECT_EQ(Paragraphs(ours.Lines), Paragraphs(theirs.Lines)) << name;
+      EXPECT_EQ(VisualLines(ours.Lines), VisualLines(theirs.Lines)) << name;
+      for (int i = 0; i < theirs.Lines.Count(); ++i) {
+        EXPECT_EQ(ours.Lines.GetObject(i), theirs.Lines.GetObject(i)) << name << ", paragraph " << i;
+        EXPECT_EQ(ours.Lines.ParagraphStartOffset(i), theirs.Lines.ParagraphStartOffset(i)) << name;
+      }
+      EXPECT_EQ(ours.Lines.GetTextLength(), theirs.Lines.GetTextLength()) << name;
+      EXPECT_EQ(ours.Lines.Capacity(), theirs.Lines.Capacity()) << name;
+      EXPECT_EQ(ours.ColumnCapacity, theirs.ColumnCapacity) << name;
+      EXPECT_TRUE(StoreInvariants(ours.Lines, true, margin)) << name;
+    }
+  }
+  TRecordingEditor ed;
+  ed.Lines.SetTextStr("one\r\ntwo");
+  ed.TakeCalls();
+  EXPECT_THROW(ed.Lines.SplitParagraph(2, 0), EStringListError);
+  EXPECT_THROW(ed.Lines.JoinWithNext(1), EStringListError);
+  EXPECT_THROW(ed.Lines.JoinWithNext(-1), EStringListError);
+  EXPECT_EQ(Paragraphs(ed.Lines), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(ed.TakeCalls(), Calls{});
 }
 
 TEST(LineStore, RangeErrorsNameTheNumberAndChangeNothing) {

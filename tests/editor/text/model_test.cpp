@@ -112,11 +112,19 @@ class Runner {
     store.SetBlockLimits(blockParagraphs, blockBytes);
   }
 
+  // With long paragraphs: a part of the steps makes paragraphs of many pieces and edits them
+  // where they have edges of their own (see LongStep); the other steps stay as they are.
+  Runner& WithLongParagraphs(int WideOnes) {
+    longParagraphs = true;
+    wideOnes = WideOnes;
+    return *this;
+  }
+
   void Run(int steps) {
     for (int step = 0; step < steps; ++step) {
       std::string what;
       try {
-        what = Step();
+        what = longParagraphs && Chance(35) ? LongStep() : Step();
       } catch (const std::exception& e) {
         ADD_FAILURE() << "step " << step << " raised: " << e.what() << " (after " << last << ")";
         return;
@@ -148,6 +156,8 @@ class Runner {
   TEditorStrings& store = ed.Lines;
   Reference ref;
   TObject objectA, objectB;
+  bool longParagraphs = false;
+  int wideOnes = 0;  // percent of the long paragraphs made that are over 64 KB
 
   // Runs one change of the store: as it is, or with the failures injected.
   template <class Op>
@@ -365,6 +375,129 @@ class Runner {
     return "ExtendToCaret";
   }
 
+  // A paragraph of many pieces at the usual margins: words of random lengths; a text with no
+  // blank (its cuts stand at fixed places, so a re-cut after an edit never meets an old cut
+  // again); or words of one length, so that an edit shifts every later cut by the same step
+  // until a blank lines up again, far on (or never).
+  std::string LongText(int length) {
+    std::string s;
+    const int kind = Random(0, 3);
+    const int word = Random(1, 12);
+    while (static_cast<int>(s.size()) < length) {
+      if (kind == 0) {
+        s += std::string(static_cast<size_t>(Random(1, 9)), "abcdefg"[Random(0, 6)]);
+        s += Chance(5) ? "  " : " ";
+      } else if (kind == 1) {
+        s += "abcdefg"[Random(0, 6)];
+      } else if (kind == 2) {
+        s += std::string(static_cast<size_t>(word), 'w') + ' ';
+      } else {
+        s += Chance(97) ? std::string(1, "xyz"[Random(0, 2)]) : std::string(" ");
+      }
+    }
+    s.resize(static_cast<size_t>(length));
+    return s;
+  }
+
+  // The index of a paragraph of many pieces, or -1.
+  int LongParagraph() {
+    std::vector<int> found;
+    for (size_t i = 0; i < ref.paragraphs.size(); ++i)
+      if (ref.paragraphs[i].size() > 200) found.push_back(static_cast<int>(i));
+    return found.empty() ? -1 : found[static_cast<size_t>(Random(0, static_cast<int>(found.size()) - 1))];
+  }
+
+  std::string LongStep() {
+    const int count = static_cast<int>(ref.paragraphs.size());
+    const int index = LongParagraph();
+    ed.Calls.clear();
+    if (index < 0 || Chance(8)) {
+      // Now and then one of more than 64 KB (a block whose ends take four bytes).
+      const int length = Chance(wideOnes) ? Random(65536, 70000) : Random(201, 3000);
+      const int at = Random(0, count);
+      const std::string s = LongText(length);
+      Apply([&] { store.Insert(at, s); });
+      ref.paragraphs.insert(ref.paragraphs.begin() + at, s);
+      ref.objects.insert(ref.objects.begin() + at, nullptr);
+      EXPECT_EQ(Changes(), 1);
+      return "Insert long " + std::to_string(at) + ", " + std::to_string(length) + " bytes";
+    }
+    const std::vector<Reference::Line> lines = ref.Lines();
+    int first = 0;
+    while (lines[static_cast<size_t>(first)].paragraph != index) ++first;
+    int pieces = 0;
+    while (first + pieces < static_cast<int>(lines.size()) &&
+           lines[static_cast<size_t>(first + pieces)].paragraph == index)
+      ++pieces;
+    std::string& paragraph = ref.paragraphs[static_cast<size_t>(index)];
+    const int kind = Random(0, 6);
+    if (kind == 5) {
+      // Split where Enter would (anywhere, at a cut too), or joined with the next, as
+      // Backspace at the next one's start would.
+      const int at = Chance(30) ? lines[static_cast<size_t>(first + Random(0, pieces - 1))].start
+                                : Random(-2, static_cast<int>(paragraph.size()) + 2);
+      const size_t cut = static_cast<size_t>(std::clamp(at, 0, static_cast<int>(paragraph.size())));
+      Apply([&] { store.SplitParagraph(index, at); });
+      const std::string tail = paragraph.substr(cut);
+      paragraph.resize(cut);
+      ref.paragraphs.insert(ref.paragraphs.begin() + index + 1, tail);
+      ref.objects[static_cast<size_t>(index)] = nullptr;
+      ref.objects.insert(ref.objects.begin() + index + 1, nullptr);
+      EXPECT_EQ(Changes(), 1);
+      return "SplitParagraph " + std::to_string(index) + ", " + std::to_string(at);
+    }
+    if (kind == 6) {
+      const int joined = index + 1 < count && Chance(50) ? index : index - 1;
+      if (joined < 0) return "nothing to join";
+      Apply([&] { store.JoinWithNext(joined); });
+      ref.paragraphs[static_cast<size_t>(joined)] += ref.paragraphs[static_cast<size_t>(joined) + 1];
+      ref.paragraphs.erase(ref.paragraphs.begin() + joined + 1);
+      ref.objects[static_cast<size_t>(joined)] = nullptr;
+      ref.objects.erase(ref.objects.begin() + joined + 1);
+      EXPECT_EQ(Changes(), 1);
+      return "JoinWithNext " + std::to_string(joined);
+    }
+    if (kind <= 2) {
+      // One line of it changed a little, mostly at its ends: an edit at a cut.
+      const int y = first + Random(0, pieces - 1);
+      const Reference::Line& line = lines[static_cast<size_t>(y)];
+      std::string text = line.text;
+      const int size = static_cast<int>(text.size());
+      const int where = Chance(60) ? (Chance(50) ? 0 : size) : Random(0, size);
+      if (kind == 0 || text.empty()) {
+        text.insert(static_cast<size_t>(where),
+                    Chance(50) ? std::string(1, "a b"[Random(0, 2)]) : RandomString(6, false));
+      } else if (kind == 1) {
+        const int from = std::min(where, size - 1);
+        text.erase(static_cast<size_t>(from), static_cast<size_t>(Random(1, 3)));
+      } else {
+        text[static_cast<size_t>(std::min(where, size - 1))] = "a "[Random(0, 1)];
+      }
+      paragraph = paragraph.substr(0, static_cast<size_t>(line.start)) + text +
+                  paragraph.substr(static_cast<size_t>(line.start) + line.text.size());
+      if (!ref.wordWrap) ref.objects[static_cast<size_t>(index)] = nullptr;
+      Apply([&] { store.PutLineText(y, text); });
+      EXPECT_EQ(Changes(), 1);
+      return "PutLineText long " + std::to_string(y) + " (piece " + std::to_string(y - first) + " of " +
+             std::to_string(pieces) + ")";
+    }
+    // A range of it, across many pieces, deleted or replaced (with line breaks now and then,
+    // which split it).
+    for (int i = 0; i < store.Count(); ++i) store.PutObject(i, nullptr);
+    const int start = store.ParagraphStartOffset(index);
+    const int length = static_cast<int>(paragraph.size());
+    const int from = Random(0, length);
+    const int n = Random(0, length - from);
+    const std::string text = kind == 3 ? std::string() : RandomString(10, Chance(30));
+    ++ed.UpdateCount;
+    ReplaceText(store, start + from, n, text);
+    --ed.UpdateCount;
+    EXPECT_EQ(Changes(), 0);
+    ref.Replace(start + from, n, text);
+    return "ReplaceText long " + std::to_string(start + from) + ", " + std::to_string(n) + ", " +
+           std::to_string(text.size()) + " bytes";
+  }
+
   // The document layer's replace, with the editor's updates held as the editor holds them:
   // a random range of the whole text replaced by a text with line breaks of every kind.
   std::string Replace() {
@@ -553,6 +686,24 @@ TEST(LineStoreModel, RandomSequencesAgreeWithTheReferenceAcrossSmallBlocks) {
   }
 }
 
+// Paragraphs of many pieces among the others: edits at cuts, re-cuts that meet the old cuts
+// again only far on or never, deletions across many pieces, paragraphs of more than 64 KB,
+// with word wrap switched and margins changed on them by the other steps.
+TEST(LineStoreModel, LongParagraphsAgreeWithTheReference) {
+  const int sequences = EnvOr("TEXT_MODEL_SEQUENCES", 60) / 6;
+  const int steps = EnvOr("TEXT_MODEL_STEPS", 400) / 3;
+  for (int seed = 1; seed <= sequences; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // Every fourth sequence also makes paragraphs of more than 64 KB (slow to compare).
+    const int wide = seed % 4 == 0 ? 4 : 0;
+    if (seed % 2 == 0)
+      Runner(static_cast<unsigned>(seed), 3, 40).WithLongParagraphs(wide).Run(steps);
+    else
+      Runner(static_cast<unsigned>(seed)).WithLongParagraphs(wide).Run(steps);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // The wrap scan written out one step at a time, for margins of 0 and above.
 static std::vector<std::string> LiteralScan(const std::string& t, int margin) {
   const size_t m = static_cast<size_t>(margin);
@@ -594,6 +745,22 @@ TEST(LineStoreModel, AChangeThatRunsOutOfMemoryLeavesTheStoreAsItWas) {
     if (::testing::Test::HasFailure()) return;
   }
   // The failures reached the store's allocations (not only the test's own).
+  EXPECT_GT(failures, sequences * 10L);
+}
+
+// Paragraphs of many pieces with the failure injected: the re-cut from the edit, the split
+// and the join are all-or-nothing too.
+TEST(LineStoreModel, AChangeOfALongParagraphThatRunsOutOfMemoryLeavesTheStoreAsItWas) {
+  const int sequences = EnvOr("TEXT_MODEL_SEQUENCES", 60) / 15;
+  const int steps = EnvOr("TEXT_MODEL_STEPS", 400) / 4;
+  long failures = 0;
+  for (int seed = 1; seed <= sequences; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Runner runner(static_cast<unsigned>(seed) + 2000, seed % 2 ? 1024 : 3, seed % 2 ? 4096 : 40, true);
+    runner.WithLongParagraphs(0).Run(steps);
+    failures += runner.Failures();
+    if (::testing::Test::HasFailure()) return;
+  }
   EXPECT_GT(failures, sequences * 10L);
 }
 

@@ -2,12 +2,15 @@
 // property changes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/text/editor_strings.h"
+#include "editor/text/recut.h"
 #include "store_check.h"
 #include "tests/support/recording_editor.h"
+#include "tests/support/reference_model.h"
 
 using Calls = std::vector<std::string>;
 
@@ -125,4 +128,160 @@ TEST(WordWrap, AHundredMegabyteParagraphWithoutABlankIsCutInto81CharacterPieces)
   EXPECT_EQ(end.Y, pieces - 1);
   std::string back = ed.Lines.Text();
   EXPECT_TRUE(back.size() == text.size() + 2 && back.compare(0, text.size(), text) == 0);
+}
+
+// A paragraph of more than 16 MB of words, edited where a long paragraph has edges of its
+// own (at its ends, at a cut, across many pieces, with line breaks that split it and a
+// deletion that joins it again), then wrapped again with the margin changed and word wrap
+// switched: the pieces, the caret conversions about the edit and the text agree with the
+// reference cutter each time.
+TEST(WordWrap, AParagraphOfMoreThan16MegabytesIsCutAsTheReferenceAfterEachEdit) {
+  TRecordingEditor ed;
+  std::string text;
+  for (unsigned i = 0; text.size() < 17u * 1000 * 1000; ++i)
+    text.append(2 + (i * 7919u) % 8, static_cast<char>('a' + i % 26)).push_back(' ');
+  ed.Lines.Add(text);
+  const auto check = [&](const std::string& what, int around) {
+    SCOPED_TRACE(what);
+    const std::vector<std::string> want = ReferenceCut(text, ed.WordWrap, ed.RightMargin);
+    ASSERT_EQ(ed.Lines.Count(), 1);
+    ASSERT_EQ(ed.Lines.VisualLineCount(), static_cast<int>(want.size()));
+    const TParagraph p = ed.Lines.GetParagraph(0);
+    ASSERT_EQ(p.PieceCount, static_cast<int>(want.size()));
+    for (int j = 0; j < p.PieceCount; ++j)
+      ASSERT_EQ(p.Pieces[j], want[static_cast<size_t>(j)]) << "piece " << j;
+    ASSERT_EQ(ed.Lines.Get(0), text);
+    // The caret conversions about the edit.
+    int start = 0, line = 0;
+    while (line + 1 < static_cast<int>(want.size()) && start + static_cast<int>(want[line].size()) <= around)
+      start += static_cast<int>(want[static_cast<size_t>(line++)].size());
+    const TCaretPos caret = ed.Lines.ParagraphPosToCaret(0, around);
+    ASSERT_EQ(caret.Y, around == start && line > 0 ? line - 1 : line);
+    ASSERT_EQ(ed.Lines.CaretToParagraphPos(caret.X, caret.Y).X, around);
+    ASSERT_EQ(ed.Lines.LocateLine(line).Piece, line);
+  };
+  check("loaded", 0);
+  const int middle = static_cast<int>(text.size() / 2);
+  struct Edit {
+    const char* name;
+    int at;  // position in the paragraph
+    int removed;
+    std::string inserted;
+  };
+  const Edit edits[] = {
+      {"a letter typed at the start", 0, 0, "q"},
+      {"a letter typed in the middle", middle, 0, "q"},
+      {"a blank typed in the middle", middle + 3, 0, " "},
+      {"a long word typed at a cut", 80, 0, std::string(30, 'r')},
+      {"a letter typed at the end", -1, 0, "q"},
+      {"a deletion across many pieces", 1000, 500000, ""},
+      {"a blank deleted", middle - 10, 1, ""},
+      {"a line break typed in the middle", middle, 0, "\r\n"},
+  };
+  for (const Edit& e : edits) {
+    const int at = e.at < 0 ? static_cast<int>(text.size()) : e.at;
+    if (e.inserted == "\r\n") {
+      // Split, then joined again by deleting the line break.
+      ed.Lines.Insert(1, text.substr(static_cast<size_t>(at)));
+      ed.Lines.Put(0, text.substr(0, static_cast<size_t>(at)));
+      ASSERT_EQ(ed.Lines.Get(1), text.substr(static_cast<size_t>(at))) << e.name;
+      ed.Lines.Put(0, text);
+      ed.Lines.Delete(1);
+      check(e.name, at);
+      continue;
+    }
+    const TCaretPos caret = ed.Lines.ParagraphPosToCaret(0, at);
+    if (e.removed == 0 || e.removed <= static_cast<int>(ed.Lines.GetLineText(caret.Y).size()) - caret.X) {
+      // Within one visual line: as typing does it.
+      std::string line = ed.Lines.GetLineText(caret.Y);
+      line.replace(static_cast<size_t>(caret.X), static_cast<size_t>(e.removed), e.inserted);
+      ed.Lines.PutLineText(caret.Y, line);
+    } else {
+      std::string changed = text;
+      changed.replace(static_cast<size_t>(at), static_cast<size_t>(e.removed), e.inserted);
+      ed.Lines.Put(0, changed);
+    }
+    text.replace(static_cast<size_t>(at), static_cast<size_t>(e.removed), e.inserted);
+    check(e.name, at);
+  }
+  ed.RightMargin = 37;
+  ed.Lines.WrapAll();
+  check("margin 37", middle);
+  ed.WordWrap = false;
+  ed.Lines.WrapAll();
+  check("word wrap off", middle);
+  ed.WordWrap = true;
+  ed.RightMargin = 80;
+  ed.Lines.WrapAll();
+  check("word wrap on again", middle);
+}
+
+namespace {
+// The inner cuts of a text by the reference cutter.
+std::vector<uint32_t> ReferenceCuts(const std::string& text, int margin) {
+  std::vector<uint32_t> cuts;
+  uint32_t end = 0;
+  for (const std::string& piece : ReferenceCut(text, true, margin)) cuts.push_back(end += piece.size());
+  cuts.pop_back();
+  return cuts;
+}
+}  // namespace
+
+// The re-cut from the edit gives the cuts of a scan of the whole new text: edits at cuts and
+// inside pieces, at the ends, across many pieces; texts whose re-cut meets the old cuts again
+// at once, only after many pieces (words of one length), or never (no blank).
+TEST(WordWrap, TheRecutFromTheEditGivesTheCutsOfAWholeScan) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int margin;
+    TTextEdit edit;
+  };
+  std::string sameWords, noBlank(2000, 'x'), words;
+  for (int i = 0; i < 300; ++i) sameWords += "abcd ";
+  for (int i = 0; words.size() < 2000; ++i) words += std::string(1 + i * 7 % 9, 'w') + ' ';
+  const Case cases[] = {
+      {"a letter in words", words, 20, {500, 0, "q"}},
+      {"a letter at a cut", words, 20, {ReferenceCuts(words, 20)[10], 0, "q"}},
+      {"a blank deleted at a cut", words, 20, {ReferenceCuts(words, 20)[10] - 1, 1, ""}},
+      {"a letter at the start", words, 20, {0, 0, "q"}},
+      {"a letter at the end", words, 20, {words.size(), 0, "q"}},
+      {"the last letters deleted", words, 20, {words.size() - 30, 30, ""}},
+      {"a deletion across many pieces", words, 20, {100, 1500, ""}},
+      {"one letter in words of one length: late", sameWords, 22, {7, 0, "q"}},
+      {"no blank: never", noBlank, 20, {30, 0, "q"}},
+      {"no blank, a blank typed", noBlank, 20, {30, 0, " "}},
+      {"all but a little deleted", words, 20, {5, words.size() - 10, ""}},
+      {"margin 0", words.substr(0, 300), 0, {100, 1, " x "}},
+      {"margin 1", words.substr(0, 300), 1, {100, 0, " "}},
+  };
+  for (const Case& c : cases) {
+    std::string changed = c.text;
+    changed.replace(c.edit.From, c.edit.Removed, c.edit.Inserted);
+    const std::vector<uint32_t> old = ReferenceCuts(c.text, c.margin);
+    std::vector<uint32_t> cuts;
+    RecutAfterEdit(c.text, old.data(), old.size(), c.edit, static_cast<size_t>(c.margin), cuts);
+    EXPECT_EQ(cuts, ReferenceCuts(changed, c.margin)) << c.name;
+  }
+  // Random edits of random texts.
+  std::mt19937 rng(11);
+  const auto random = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 20000; ++i) {
+    const int margin = random(0, 12);
+    std::string text;
+    const int length = random(0, 120);
+    for (int k = 0; k < length; ++k) text += "ab  c"[random(0, 4)];
+    const size_t from = static_cast<size_t>(random(0, length));
+    const size_t removed = static_cast<size_t>(random(0, length - static_cast<int>(from)));
+    std::string inserted;
+    for (int k = random(0, 6); k > 0; --k) inserted += "ab c"[random(0, 3)];
+    std::string changed = text;
+    changed.replace(from, removed, inserted);
+    const std::vector<uint32_t> old = ReferenceCuts(text, margin);
+    std::vector<uint32_t> cuts;
+    RecutAfterEdit(text, old.data(), old.size(), {from, removed, inserted}, static_cast<size_t>(margin),
+                   cuts);
+    ASSERT_EQ(cuts, ReferenceCuts(changed, margin))
+        << "'" << text << "' at " << margin << ": " << from << ", " << removed << ", '" << inserted << "'";
+  }
 }

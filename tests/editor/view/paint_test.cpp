@@ -367,4 +367,62 @@ TEST_F(PaintTest, AHandlerThatShrinksTheAttributesLeavesTheRestInTheDefaults) {
   memo->OnGetLineAttr = nullptr;
 }
 
+// One paragraph of more than 64 KB, wrapped, shown from its middle with a selection over
+// several of its lines: the painter looks at the painted columns only when nothing asks for
+// the paragraph's attributes, and asks a handler once per paint for all the lines of it.
+class LongParagraphPaintTest : public PaintTest {
+ protected:
+  void SetUp() override {
+    PaintTest::SetUp();
+    memo->SetWordWrap(true);
+    memo->SetRightMargin(30);
+    std::string text;
+    for (int i = 0; text.size() < 100000; ++i)
+      text += std::string(2 + i % 8, static_cast<char>('a' + i % 26)) + ' ';
+    Show(text);
+    top = memo->Lines().VisualLineCount() / 2;
+    memo->ScrollTo(0, top);
+    memo->SetSelectionRange(7, top + 2, 4, top + 5);
+    memo->SetHasSelection(true);
+    memo->Invalidate();
+    Repaint();
+  }
+  int top = 0;
+};
+
+TEST_F(LongParagraphPaintTest, AHandlerThatKeepsTheDefaultsChangesNoPixelAndIsAskedOncePerPaint) {
+  const std::vector<uint32_t> own = ClientPixels();
+  int calls = 0;
+  size_t length = 0;
+  memo->OnGetLineAttr = [&](TObject*, const std::string& line, int, const TSelAttrs&, TLineAttrs&) {
+    ++calls;
+    length = line.size();
+  };
+  memo->Invalidate();
+  Repaint();
+  EXPECT_EQ(ClientPixels(), own);
+  EXPECT_EQ(calls, 1) << "one paragraph on screen";
+  EXPECT_EQ(length, static_cast<size_t>(memo->Lines().ParagraphLength(0))) << "the whole paragraph";
+  memo->OnGetLineAttr = nullptr;
+}
+
+TEST_F(LongParagraphPaintTest, EveryLineShowsTheAttributesOfItsOwnPositions) {
+  // A colour per position of the paragraph: each line must take them from its own start on.
+  const auto colorAt = [](size_t p) -> TColor {
+    return p % 3 == 0 ? 0x0000FF : p % 3 == 1 ? 0xFF0000 : 0x00FFFF;
+  };
+  memo->OnGetLineAttr = [&](TObject*, const std::string&, int, const TSelAttrs&, TLineAttrs& attrs) {
+    for (size_t p = 0; p < attrs.size(); ++p) attrs[p].BackColor = colorAt(p);
+  };
+  memo->SetHasSelection(false);
+  memo->Invalidate();
+  Repaint();
+  for (int row = 0; row < memo->VisibleLineCount; ++row) {
+    const int start = memo->Lines().CaretToParagraphPos(0, top + row).X;
+    for (int col = 0; col < 20; ++col)
+      ASSERT_EQ(Background(col, row), Rgb(colorAt(static_cast<size_t>(start + col)))) << col << "," << row;
+  }
+  memo->OnGetLineAttr = nullptr;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@ class TPaintRecordingMemo : public TMemoEx {
  public:
   using TMemoEx::TMemoEx;
   std::vector<int> Painted;
+  bool HasCustomLineAttrs() const override { return true; }
   void GetLineAttrs(int ParagraphIndex, int Line, int LineStart, int LineLength, int FromCol, int ToCol,
                     const std::string& ParagraphText, TLineAttrs& Attrs) override {
     Painted.push_back(Line);
