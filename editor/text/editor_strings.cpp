@@ -41,6 +41,13 @@ void TEditorStrings::CheckIndex(int Index) const {
   if (Index < 0 || Index >= FCount) IndexError(Index);
 }
 
+// Every change that can lengthen the text passes here before it changes anything.
+void TEditorStrings::CheckGrowth(long long Removed, long long Added) const {
+  if (Added > Removed && FTextLength - Removed + Added > FTextLimit) throw std::bad_alloc();
+}
+
+void TEditorStrings::SetTextLimit(int Bytes) { FTextLimit = std::clamp(Bytes, 0, MaxTextLength); }
+
 // ---- Blocks ----
 
 void TEditorStrings::Report(const TSpan& Span) const {
@@ -222,6 +229,7 @@ std::string TEditorStrings::Get(int Index) const {
 
 void TEditorStrings::Put(int Index, const std::string& S) {
   CheckIndex(Index);
+  CheckGrowth(ParagraphLength(Index), static_cast<long long>(S.size()));
   ReserveColumns(S);
   Changing();
   ReplaceParagraphText(Index, S);
@@ -261,6 +269,9 @@ void TEditorStrings::AssignText(std::string_view Value) {
     TStrings::AssignText(Value);
     return;
   }
+  // Every line break counts two bytes and a last line without one gets them: the text is
+  // never shorter than Value.
+  if (Value.size() > static_cast<size_t>(FTextLimit)) throw std::bad_alloc();
   BeginUpdate();
   auto endUpdate = Finally([this] { EndUpdate(); });
   // The new text is cut into blocks of its own first; only then is the old text let go (its
@@ -312,6 +323,9 @@ void TEditorStrings::LoadLines(std::string_view Value, std::vector<TParagraphBlo
         ++p;
       }
     }
+    // The new text replaces the whole of the old one: its own length is what counts.
+    if (Totals.TextLength + bytes + 2LL * static_cast<long long>(lines.size()) > FTextLimit)
+      throw std::bad_alloc();
     TParagraphBlock block(&FArena);
     FillBlock(block, lines.data(), lines.size(), bytes, columns, Totals);
     Blocks.push_back(std::move(block));
@@ -654,6 +668,7 @@ void TEditorStrings::CutText(std::string_view Text) {
 
 template <class F>
 void TEditorStrings::AppendParagraphText(std::string_view S, F&& BeforeCommit) {
+  CheckGrowth(0, static_cast<long long>(S.size()) + 2);
   auto release = Finally([this] { ReleaseCuts(); });
   ReserveColumns(S.size());
   CutText(S);
@@ -688,6 +703,7 @@ void TEditorStrings::AppendParagraphText(std::string_view S, F&& BeforeCommit) {
 }
 
 void TEditorStrings::InsertParagraphText(int Index, std::string_view S, bool Notify) {
+  CheckGrowth(0, static_cast<long long>(S.size()) + 2);
   if (Notify) Changing();
   if (Index == FCount) {
     AppendParagraphText(S, [] {});
@@ -726,6 +742,9 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
   if (Index < 0 || Index > FCount) IndexError(Index);
   const size_t n = Paragraphs.size();
   if (n == 0) return;
+  long long length = 2LL * static_cast<long long>(n);
+  for (std::string_view p : Paragraphs) length += static_cast<long long>(p.size());
+  CheckGrowth(0, length);
   if (n < BulkParagraphs()) {
     Changing();
     // One by one; when one finds no memory, those already in go again (erasing needs none).
@@ -862,6 +881,7 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
   auto release = Finally([this] { ReleaseCuts(); });
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  CheckGrowth(static_cast<long long>(block.Text(at.Local).size()), static_cast<long long>(S.size()));
   const TBlockSums old = SumsOf(block);
   TSpan span;
   if (Watcher != nullptr) span = SpanOf(ParagraphStartOffset(Index), block.Text(at.Local), S);
@@ -956,6 +976,7 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
   if (!WordWrap()) {
     // Put, with the step before its change.
     CheckIndex(Line);
+    CheckGrowth(ParagraphLength(Line), static_cast<long long>(S.size()));
     ReserveColumns(S);
     Changing();
     auto release = Finally([this] { ReleaseCuts(); });
@@ -973,6 +994,8 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
   if (Line < 0 || Line >= FVisualLineCount) IndexError(Line);
   TLineLocation location = LocateLine(Line);
   if (location.Paragraph < 0 || location.Piece < 0) IndexError(Line);
+  CheckGrowth(static_cast<long long>(RecordAt(Find(location.Paragraph)).Pieces[location.Piece].size()),
+              static_cast<long long>(S.size()));
   Changing();
   const TPlace at = Find(location.Paragraph);
   // The text the edit reads and moves comes into the cache while the new text is made.

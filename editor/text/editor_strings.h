@@ -214,6 +214,15 @@ class TEditorStrings : public TStrings {
   // Bytes the storage holds for the text and its index (room reserved included).
   size_t StorageBytes() const;
 
+  // The most the text may hold, counted as GetTextLength counts it (every paragraph with
+  // its CR LF). A change that would take the text past it throws std::bad_alloc before it
+  // changes anything, as when memory runs out. The default stays far enough below 2^31 that
+  // offsets, lengths and their sums within the text, the column capacity and the like all
+  // stay in int; tests set a small one (clamped to 0 .. MaxTextLength).
+  static constexpr int MaxTextLength = 0x7F000000;
+  void SetTextLimit(int Bytes);
+  int TextLimit() const { return FTextLimit; }
+
   // Quiet forms: the same with the editor's UpdateCount held (restored also when an
   // exception passes); they send no notification. SetTextQuiet is the editor's internal
   // whole-text store: unlike SetTextStr it keeps NUL bytes (a text read from a file may
@@ -314,6 +323,9 @@ class TEditorStrings : public TStrings {
   void ScanCuts(std::string_view Text, size_t M);
   void ReplaceParagraphText(int Index, std::string_view S);
   void CheckIndex(int Index) const;
+  // Throws std::bad_alloc when the text, with Removed bytes of it taken out and Added put
+  // in, would pass the limit.
+  void CheckGrowth(long long Removed, long long Added) const;
   // The watcher's report of a change (nothing without a watcher), and the smallest span
   // of Old replaced by New at Offset, found before the change is made.
   struct TSpan {
@@ -339,7 +351,8 @@ class TEditorStrings : public TStrings {
   int FCapacity = 0;
   int FCount = 0;  // paragraphs in use
   int FVisualLineCount = 0;
-  long long FTextLength = 0;    // GetTextLength
+  long long FTextLength = 0;  // GetTextLength
+  int FTextLimit = MaxTextLength;
   THoldCount FOwnHolds;         // the quiet holds while there is no editor
   std::vector<uint32_t> FCuts;  // scratch of the wrap: the cut positions
   // Scratch of a bulk fill: the wrapped entries (paragraph, first cut) and their cuts.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "editor/edit/clipboard.h"
+#include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
 #include "platform/clipboard.h"
 #include "tests/editor/editor_fixture.h"
@@ -300,3 +301,43 @@ TEST_F(ClipboardTest, ClipboardStateTellsWhetherTextCanBePasted) {
 }
 
 }  // namespace
+
+// At the text's limit (a small one here) a paste that would take the text past it changes
+// nothing: not the text, the caret, the selection it would have replaced, nor the history;
+// the pastes before it are still undone.
+TEST_F(ClipboardTest, APastePastTheTextLimitChangesNothingAndThePastesBeforeItCanBeUndone) {
+  memo->SetText("head\r\ntail");
+  memo->Lines().SetTextLimit(200);
+  const std::string block = "one two three\r\nfour five six\r\nseven eight\r\n";  // 43 bytes
+  PutRaw(CF_TEXT, block);
+  memo->PlaceCaret(0, 1);
+  for (int i = 0; i < 3; ++i) memo->ExecuteCommand(mcPaste);  // 12 + 3 * 43 = 141 bytes
+  memo->ExecuteCommand(mcPaste);                              // 184
+  ASSERT_EQ(memo->Lines().GetTextLength(), 184);
+  const std::string afterFour = memo->Lines().Text();
+  // The fifth replaces two characters of "tail": 184 - 2 + 43 = 225 would pass the limit.
+  const int caretX = memo->CaretX, caretY = memo->CaretY;
+  Select(caretX, caretY, caretX + 2, caretY);
+  const TSelection selection = memo->Selection();
+  const int records = memo->UndoBuffer().Count(), position = memo->UndoBuffer().Position;
+  EXPECT_THROW(memo->ExecuteCommand(mcPaste), std::bad_alloc);
+  EXPECT_EQ(memo->Lines().Text(), afterFour);
+  EXPECT_EQ(memo->CaretX, caretX + 2);
+  EXPECT_EQ(memo->CaretY, caretY);
+  EXPECT_TRUE(memo->HasSelection);
+  EXPECT_EQ(memo->SelBegX, selection.BegX);
+  EXPECT_EQ(memo->SelBegY, selection.BegY);
+  EXPECT_EQ(memo->SelEndX, selection.EndX);
+  EXPECT_EQ(memo->SelEndY, selection.EndY);
+  EXPECT_EQ(memo->SelectedText(), "ta");
+  EXPECT_EQ(memo->UndoBuffer().Count(), records);
+  EXPECT_EQ(memo->UndoBuffer().Position, position);
+  // Undo still takes the pastes out (one run of inserts, one step).
+  memo->SetHasSelection(false);
+  memo->UndoBuffer().Undo();
+  EXPECT_EQ(memo->Lines().Text(), "head\r\ntail\r\n");
+  // And a paste that fits goes in.
+  memo->PlaceCaret(0, 1);
+  memo->ExecuteCommand(mcPaste);
+  EXPECT_EQ(memo->Lines().Text(), "head\r\n" + block + "tail\r\n");
+}

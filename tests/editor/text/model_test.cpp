@@ -19,9 +19,9 @@
 #include "editor/text/editor_strings.h"
 #include "platform/sysutils.h"
 #include "store_check.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/recording_editor.h"
 #include "tests/support/reference_model.h"
-#include "tests/support/failing_allocator.h"
 
 namespace {
 
@@ -861,4 +861,118 @@ TEST(LineStoreModel, BulkChangesThatRunOutOfMemoryLeaveTheStoreAsItWas) {
     ASSERT_EQ(store.VisualLineCount(), static_cast<int>(ref.Lines().size()));
     ASSERT_TRUE(StoreInvariants(store, ed.WordWrap, ed.RightMargin));
   }
+}
+
+// At the text's limit a change that would take the text past it fails with std::bad_alloc
+// before it changes anything (the store, the editor's column capacity, its calls); the same
+// change one byte smaller brings the text to the limit exactly; changes that shorten the
+// text run at the limit. Without wrapping on small blocks (InsertParagraphs in bulk), with
+// wrapping on larger ones (InsertParagraphs one by one).
+TEST(LineStoreLimit, AChangePastTheLimitFailsAndLeavesTheStoreAsItWas) {
+  constexpr int limit = 1000;
+  for (const bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "not wrapped");
+    TRecordingEditor ed;
+    ed.WordWrap = wrap;
+    ed.RightMargin = 30;
+    TEditorStrings& store = ed.Lines;
+    if (wrap)
+      store.SetBlockLimits(64, 256);
+    else
+      store.SetBlockLimits(2, 64);
+    store.SetTextLimit(limit);
+    // 990 bytes: 30 paragraphs of 28 characters and one of 88 (wrapped into pieces).
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+      text += std::string(14, static_cast<char>('a' + i % 26)) + " word wrap " + "xyz\r\n";
+    text += std::string(40, 'q') + " " + std::string(47, 'r') + "\r\n";
+    constexpr int room = 10;
+    auto reset = [&] {
+      store.SetTextQuiet(text);
+      ASSERT_EQ(store.GetTextLength(), limit - room);
+      ed.TakeCalls();
+    };
+    // Each change lengthens the text by n bytes (n >= 4).
+    struct Case {
+      const char* name;
+      std::function<void(int n)> grow;
+    };
+    const auto chars = [](int n, char c) { return std::string(static_cast<size_t>(n), c); };
+    const Case cases[] = {
+        {"Add", [&](int n) { store.Add(chars(n - 2, 'a')); }},
+        {"Insert in the middle", [&](int n) { store.Insert(5, chars(n - 2, 'b')); }},
+        {"InsertParagraph at the start", [&](int n) { store.InsertParagraph(0, chars(n - 2, 'c')); }},
+        {"Put", [&](int n) { store.Put(3, store.Get(3) + chars(n, 'd')); }},
+        {"PutQuiet", [&](int n) { store.PutQuiet(30, chars(n, 'e') + store.Get(30)); }},
+        {"ReplaceParagraph", [&](int n) { store.ReplaceParagraph(7, store.Get(7) + chars(n, 'f')); }},
+        {"PutLineText of the first line",
+         [&](int n) { store.PutLineText(0, store.GetLineText(0) + chars(n, 'g')); }},
+        {"PutLineText of the last line",
+         [&](int n) {
+           const int last = store.VisualLineCount() - 1;
+           store.PutLineText(last, chars(n, 'h') + store.GetLineText(last));
+         }},
+        {"InsertParagraphs",
+         [&](int n) {
+           const std::string a = chars(n - 4, 'i');
+           store.InsertParagraphs(9, {a, std::string_view()});
+         }},
+        {"SetTextQuiet", [&](int n) { store.SetTextQuiet(text + chars(n - 2, 'j')); }},
+        {"SetTextStr", [&](int n) { store.SetTextStr(text + chars(n - 2, 'k')); }},
+        {"ExtendToCaret",
+         [&](int n) {
+           ed.CaretY = store.VisualLineCount() - 1;
+           ed.CaretX = static_cast<int>(store.GetLineText(ed.CaretY).size()) + n;
+           store.ExtendToCaret();
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      reset();
+      const TSnapshot before = Snapshot(store);
+      const int columns = ed.ColumnCapacity;
+      EXPECT_THROW(c.grow(room + 1), std::bad_alloc);
+      EXPECT_TRUE(Snapshot(store) == before) << "the store changed";
+      EXPECT_EQ(ed.ColumnCapacity, columns);
+      EXPECT_EQ(ed.TakeCalls(), std::vector<std::string>());
+      EXPECT_EQ(ed.Holds.Value(), 0);
+      c.grow(room);
+      EXPECT_EQ(store.GetTextLength(), limit);
+      EXPECT_EQ(static_cast<int>(store.Text().size()), limit);
+      ASSERT_TRUE(StoreInvariants(store, ed.WordWrap, ed.RightMargin));
+      if (::testing::Test::HasFailure()) return;
+    }
+    // At the limit: what shortens the text, or keeps its length, runs.
+    const Case shrinking[] = {
+        {"Put of the same length",
+         [&](int) { store.Put(2, chars(static_cast<int>(store.Get(2).size()), 'z')); }},
+        {"Put shorter", [&](int) { store.Put(2, "z"); }},
+        {"PutLineText shorter", [&](int) { store.PutLineText(0, "y"); }},
+        {"Delete", [&](int) { store.Delete(4); }},
+        {"DeleteParagraphs", [&](int) { store.DeleteParagraphs(1, 3); }},
+        {"SetTextQuiet shorter", [&](int) { store.SetTextQuiet("short\r\n"); }},
+        {"Clear", [&](int) { store.Clear(); }},
+    };
+    for (const Case& c : shrinking) {
+      SCOPED_TRACE(c.name);
+      reset();
+      store.Add(chars(room - 2, 'w'));
+      ASSERT_EQ(store.GetTextLength(), limit);
+      const int length = store.GetTextLength();
+      EXPECT_NO_THROW(c.grow(0));
+      EXPECT_LE(store.GetTextLength(), length);
+      ASSERT_TRUE(StoreInvariants(store, ed.WordWrap, ed.RightMargin));
+    }
+  }
+}
+
+TEST(LineStoreLimit, TheLimitIsClampedToTheDefault) {
+  TEditorStrings store;
+  EXPECT_EQ(store.TextLimit(), TEditorStrings::MaxTextLength);
+  store.SetTextLimit(0x7FFFFFFF);
+  EXPECT_EQ(store.TextLimit(), TEditorStrings::MaxTextLength);
+  store.SetTextLimit(-5);
+  EXPECT_EQ(store.TextLimit(), 0);
+  EXPECT_THROW(store.Add(""), std::bad_alloc);
+  EXPECT_EQ(store.Count(), 0);
 }
