@@ -352,6 +352,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void RepaintSelectionSpan();
   void PaintLinesFrom(int Line);
   int PaintParagraphLines(int Line);
+  // The visible lines of pieces First .. Last of a paragraph.
+  void PaintParagraphPieces(int Paragraph, int First, int Last);
   // What the text area shows, taken before a change that then repaints only the lines it
   // changed (see TRepaint).
   struct TViewSnapshot {
@@ -371,8 +373,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     // are then painted, not moved as pixels.
     explicit TRepaint(TCustomMemoEx& Memo, bool Snapshot = true);
     // One paragraph (index Paragraph, holding line L) changed: its lines, and the lines below
-    // it too when its piece count is no longer OldPieceCount.
-    void Paragraph(int L, int Paragraph, int OldPieceCount);
+    // it too when its piece count is no longer OldPieceCount. Rewritten, when it names the
+    // paragraph, tells the only pieces whose text changed.
+    void Paragraph(int L, int Paragraph, int OldPieceCount, const TRewrittenPieces& Rewritten = {});
     // Paragraphs came or went at line L: new ranges and gutter, the lines from L's paragraph
     // down.
     void LinesFrom(int L);

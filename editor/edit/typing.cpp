@@ -117,6 +117,7 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
   const int paragraph = pos.Paragraph;
   int px = pos.X;
   int oldPieces = 0;
+  TRewrittenPieces rewritten;
 
   // The paragraph is read in place: a typed character copies its visual line only.
   const TAutoChange change = FindAutoChange(FLines->GetParagraph(paragraph).Pieces.Text(), px, Ch);
@@ -170,11 +171,12 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
         AddUndo<TOverwriteUndo>(this, column, CaretY, old, std::string(1, Ch));
       FLines->PutLineTextQuiet(CaretY, line);
     });
+    rewritten = FLines->LastRewrittenPieces();
     ++px;
   }
 
   // No snapshot: a keystroke stays cheap, and lines below a rewrapped paragraph are painted.
-  TRepaint(*this, false).Paragraph(CaretY, paragraph, oldPieces);
+  TRepaint(*this, false).Paragraph(CaretY, paragraph, oldPieces, rewritten);
   // The caret follows the text, onto the next visual line when the paragraph rewrapped.
   const TCaretPos caret = FLines->ParagraphPosToCaret(paragraph, px);
   PlaceCaret(caret.X, caret.Y);

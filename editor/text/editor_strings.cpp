@@ -986,6 +986,7 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
     block.PrepareSet(at.Local, static_cast<uint32_t>(S.size()), static_cast<int>(FCuts.size()));
     BeforeCommit();
     ReplaceParagraphText(Line, S);
+    FLastRewritten = {Line, 0, 0};
     Changed();
     return;
   }
@@ -1013,13 +1014,18 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   const TBlockSums old = SumsOf(block);
   auto release = Finally([this] { ReleaseCuts(); });
-  CutAfterEdit(text, block.CutsOf(at.Local), p.PieceCount - 1, {from, piece.size(), S}, FCuts);
+  const TRecut recut =
+      CutWindowAfterEdit(text, block.CutsOf(at.Local), p.PieceCount - 1, {from, piece.size(), S}, FCuts);
+  const TCutChange cuts{static_cast<uint32_t>(recut.Keep), static_cast<uint32_t>(recut.OldEnd), FCuts.data(),
+                        static_cast<uint32_t>(FCuts.size()), recut.Shift};
   const uint32_t removed = static_cast<uint32_t>(piece.size());
-  block.PrepareReplace(at.Local, removed, static_cast<uint32_t>(S.size()), static_cast<int>(FCuts.size()));
+  block.PrepareReplace(at.Local, removed, static_cast<uint32_t>(S.size()), cuts);
   BeforeCommit();
   // From here on nothing needs memory.
-  block.Replace(at.Local, static_cast<uint32_t>(from), removed, S, FCuts.data(),
-                static_cast<int>(FCuts.size()));
+  block.Replace(at.Local, static_cast<uint32_t>(from), removed, S, cuts);
+  const bool met = recut.OldEnd < static_cast<size_t>(p.PieceCount - 1);
+  FLastRewritten = {location.Paragraph, static_cast<int>(recut.Keep),
+                    met ? static_cast<int>(recut.Keep + FCuts.size()) : block.PieceCount(at.Local) - 1};
   BlockChanged(at.Block, old);
   Rebalance(at.Block);
   Report(span);

@@ -97,6 +97,13 @@ struct TLineView {
   std::string_view Text;           // the line's text
   std::string_view ParagraphText;  // the whole paragraph's text
 };
+// The pieces of a paragraph whose text a visual line's put rewrote (the others kept their
+// text, moved along when pieces came or went).
+struct TRewrittenPieces {
+  int Paragraph = -1;
+  int First = 0;
+  int Last = -1;
+};
 struct TParagraphPos {
   int Paragraph;
   int X;  // column within the paragraph
@@ -180,6 +187,9 @@ class TEditorStrings : public TStrings {
 
   // Changes.
   void PutLineText(int Line, const std::string& S);
+  // Right after PutLineText: the pieces of its paragraph whose text it rewrote (the pieces
+  // after the last of them are the old ones, shifted).
+  TRewrittenPieces LastRewrittenPieces() const { return FLastRewritten; }
   void InsertParagraph(int Index, const std::string& S);
   void ReplaceParagraph(int Index, const std::string& S);
   // Paragraph Index cut in two at position At (taken within 0 .. its length): its text from
@@ -284,6 +294,9 @@ class TEditorStrings : public TStrings {
   // found from the edit on (OldCuts: Old's OldCount inner cuts by the same settings).
   void CutAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount, const TTextEdit& Edit,
                     std::vector<uint32_t>& Cuts);
+  // The same as a change of the old cuts where they lie (the window into Window).
+  TRecut CutWindowAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount,
+                            const TTextEdit& Edit, std::vector<uint32_t>& Window);
   // The same, added to the scratch of a bulk fill as the cuts of the block's Paragraph.
   void CollectCuts(std::string_view Text, size_t Paragraph);
   // Frees the scratch's room after a very long paragraph or a bulk fill (it is not kept for
@@ -353,8 +366,9 @@ class TEditorStrings : public TStrings {
   int FVisualLineCount = 0;
   long long FTextLength = 0;  // GetTextLength
   int FTextLimit = MaxTextLength;
-  THoldCount FOwnHolds;         // the quiet holds while there is no editor
-  std::vector<uint32_t> FCuts;  // scratch of the wrap: the cut positions
+  THoldCount FOwnHolds;             // the quiet holds while there is no editor
+  std::vector<uint32_t> FCuts;      // scratch of the wrap: the cut positions
+  TRewrittenPieces FLastRewritten;  // of the last PutLineText
   // Scratch of a bulk fill: the wrapped entries (paragraph, first cut) and their cuts.
   std::vector<uint32_t> FFillWrapped;
   std::vector<uint32_t> FFillCuts;

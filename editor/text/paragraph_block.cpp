@@ -218,12 +218,16 @@ void TParagraphBlock::PrefetchParagraphText(const TBlockHint& Hint, const TBlock
 void TParagraphBlock::PrefetchEdit(int K) const {
   if (FIndex == nullptr) return;
   const uint32_t start = Start(K), end = End(K);
-  PrefetchBytes(Base() + start, end - start);
+  // What a long paragraph's edit reads and moves is asked for as it goes, not in advance.
+  constexpr uint32_t kAhead = 4096;
+  if (end - start <= kAhead) PrefetchBytes(Base() + start, end - start);
   const uint32_t head = start, tail = FSize - end;
-  if (head < tail)
-    PrefetchBytes(Base(), head);
-  else
-    PrefetchBytes(Base() + end, tail);
+  if (std::min(head, tail) <= kAhead) {
+    if (head < tail)
+      PrefetchBytes(Base(), head);
+    else
+      PrefetchBytes(Base() + end, tail);
+  }
   // The ends after it are shifted by the edit.
   PrefetchBytes(EndsAt() + EndBytes() * static_cast<uint32_t>(K),
                 (FCount - static_cast<uint32_t>(K)) * EndBytes());
@@ -302,11 +306,23 @@ void TParagraphBlock::ReserveInPlace(uint32_t Size) {
   FFront = front;
 }
 
-uint32_t TParagraphBlock::IndexBytesForCuts(int K, int CutCount) const {
+namespace {
+// What a change of cuts amounts to for a paragraph of OldCount cuts.
+struct TCutCounts {
+  uint32_t Keep, OldEnd, Count;
+};
+TCutCounts CountsOf(const TCutChange& Change, uint32_t OldCount) {
+  const uint32_t oldEnd = std::min(Change.OldEnd, OldCount);
+  const uint32_t keep = std::min(Change.Keep, oldEnd);
+  return {keep, oldEnd, keep + Change.WindowCount + (OldCount - oldEnd)};
+}
+}  // namespace
+
+uint32_t TParagraphBlock::IndexBytesForCuts(int K, const TCutChange& Change) const {
   const size_t w = WrappedAt(K);
   const bool wrapped = w < FWrappedCount && WrappedIndex(w) == static_cast<uint32_t>(K);
   const uint32_t oldCount = wrapped ? static_cast<uint32_t>(PiecesOf(w) - 1) : 0;
-  const uint32_t count = static_cast<uint32_t>(CutCount);
+  const uint32_t count = CountsOf(Change, oldCount).Count;
   const uint32_t used = UsedBytes();
   // A new wrapped entry first (8 bytes), then the cuts replaced.
   const uint32_t entry = !wrapped && count > 0 ? 8 : 0;
@@ -315,13 +331,13 @@ uint32_t TParagraphBlock::IndexBytesForCuts(int K, int CutCount) const {
 }
 
 void TParagraphBlock::PrepareSet(int K, uint32_t Length, int CutCount) {
-  PrepareReplace(K, End(K) - Start(K), Length, CutCount);
+  PrepareReplace(K, End(K) - Start(K), Length, TCutChange::All(nullptr, CutCount));
 }
 
-void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, int CutCount) {
+void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts) {
   const uint32_t size = FSize - Removed + Length;
   if (size > kNarrowEndsLimit) WidenEnds();
-  ReserveIndex(IndexBytesForCuts(K, CutCount));
+  ReserveIndex(IndexBytesForCuts(K, Cuts));
   // Replace moves the text in place when it fits either way; otherwise it is given the room.
   const uint32_t grow = Length > Removed ? Length - Removed : 0;
   if (grow > FFront && size > FCapacity - FFront) ReserveInPlace(size);
@@ -339,13 +355,13 @@ void TParagraphBlock::Reserve(uint32_t Need, uint32_t Keep) {
 }
 
 void TParagraphBlock::Set(int K, std::string_view Text, const uint32_t* Cuts, int CutCount) {
-  Replace(K, 0, End(K) - Start(K), Text, Cuts, CutCount);
+  Replace(K, 0, End(K) - Start(K), Text, TCutChange::All(Cuts, CutCount));
 }
 
 void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::string_view Text,
-                              const uint32_t* Cuts, int CutCount) {
+                              const TCutChange& Cuts) {
   const uint32_t length = static_cast<uint32_t>(Text.size());
-  PrepareReplace(K, Removed, length, CutCount);
+  PrepareReplace(K, Removed, length, Cuts);
   // From here on nothing needs memory.
   const uint32_t start = Start(K) + From, end = start + Removed;
   if (length != Removed) {
@@ -373,7 +389,7 @@ void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::strin
     });
   }
   if (length > 0) std::memcpy(Base() + start, Text.data(), length);
-  SetCuts(K, Cuts, CutCount);
+  ChangeCuts(K, Cuts);
   // Room left by text that went away is given back once it is most of the buffer.
   if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
   TrimIndex();
@@ -411,15 +427,16 @@ void TParagraphBlock::Join(int K, const uint32_t* Cuts, int CutCount) {
   TrimIndex();
 }
 
-void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
-  ReserveIndex(IndexBytesForCuts(K, CutCount));
+void TParagraphBlock::ChangeCuts(int K, const TCutChange& Change) {
+  ReserveIndex(IndexBytesForCuts(K, Change));
   // From here on the splices below need no memory.
   const uint32_t k = static_cast<uint32_t>(K);
   const size_t w = WrappedAt(K);
   const bool wrapped = w < FWrappedCount && WrappedIndex(w) == k;
   const uint32_t first = w < FWrappedCount ? WrappedCutsBefore(w) : FCutCount;
   const uint32_t oldCount = wrapped ? static_cast<uint32_t>(PiecesOf(w) - 1) : 0;
-  const uint32_t count = static_cast<uint32_t>(CutCount);
+  const TCutCounts counts = CountsOf(Change, oldCount);
+  const uint32_t count = counts.Count;
   if (oldCount == 0 && count == 0) return;
   // The wrapped entry first (it lies before the cuts), then the cuts themselves.
   const uint32_t entry = static_cast<uint32_t>(2 * w);
@@ -434,10 +451,15 @@ void TParagraphBlock::SetCuts(int K, const uint32_t* Cuts, int CutCount) {
     FIndex[entry] = k;
     FIndex[entry + 1] = first;
   }
+  // Only the window's cuts are written; those after it are shifted where they lie.
   const uint32_t at = 2 * FWrappedCount + first;
-  Splice(4 * at, 4 * oldCount, 4 * count);
+  Splice(4 * (at + counts.Keep), 4 * (counts.OldEnd - counts.Keep), 4 * Change.WindowCount);
+  uint32_t* const cuts = FIndex + at;
   FCutCount = FCutCount - oldCount + count;
-  if (count > 0) std::memcpy(FIndex + at, Cuts, count * sizeof(uint32_t));
+  if (Change.WindowCount > 0)
+    std::memcpy(cuts + counts.Keep, Change.Window, Change.WindowCount * sizeof(uint32_t));
+  if (Change.Shift != 0)
+    for (uint32_t j = counts.Keep + Change.WindowCount; j < count; ++j) cuts[j] += Change.Shift;
   // The cut counts of the entries after it (which give its own number of pieces).
   const uint32_t delta = count - oldCount;  // modulo 2^32: adding it shifts either way
   for (size_t j = next; j < FWrappedCount; ++j) FIndex[2 * j + 1] += delta;

@@ -47,6 +47,21 @@ struct TBlockParagraph {
   int FirstLine;         // the block's visual line of its first piece
 };
 
+// A change of a paragraph's inner cuts where they lie: its cuts Keep .. OldEnd-1 replaced by
+// the WindowCount cuts at Window, and those from OldEnd on shifted by Shift (modulo 2^32).
+// Keep and OldEnd past the paragraph's cuts count as its number of cuts.
+struct TCutChange {
+  uint32_t Keep = 0;
+  uint32_t OldEnd = UINT32_MAX;
+  const uint32_t* Window = nullptr;
+  uint32_t WindowCount = 0;
+  uint32_t Shift = 0;
+  // Every cut replaced by the Count cuts at Cuts.
+  static TCutChange All(const uint32_t* Cuts, int Count) {
+    return {0, UINT32_MAX, Cuts, static_cast<uint32_t>(Count), 0};
+  }
+};
+
 // Sums over a run of blocks.
 struct TBlockSums {
   int Paragraphs = 0;
@@ -158,11 +173,10 @@ class TParagraphBlock {
   // Removed bytes of paragraph K from its position From on replaced by Text, and the
   // paragraph's new inner cuts: the text before and after the range stays where it lies, or
   // the shorter side of it moves (Text must not lie in this block).
-  void Replace(int K, uint32_t From, uint32_t Removed, std::string_view Text, const uint32_t* Cuts,
-               int CutCount);
-  // Takes the room that Replace(K, any From, Removed, a text of Length bytes, CutCount cuts)
-  // needs. Changes no paragraph.
-  void PrepareReplace(int K, uint32_t Removed, uint32_t Length, int CutCount);
+  void Replace(int K, uint32_t From, uint32_t Removed, std::string_view Text, const TCutChange& Cuts);
+  // Takes the room that Replace(K, any From, Removed, a text of Length bytes, Cuts) needs.
+  // Changes no paragraph.
+  void PrepareReplace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts);
   // Paragraph K cut in two at its position At (no text moves): the second part becomes
   // paragraph K + 1; both get the given inner cuts and no object.
   void Split(int K, uint32_t At, const uint32_t* HeadCuts, int HeadCount, const uint32_t* TailCuts,
@@ -171,7 +185,9 @@ class TParagraphBlock {
   // inner cuts and no object.
   void Join(int K, const uint32_t* Cuts, int CutCount);
   // Paragraph K keeps its text and gets new inner cuts.
-  void SetCuts(int K, const uint32_t* Cuts, int CutCount);
+  void SetCuts(int K, const uint32_t* Cuts, int CutCount) { ChangeCuts(K, TCutChange::All(Cuts, CutCount)); }
+  // Paragraph K keeps its text and its inner cuts change where they lie.
+  void ChangeCuts(int K, const TCutChange& Change);
   // Adds a paragraph with Text and its inner cuts before paragraph K (K = Count() appends).
   void Insert(int K, std::string_view Text, const uint32_t* Cuts, int CutCount);
   // Removes paragraph K; needs no memory.
@@ -219,8 +235,8 @@ class TParagraphBlock {
   void ReserveInPlace(uint32_t Size);
   // Makes the index hold at least Bytes bytes (its content kept).
   void ReserveIndex(uint32_t Bytes);
-  // The most index bytes SetCuts(K, CutCount cuts) uses on its way.
-  uint32_t IndexBytesForCuts(int K, int CutCount) const;
+  // The most index bytes ChangeCuts(K, Change) uses on its way.
+  uint32_t IndexBytesForCuts(int K, const TCutChange& Change) const;
   // Makes FObjects hold one more entry without growing, when it holds any.
   void ReserveObject();
 

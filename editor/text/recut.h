@@ -22,3 +22,16 @@ struct TTextEdit {
 // edit moves. No cut at all for a new text of at most M characters.
 void RecutAfterEdit(std::string_view Old, const uint32_t* OldCuts, size_t OldCount, const TTextEdit& Edit,
                     size_t M, std::vector<uint32_t>& Cuts);
+
+// The same new cuts as a change of the old ones, so that a long paragraph's cuts are changed
+// where they lie: the old cuts 0 .. Keep-1 stay, the old cuts from OldEnd on follow shifted
+// by Shift (modulo 2^32), and Window (into which the result is written) stands between. Its
+// pieces Keep .. Keep + Window.size() are the only ones whose text may differ from the old
+// pieces' (all pieces from Keep on when OldEnd is OldCount and nothing follows).
+struct TRecut {
+  size_t Keep = 0;
+  size_t OldEnd = 0;
+  uint32_t Shift = 0;
+};
+TRecut RecutWindow(std::string_view Old, const uint32_t* OldCuts, size_t OldCount, const TTextEdit& Edit,
+                   size_t M, std::vector<uint32_t>& Window);

@@ -107,3 +107,15 @@ void TEditorStrings::CutAfterEdit(std::string_view Old, const uint32_t* OldCuts,
   if (!WordWrap() || margin < 0) return;
   RecutAfterEdit(Old, OldCuts, static_cast<size_t>(OldCount), Edit, static_cast<size_t>(margin), Cuts);
 }
+
+TRecut TEditorStrings::CutWindowAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount,
+                                          const TTextEdit& Edit, std::vector<uint32_t>& Window) {
+  const int margin = RightMargin();
+  if (!WordWrap() || margin < 0) {
+    Window.clear();
+    TRecut none;
+    none.OldEnd = static_cast<size_t>(OldCount);
+    return none;
+  }
+  return RecutWindow(Old, OldCuts, static_cast<size_t>(OldCount), Edit, static_cast<size_t>(margin), Window);
+}

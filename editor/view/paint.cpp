@@ -175,6 +175,13 @@ int TCustomMemoEx::PaintParagraphLines(int Line) {
   return to;
 }
 
+void TCustomMemoEx::PaintParagraphPieces(int Paragraph, int First, int Last) {
+  const int first = FLines->GetParagraph(Paragraph).FirstLine;
+  const int to = std::min(first + Last, LastVisibleLine + 1);
+  const TPaintPass pass(*this);
+  for (int l = std::max(first + First, TopLine - 1); l <= to; ++l) PaintLine(l, -1, -1);
+}
+
 TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
   TViewSnapshot view;
   view.TopLine = TopLine, view.LeftCol = LeftCol, view.VisualLines = FLines->VisualLineCount();
@@ -193,10 +200,17 @@ TCustomMemoEx::TRepaint::TRepaint(TCustomMemoEx& Memo, bool Snapshot) : FMemo(Me
   if (FTaken) FBefore = FMemo.SnapshotView();
 }
 
-void TCustomMemoEx::TRepaint::Paragraph(int L, int Paragraph, int OldPieceCount) {
+void TCustomMemoEx::TRepaint::Paragraph(int L, int Paragraph, int OldPieceCount,
+                                        const TRewrittenPieces& Rewritten) {
   // A paragraph that now wraps into more or fewer lines moves every line below it.
   if (Paragraph >= 0 && Paragraph < FMemo.FLines->Count() &&
       FMemo.FLines->GetParagraph(Paragraph).PieceCount == OldPieceCount) {
+    // With the editor's own attributes a line's picture follows from its own text, so only
+    // the rewritten pieces change; a handler may colour a line by all of its paragraph.
+    if (Rewritten.Paragraph == Paragraph && !FMemo.OnGetLineAttr && !FMemo.HasCustomLineAttrs()) {
+      FMemo.PaintParagraphPieces(Paragraph, Rewritten.First, Rewritten.Last);
+      return;
+    }
     FMemo.PaintParagraphLines(L);
     return;
   }

@@ -283,5 +283,28 @@ TEST(WordWrap, TheRecutFromTheEditGivesTheCutsOfAWholeScan) {
                    cuts);
     ASSERT_EQ(cuts, ReferenceCuts(changed, margin))
         << "'" << text << "' at " << margin << ": " << from << ", " << removed << ", '" << inserted << "'";
+    // The same as a window: the pieces outside it are the old ones, text for text.
+    std::vector<uint32_t> window;
+    const TRecut recut = RecutWindow(text, old.data(), old.size(), {from, removed, inserted},
+                                     static_cast<size_t>(margin), window);
+    const auto pieces = [](const std::string& t, const std::vector<uint32_t>& c) {
+      std::vector<std::string> result;
+      size_t start = 0;
+      for (size_t j = 0; j <= c.size(); ++j) {
+        const size_t end = j < c.size() ? c[j] : t.size();
+        result.push_back(t.substr(start, end - start));
+        start = end;
+      }
+      return result;
+    };
+    const std::vector<std::string> before = pieces(text, old), after = pieces(changed, cuts);
+    const size_t w = window.size();
+    ASSERT_EQ(cuts.size(), recut.Keep + w + old.size() - recut.OldEnd);
+    for (size_t j = 0; j < recut.Keep; ++j)
+      ASSERT_EQ(after[j], before[j]) << "piece " << j << " of '" << text << "'";
+    if (recut.OldEnd < old.size())
+      for (size_t j = recut.Keep + w + 1; j < after.size(); ++j)
+        ASSERT_EQ(after[j], before[j - recut.Keep - w + recut.OldEnd])
+            << "piece " << j << " of '" << text << "'";
   }
 }

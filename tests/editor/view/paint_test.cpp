@@ -406,6 +406,30 @@ TEST_F(LongParagraphPaintTest, AHandlerThatKeepsTheDefaultsChangesNoPixelAndIsAs
   memo->OnGetLineAttr = nullptr;
 }
 
+TEST_F(LongParagraphPaintTest, TypingShowsWhatAWholeRepaintShows) {
+  // Without a handler a keystroke paints only the lines it rewrote: the words it pushes on
+  // to the lines below and those that move up must still show, and nothing else may change.
+  memo->SetHasSelection(false);
+  memo->Invalidate();
+  Repaint();
+  struct Case {
+    const char* name;
+    int x, row;
+    std::string typed;
+  };
+  const Case cases[] = {{"letters in a word push words on", 4, 3, std::string(14, 'x')},
+                        {"blanks at a line's start", 0, 6, "   "},
+                        {"a blank in a long word lets its end move up", 8, 9, " "},
+                        {"letters on the last row", 2, memo->VisibleLineCount - 1, "yyyyyyyy"}};
+  for (const Case& c : cases) {
+    memo->JumpTo(c.x, top + c.row);
+    for (char ch : c.typed) {
+      SendMessageA(memo->Handle(), WM_CHAR, static_cast<unsigned char>(ch), 0);
+      ExpectWholeRepaintPixels(c.name);
+    }
+  }
+}
+
 TEST_F(LongParagraphPaintTest, EveryLineShowsTheAttributesOfItsOwnPositions) {
   // A colour per position of the paragraph: each line must take them from its own start on.
   const auto colorAt = [](size_t p) -> TColor {
