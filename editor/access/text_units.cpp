@@ -25,13 +25,12 @@ TPlace PlaceOf(const TEditorStrings& Lines, int Offset) {
   return {p, start, Lines.ParagraphLength(p)};
 }
 
-// The paragraph's text as a view of the store (valid until the store changes).
-std::string_view ParagraphView(const TEditorStrings& Lines, int Paragraph) {
-  const TParagraph record = Lines.GetParagraph(Paragraph);
-  return {record.Pieces[0].data(), static_cast<size_t>(Lines.ParagraphLength(Paragraph))};
+// The paragraph's text as the store holds it (valid until the store changes).
+TTextView ParagraphView(const TEditorStrings& Lines, int Paragraph) {
+  return Lines.GetParagraph(Paragraph).Pieces.Text();
 }
 
-bool IsWordStart(std::string_view Text, size_t I) {
+bool IsWordStart(const TTextView& Text, size_t I) {
   return !IsWordDelimiter(static_cast<unsigned char>(Text[I])) &&
          IsWordDelimiter(static_cast<unsigned char>(Text[I - 1]));
 }
@@ -52,7 +51,7 @@ int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
     case TTextUnit::Character: return x == at.Length + 1 ? Offset - 1 : Offset;
     case TTextUnit::Word: {
       if (x >= at.Length) return at.Start + at.Length;
-      const std::string_view text = ParagraphView(Lines, at.Paragraph);
+      const TTextView text = ParagraphView(Lines, at.Paragraph);
       for (int i = x; i > 0; --i)
         if (IsWordStart(text, static_cast<size_t>(i))) return at.Start + i;
       return at.Start;
@@ -73,7 +72,7 @@ int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
     case TTextUnit::Character: return x == at.Length ? Offset + 2 : Offset + 1;
     case TTextUnit::Word: {
       if (x >= at.Length) return at.Start + at.Length + 2;
-      const std::string_view text = ParagraphView(Lines, at.Paragraph);
+      const TTextView text = ParagraphView(Lines, at.Paragraph);
       for (int i = x + 1; i < at.Length; ++i)
         if (IsWordStart(text, static_cast<size_t>(i))) return at.Start + i;
       return at.Start + at.Length;
@@ -126,13 +125,14 @@ std::string TextBetween(const TEditorStrings& Lines, int Start, int End, size_t 
   TPlace at = PlaceOf(Lines, Start);
   int offset = Start;
   while (text.size() < wanted) {
-    const std::string_view body = ParagraphView(Lines, at.Paragraph);
+    const TTextView body = ParagraphView(Lines, at.Paragraph);
+    const size_t size = body.Length;
     const size_t from = static_cast<size_t>(offset - at.Start);
     const size_t room = wanted - text.size();
-    if (from < body.size()) text.append(body.substr(from, std::min(room, body.size() - from)));
+    if (from < size) body.AppendTo(text, from, std::min(room, size - from));
     // The paragraph's CR LF, or what of it the span holds.
-    for (size_t i = std::max(from, body.size()); i < body.size() + 2 && text.size() < wanted; ++i)
-      text.push_back(i == body.size() ? '\r' : '\n');
+    for (size_t i = std::max(from, size); i < size + 2 && text.size() < wanted; ++i)
+      text.push_back(i == size ? '\r' : '\n');
     if (at.Paragraph + 1 >= Lines.GetCount()) break;
     ++at.Paragraph;
     at.Start += at.Length + 2;
@@ -152,7 +152,7 @@ int CaretToTextOffset(const TEditorStrings& Lines, int X, int Y) {
   const TLineLocation line = Lines.LocateLine(Y);
   const TParagraph record = Lines.GetParagraph(line.Paragraph);
   const std::string_view piece = record.Pieces[line.Piece];
-  const int lineStart = static_cast<int>(piece.data() - record.Pieces[0].data());
+  const int lineStart = record.Pieces.StartOf(line.Piece);
   const int x = std::clamp(X, 0, static_cast<int>(piece.size()));
   return Lines.ParagraphStartOffset(line.Paragraph) + lineStart + x;
 }
@@ -164,15 +164,14 @@ TCaretPos TextOffsetToCaret(const TEditorStrings& Lines, int Offset) {
   const TPlace at = PlaceOf(Lines, Offset);
   const int x = std::min(Offset - at.Start, at.Length);
   const TParagraph record = Lines.GetParagraph(at.Paragraph);
-  const char* base = record.Pieces[0].data();
   // The last piece that starts at or before x: at a cut, the lower one.
   int lo = 0, hi = record.PieceCount - 1;
   while (lo < hi) {
     const int mid = lo + (hi - lo + 1) / 2;
-    if (record.Pieces[mid].data() - base <= x)
+    if (record.Pieces.StartOf(mid) <= x)
       lo = mid;
     else
       hi = mid - 1;
   }
-  return {x - static_cast<int>(record.Pieces[lo].data() - base), Lines.ParagraphFirstLine(at.Paragraph) + lo};
+  return {x - record.Pieces.StartOf(lo), Lines.ParagraphFirstLine(at.Paragraph) + lo};
 }

@@ -15,8 +15,11 @@ const std::string CRLF = "\r\n";
 
 bool AllWhite(const std::string& Text) { return std::all_of(Text.begin(), Text.end(), IsWhiteSpace); }
 
-int LeadingWhite(std::string_view Text) {
-  return static_cast<int>(std::find_if_not(Text.begin(), Text.end(), IsWhiteSpace) - Text.begin());
+// The blanks and tabs of Text from From on.
+int LeadingWhite(const TTextView& Text, size_t From) {
+  size_t end = From;
+  while (end < Text.Length && IsWhiteSpace(Text[end])) ++end;
+  return static_cast<int>(end - From);
 }
 }  // namespace
 
@@ -117,7 +120,7 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
   if (!tailChanged) {
     BeginCompound();
     auto inner = Finally([this] { EndCompound(); });
-    const int lead = AutoIndent ? LeadingWhite(lines.GetParagraph(paragraph).Pieces.Text().substr(cut)) : 0;
+    const int lead = AutoIndent ? LeadingWhite(lines.GetParagraph(paragraph).Pieces.Text(), cut) : 0;
     FUndoBuffer->Paired([&] {
       AddUndo<TInsertUndo>(this, CRLF, CaretX, CaretY);
       HoldUpdates([&] { lines.SplitParagraph(paragraph, static_cast<int>(cut)); });
@@ -255,14 +258,19 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
       State.UseCaretUndo = false;
       const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
       // The two paragraphs as they lie: their text is copied only into the two records.
-      const std::string_view stored = lines.GetParagraph(First).Pieces.Text();
-      const std::string_view next = lines.GetParagraph(First + 1).Pieces.Text();
+      const TTextView stored = lines.GetParagraph(First).Pieces.Text();
+      const TTextView next = lines.GetParagraph(First + 1).Pieces.Text();
       std::string both, joined;
-      both.reserve(stored.size() + next.size() + 4);
-      both.append(stored).append(CRLF).append(next).append(CRLF);
-      joined.reserve(stored.size() + next.size() + 2);
-      joined.append(stored).append(next).append(CRLF);
-      length = static_cast<int>(stored.size());
+      both.reserve(stored.Length + next.Length + 4);
+      stored.AppendTo(both, 0, stored.Length);
+      both.append(CRLF);
+      next.AppendTo(both, 0, next.Length);
+      both.append(CRLF);
+      joined.reserve(stored.Length + next.Length + 2);
+      stored.AppendTo(joined, 0, stored.Length);
+      next.AppendTo(joined, 0, next.Length);
+      joined.append(CRLF);
+      length = static_cast<int>(stored.Length);
       FUndoBuffer->Paired([&] {
         {
           BeginCompound();

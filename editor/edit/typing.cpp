@@ -194,7 +194,7 @@ const std::string* TCustomMemoEx::LookupAutoChange(const std::string& Word) {
   return nullptr;
 }
 
-TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(std::string_view Text, int PX, char Ch) {
+TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const TTextView& Text, int PX, char Ch) {
   TAutoChange change;
   const auto& words = Completion().AutoChangeWords();
   if (!IsAutoChangeDelimiter(Ch) || words.empty()) return change;
@@ -204,7 +204,8 @@ TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(std::string_view Text, 
   // The shortest word before the caret that is a whole word (at the paragraph start or
   // after a delimiter) and matches, alone or with the typed character.
   for (int b = PX - 1; b >= 0 && PX - b <= maxLength; --b) {
-    const std::string word(Text.substr(static_cast<size_t>(b), static_cast<size_t>(PX - b)));
+    std::string word;
+    Text.AppendTo(word, static_cast<size_t>(b), static_cast<size_t>(PX - b));
     if (static_cast<int>(word.size()) < minLength) continue;
     bool withTyped = false;
     const std::string* to = LookupAutoChange(word);

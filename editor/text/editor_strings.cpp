@@ -18,9 +18,9 @@ namespace {
 // ---- TPieces ----
 
 std::string_view TPieces::operator[](int Index) const {
-  const size_t from = Index == 0 ? 0 : FCuts[Index - 1];
-  const size_t to = Index == FCount - 1 ? FText.size() : FCuts[Index];
-  return FText.substr(from, to - from);
+  const size_t from = Index == 0 ? 0 : FCuts[static_cast<size_t>(Index - 1)];
+  const size_t to = Index == FCount - 1 ? FText.Length : FCuts[static_cast<size_t>(Index)];
+  return FText.Run(from, to - from);
 }
 
 // ---- The editor's state as the store sees it ----
@@ -133,7 +133,7 @@ TParagraph TEditorStrings::RecordAt(const TPlace& At) const {
   TParagraph p;
   p.FirstLine = At.Before.Lines + info.FirstLine;
   p.PieceCount = info.PieceCount;
-  p.Pieces = TPieces(block.Text(At.Local), info.Cuts, p.PieceCount);
+  p.Pieces = TPieces(block.TextOf(At.Local), info.Cuts, p.PieceCount);
   p.Data = block.Object(At.Local);
   return p;
 }
@@ -224,7 +224,11 @@ void TEditorStrings::Rebalance(int Block) noexcept {
 std::string TEditorStrings::Get(int Index) const {
   CheckIndex(Index);
   const TPlace at = Find(Index, true);
-  return std::string(FBlocks[static_cast<size_t>(at.Block)].Text(at.Local));
+  const TTextView text = FBlocks[static_cast<size_t>(at.Block)].TextOf(at.Local);
+  std::string out;
+  out.reserve(text.Length);
+  text.AppendTo(out, 0, text.Length);
+  return out;
 }
 
 void TEditorStrings::Put(int Index, const std::string& S) {
@@ -516,10 +520,7 @@ std::string TEditorStrings::GetLineText(int Line) const {
 
 namespace {
 // Characters of the pieces before piece Piece of a paragraph.
-int LengthBefore(const TParagraph& p, int Piece) {
-  const std::string_view piece = p.Pieces[Piece];
-  return static_cast<int>(piece.data() - p.Pieces[0].data());
-}
+int LengthBefore(const TParagraph& p, int Piece) { return p.Pieces.StartOf(Piece); }
 }  // namespace
 
 TParagraphOfLine TEditorStrings::GetParagraphOfLine(int Line) const {
@@ -535,7 +536,7 @@ TLineView TEditorStrings::GetLineView(int Line) const {
   if (at.Paragraph < 0 || at.Piece < 0) IndexError(Line);
   const TParagraph p = RecordAt(Find(at.Paragraph));
   const std::string_view line = p.Pieces[at.Piece];
-  return {at.Paragraph, LengthBefore(p, at.Piece), line, p.Pieces.Text()};
+  return {at.Paragraph, LengthBefore(p, at.Piece), line, p.Pieces};
 }
 
 TParagraph TEditorStrings::GetParagraph(int Index) const {
@@ -555,7 +556,8 @@ int TEditorStrings::PieceCount(int Index) const {
 int TEditorStrings::ParagraphLength(int Index) const {
   CheckIndex(Index);
   const TPlace at = Find(Index);
-  return static_cast<int>(FBlocks[static_cast<size_t>(at.Block)].Text(at.Local).size());
+  const TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  return static_cast<int>(block.End(at.Local) - block.Start(at.Local));
 }
 
 int TEditorStrings::ParagraphFirstLine(int Index) const {
@@ -621,11 +623,10 @@ TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
   const long long rest = target - (at.Before.Bytes + block.Start(at.Local));
   const TBlockParagraph info = block.Info(at.Local);
   const int pieces = info.PieceCount;
-  const uint32_t* cuts = info.Cuts;
+  const TCutsView cuts = info.Cuts;
   // The first piece that ends at or after the position (a position at a cut ends the upper piece).
   int j = 0;
-  if (rest > 0)
-    j = static_cast<int>(std::lower_bound(cuts, cuts + (pieces - 1), static_cast<uint32_t>(rest)) - cuts);
+  if (rest > 0) j = FirstCutAtOrAfter(cuts, pieces - 1, static_cast<uint32_t>(rest));
   const long long pieceStart = j == 0 ? 0 : cuts[j - 1];
   return {static_cast<int>(rest - pieceStart), at.Before.Lines + info.FirstLine + j};
 }
@@ -881,6 +882,7 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
   auto release = Finally([this] { ReleaseCuts(); });
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  block.Settle();
   CheckGrowth(static_cast<long long>(block.Text(at.Local).size()), static_cast<long long>(S.size()));
   const TBlockSums old = SumsOf(block);
   TSpan span;
@@ -901,6 +903,7 @@ void TEditorStrings::SplitParagraph(int Index, int At) {
   CheckIndex(Index);
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  block.Settle();
   const std::string_view text = block.Text(at.Local);
   const size_t cut = std::min(static_cast<size_t>(std::max(At, 0)), text.size());
   Changing();
@@ -910,7 +913,7 @@ void TEditorStrings::SplitParagraph(int Index, int At) {
   // As inserting the tail and putting the head would reserve them.
   ReserveColumns(text.size() - cut);
   ReserveColumns(cut);
-  const uint32_t* cuts = block.CutsOf(at.Local);
+  const uint32_t* cuts = block.CutsOf(at.Local).Cuts;
   const int count = block.PieceCount(at.Local) - 1;
   CutAfterEdit(text, cuts, count, {cut, text.size() - cut, {}}, FCuts);
   CutAfterEdit(text, cuts, count, {0, cut, {}}, FFillCuts);
@@ -941,6 +944,7 @@ void TEditorStrings::JoinWithNext(int Index) {
     Changed();
     return;
   }
+  block.Settle();
   const std::string_view first = block.Text(at.Local), second = block.Text(at.Local + 1);
   const std::string_view both(first.data(), first.size() + second.size());  // side by side in the block
   ReserveColumns(both.size());
@@ -951,8 +955,8 @@ void TEditorStrings::JoinWithNext(int Index) {
   // The cuts of both in the joined text: from the second one's second piece on, its pieces
   // are cut as they will be in the joined one (its first piece is not: at margin 0 a first
   // piece is cut by a rule of its own), so the re-cut may meet them there.
-  const uint32_t* firstCuts = block.CutsOf(at.Local);
-  const uint32_t* secondCuts = block.CutsOf(at.Local + 1);
+  const uint32_t* firstCuts = block.CutsOf(at.Local).Cuts;
+  const uint32_t* secondCuts = block.CutsOf(at.Local + 1).Cuts;
   const int firstCount = block.PieceCount(at.Local) - 1, secondCount = block.PieceCount(at.Local + 1) - 1;
   const uint32_t boundary = static_cast<uint32_t>(first.size());
   FFillCuts.assign(firstCuts, firstCuts + firstCount);
@@ -1004,9 +1008,9 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
   ReserveColumns(S);
   // The paragraph with the piece replaced, cut again.
   const TParagraph p = RecordAt(at);
-  const std::string_view text = FBlocks[static_cast<size_t>(at.Block)].Text(at.Local);
+  const TTextView text = p.Pieces.Text();
   const std::string_view piece = p.Pieces[location.Piece];
-  const size_t from = static_cast<size_t>(piece.data() - text.data());
+  const size_t from = static_cast<size_t>(p.Pieces.StartOf(location.Piece));
   TSpan span;
   if (Watcher != nullptr)
     span = SpanOf(ParagraphStartOffset(location.Paragraph) + static_cast<int>(from), piece, S);

@@ -28,10 +28,21 @@ class TPieces {
  public:
   TPieces() = default;
   // Text cut at Cuts: the end of every piece but the last (Count - 1 of them).
-  TPieces(std::string_view Text, const uint32_t* Cuts, int Count) : FText(Text), FCuts(Cuts), FCount(Count) {}
+  TPieces(std::string_view Text, const uint32_t* Cuts, int Count)
+      : FText{Text.data(), static_cast<uint32_t>(Text.size()), Text.data(),
+              static_cast<uint32_t>(Text.size())},
+        FCuts{Cuts},
+        FCount(Count) {}
+  // The same as the store holds them (the text may lie in two runs, at a cut).
+  TPieces(const TTextView& Text, const TCutsView& Cuts, int Count)
+      : FText(Text), FCuts(Cuts), FCount(Count) {}
 
   int Length() const { return FCount; }
   std::string_view operator[](int Index) const;
+  // Where piece Index starts in the paragraph.
+  int StartOf(int Index) const {
+    return Index == 0 ? 0 : static_cast<int>(FCuts[static_cast<size_t>(Index - 1)]);
+  }
 
   class iterator {
    public:
@@ -61,13 +72,23 @@ class TPieces {
   iterator begin() const { return iterator(this, 0); }
   iterator end() const { return iterator(this, FCount); }
 
-  // The pieces joined: the paragraph's text, as a copy and as a view.
-  std::string Join() const { return std::string(FText); }
-  std::string_view Text() const { return FText; }
+  // The pieces joined: the paragraph's text, as a copy.
+  std::string Join() const { return Slice(0, FText.Length); }
+  // The paragraph's length, a byte of it, a copy of a part of it.
+  int TextLength() const { return static_cast<int>(FText.Length); }
+  char At(size_t Offset) const { return FText[Offset]; }
+  std::string Slice(size_t From, size_t Count) const {
+    std::string out;
+    out.reserve(Count);
+    FText.AppendTo(out, From, Count);
+    return out;
+  }
+  // The paragraph's text as the store holds it.
+  const TTextView& Text() const { return FText; }
 
  private:
-  std::string_view FText;
-  const uint32_t* FCuts = nullptr;
+  TTextView FText;
+  TCutsView FCuts;
   int FCount = 0;
 };
 
@@ -93,9 +114,9 @@ struct TParagraphOfLine {
 // changes), so that reading a line of a long paragraph copies nothing.
 struct TLineView {
   int Paragraph;
-  int LineStart;                   // offset of the line's first character inside the paragraph
-  std::string_view Text;           // the line's text
-  std::string_view ParagraphText;  // the whole paragraph's text
+  int LineStart;          // offset of the line's first character inside the paragraph
+  std::string_view Text;  // the line's text
+  TPieces Pieces;         // the whole paragraph's
 };
 // The pieces of a paragraph whose text a visual line's put rewrote (the others kept their
 // text, moved along when pieces came or went).
@@ -295,7 +316,7 @@ class TEditorStrings : public TStrings {
   void CutAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount, const TTextEdit& Edit,
                     std::vector<uint32_t>& Cuts);
   // The same as a change of the old cuts where they lie (the window into Window).
-  TRecut CutWindowAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount,
+  TRecut CutWindowAfterEdit(const TTextView& Old, const TCutsView& OldCuts, int OldCount,
                             const TTextEdit& Edit, std::vector<uint32_t>& Window);
   // The same, added to the scratch of a bulk fill as the cuts of the block's Paragraph.
   void CollectCuts(std::string_view Text, size_t Paragraph);

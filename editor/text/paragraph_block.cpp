@@ -2,6 +2,7 @@
 #include "editor/text/paragraph_block.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -24,6 +25,11 @@ TParagraphBlock& TParagraphBlock::operator=(TParagraphBlock&& Other) noexcept {
   FArena = Other.FArena;
   FObjects = std::move(Other.FObjects);
   Other.FObjects.clear();
+  FGapAt = std::exchange(Other.FGapAt, 0);
+  FGapLen = std::exchange(Other.FGapLen, 0);
+  FShiftParagraph = std::exchange(Other.FShiftParagraph, 0);
+  FShiftFrom = std::exchange(Other.FShiftFrom, UINT32_MAX);
+  FShift = std::exchange(Other.FShift, 0);
   return *this;
 }
 
@@ -133,14 +139,70 @@ TBlockParagraph TParagraphBlock::Info(int K) const {
   if (w < FWrappedCount) {
     const uint32_t cutsBefore = WrappedCutsBefore(w);
     const int pieces = WrappedIndex(w) == static_cast<uint32_t>(K) ? PiecesOf(w) : 1;
-    return {pieces, Cuts() + cutsBefore, K + static_cast<int>(cutsBefore)};
+    return {pieces, CutsAt(K, cutsBefore), K + static_cast<int>(cutsBefore)};
   }
-  return {1, Cuts() + FCutCount, K + static_cast<int>(FCutCount)};
+  return {1, CutsAt(K, FCutCount), K + static_cast<int>(FCutCount)};
 }
 
-const uint32_t* TParagraphBlock::CutsOf(int K) const {
+TCutsView TParagraphBlock::CutsAt(int K, uint32_t First) const {
+  const bool shifted = FShiftFrom != UINT32_MAX && FShiftParagraph == static_cast<uint32_t>(K);
+  return {Cuts() + First, shifted ? FShiftFrom : UINT32_MAX, shifted ? FShift : 0};
+}
+
+TCutsView TParagraphBlock::CutsOf(int K) const {
   const size_t w = WrappedAt(K);
-  return Cuts() + (w < FWrappedCount ? WrappedCutsBefore(w) : FCutCount);
+  return CutsAt(K, w < FWrappedCount ? WrappedCutsBefore(w) : FCutCount);
+}
+
+TTextView TParagraphBlock::TextOf(int K) const {
+  const uint32_t start = Start(K), end = End(K), length = end - start;
+  if (FGapLen == 0 || FGapAt >= end) return {Base() + start, length, Base() + start, length};
+  if (FGapAt <= start) return {Base() + start + FGapLen, length, Base() + start + FGapLen, length};
+  return {Base() + start, FGapAt - start, Base() + start + FGapLen, length};
+}
+
+std::string_view TParagraphBlock::Text(int K) const {
+  const TTextView text = TextOf(K);
+  assert(text.Whole() && "a paragraph in two runs is read through TextOf");
+  return text.View();
+}
+
+void TParagraphBlock::CloseGap() noexcept {
+  if (FGapLen > 0) {
+    // The shorter side moves.
+    const uint32_t head = FGapAt, tail = FSize - FGapAt;
+    if (head <= tail) {
+      if (head > 0) std::memmove(FText.get() + FFront + FGapLen, Base(), head);
+      FFront += FGapLen;
+    } else {
+      std::memmove(Base() + FGapAt, Base() + FGapAt + FGapLen, tail);
+    }
+  }
+  FGapLen = 0;
+  FGapAt = 0;
+}
+
+void TParagraphBlock::SettleCuts() noexcept {
+  if (FShiftFrom == UINT32_MAX) return;
+  const size_t w = WrappedAt(static_cast<int>(FShiftParagraph));
+  uint32_t* const cuts = FIndex + 2 * FWrappedCount + WrappedCutsBefore(w);
+  const uint32_t count = static_cast<uint32_t>(PiecesOf(w) - 1);
+  for (uint32_t j = FShiftFrom; j < count; ++j) cuts[j] += FShift;
+  FShiftFrom = UINT32_MAX;
+  FShift = 0;
+}
+
+void TParagraphBlock::Settle() noexcept {
+  CloseGap();
+  SettleCuts();
+}
+
+void TParagraphBlock::MoveGap(uint32_t Offset) noexcept {
+  if (FGapLen > 0 && Offset < FGapAt)
+    std::memmove(Base() + Offset + FGapLen, Base() + Offset, FGapAt - Offset);
+  else if (FGapLen > 0 && Offset > FGapAt)
+    std::memmove(Base() + FGapAt, Base() + FGapAt + FGapLen, Offset - FGapAt);
+  FGapAt = Offset;
 }
 
 int TParagraphBlock::FirstLine(int K) const {
@@ -247,6 +309,19 @@ int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes, int From) const {
 }
 
 char* TParagraphBlock::WriteText(char* Out, const char* OutEnd) const {
+  if (FGapLen > 0) {
+    // The room inside the text is stepped over (a block edited in place; rare).
+    for (uint32_t k = 0; k < FCount; ++k) {
+      const TTextView text = TextOf(static_cast<int>(k));
+      const uint32_t head = std::min(text.HeadLength, text.Length);
+      if (head > 0) std::memcpy(Out, text.Head, head);
+      if (text.Length > head) std::memcpy(Out + head, text.TailBase + head, text.Length - head);
+      Out += text.Length;
+      *Out++ = '\r';
+      *Out++ = '\n';
+    }
+    return Out;
+  }
   return WithEnds([&](const auto* ends) { return WriteParagraphs(ends, Out, OutEnd); });
 }
 
@@ -335,6 +410,26 @@ void TParagraphBlock::PrepareSet(int K, uint32_t Length, int CutCount) {
 }
 
 void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts) {
+  if (EditsInPlace(K, Removed, Length, Cuts)) {
+    const uint32_t size = FSize - Removed + Length;
+    if (size > kNarrowEndsLimit) WidenEnds();
+    ReserveIndex(IndexBytesForCuts(K, Cuts));
+    // The room kept for the edit, or room enough on either side to open it anew.
+    if (Length <= FGapLen + Removed) return;
+    const uint32_t gap = Length - Removed + GapFor(size);
+    if (FCapacity - FSize - FGapLen >= 2 * gap) return;
+    const uint32_t capacity = FSize + 2 * gap + FSize / 8;
+    auto text = std::make_unique_for_overwrite<char[]>(capacity);
+    // From here on nothing needs memory; the text moves, as it stands, into the new buffer.
+    CloseGap();
+    const uint32_t front = (capacity - FSize) / 2;
+    if (FSize > 0) std::memcpy(text.get() + front, Base(), FSize);
+    FText = std::move(text);
+    FCapacity = capacity;
+    FFront = front;
+    return;
+  }
+  Settle();
   const uint32_t size = FSize - Removed + Length;
   if (size > kNarrowEndsLimit) WidenEnds();
   ReserveIndex(IndexBytesForCuts(K, Cuts));
@@ -363,6 +458,11 @@ void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::strin
   const uint32_t length = static_cast<uint32_t>(Text.size());
   PrepareReplace(K, Removed, length, Cuts);
   // From here on nothing needs memory.
+  if (EditsInPlace(K, Removed, length, Cuts)) {
+    ReplaceInPlace(K, From, Removed, Text, Cuts);
+    TrimIndex();
+    return;
+  }
   const uint32_t start = Start(K) + From, end = start + Removed;
   if (length != Removed) {
     const uint32_t size = FSize - Removed + length;
@@ -395,8 +495,87 @@ void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::strin
   TrimIndex();
 }
 
+bool TParagraphBlock::EditsInPlace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts) const {
+  const uint32_t length = End(K) - Start(K);
+  if (length < kInPlaceFrom || length - Removed + Length < kInPlaceFrom) return false;
+  const int pieces = PieceCount(K);
+  return pieces >= 2 && CountsOf(Cuts, static_cast<uint32_t>(pieces - 1)).Count >= 1;
+}
+
+void TParagraphBlock::ReplaceInPlace(int K, uint32_t From, uint32_t Removed, std::string_view Text,
+                                     const TCutChange& Cuts) {
+  // Another paragraph's cuts get their shift first.
+  if (FShiftFrom != UINT32_MAX && FShiftParagraph != static_cast<uint32_t>(K)) SettleCuts();
+  const uint32_t length = static_cast<uint32_t>(Text.size());
+  const uint32_t start = Start(K), at = start + From;
+  if (length > FGapLen + Removed) {
+    // The room opened anew at the edit, from the side that has it (PrepareReplace saw to it).
+    CloseGap();
+    const uint32_t gap = length - Removed + GapFor(FSize - Removed + length);
+    if (FFront >= gap) {
+      if (at > 0) std::memmove(FText.get() + FFront - gap, Base(), at);
+      FFront -= gap;
+    } else {
+      if (FSize > at) std::memmove(Base() + at + gap, Base() + at, FSize - at);
+    }
+    FGapAt = at;
+    FGapLen = gap;
+  } else {
+    MoveGap(at);
+  }
+  // The removed bytes, right after the room, join it; the new ones take its end.
+  FGapLen += Removed;
+  if (length > 0) std::memcpy(Base() + FGapAt + FGapLen - length, Text.data(), length);
+  FGapLen -= length;
+  FSize = FSize - Removed + length;
+  const uint32_t delta = length - Removed;  // modulo 2^32: adding it shifts either way
+  WithEnds([&](auto* ends) {
+    using TEnd = std::remove_reference_t<decltype(*ends)>;
+    for (uint32_t j = static_cast<uint32_t>(K); j < FCount; ++j) ends[j] = static_cast<TEnd>(ends[j] + delta);
+  });
+  ChangeCutsInPlace(K, Cuts);
+  // The room goes to the last cut at or before the edit, so that no piece lies on both sides.
+  const TCutsView cuts = CutsOf(K);
+  const int before = FirstCutAtOrAfter(cuts, PieceCount(K) - 1, From + 1);  // the cuts at or before From
+  MoveGap(start + (before == 0 ? 0 : cuts[static_cast<size_t>(before - 1)]));
+  if (FGapLen == 0) FGapAt = 0;
+}
+
+void TParagraphBlock::ChangeCutsInPlace(int K, const TCutChange& Change) {
+  const uint32_t k = static_cast<uint32_t>(K);
+  const size_t w = WrappedAt(K);
+  const uint32_t first = WrappedCutsBefore(w);
+  const uint32_t oldCount = static_cast<uint32_t>(PiecesOf(w) - 1);
+  const TCutCounts counts = CountsOf(Change, oldCount);
+  const uint32_t at = 2 * FWrappedCount + first;
+  uint32_t* cuts = FIndex + at;
+  // The cuts kept before the window stand as they are; those after it all lack one shift.
+  const bool shifted = FShiftFrom != UINT32_MAX && FShiftParagraph == k;
+  const uint32_t from = shifted ? FShiftFrom : counts.OldEnd;
+  const uint32_t shift = shifted ? FShift : 0;
+  for (uint32_t j = from; j < counts.Keep; ++j) cuts[j] += shift;
+  for (uint32_t j = counts.OldEnd; j < std::min(from, oldCount); ++j) cuts[j] -= shift;
+  Splice(4 * (at + counts.Keep), 4 * (counts.OldEnd - counts.Keep), 4 * Change.WindowCount);
+  cuts = FIndex + at;
+  if (Change.WindowCount > 0)
+    std::memcpy(cuts + counts.Keep, Change.Window, Change.WindowCount * sizeof(uint32_t));
+  FCutCount = FCutCount - oldCount + counts.Count;
+  const uint32_t delta = counts.Count - oldCount;  // modulo 2^32
+  for (size_t j = w + 1; j < FWrappedCount; ++j) FIndex[2 * j + 1] += delta;
+  const uint32_t tail = counts.Keep + Change.WindowCount;
+  if (tail < counts.Count) {
+    FShiftParagraph = k;
+    FShiftFrom = tail;
+    FShift = shift + Change.Shift;
+  } else {
+    FShiftFrom = UINT32_MAX;
+    FShift = 0;
+  }
+}
+
 void TParagraphBlock::Split(int K, uint32_t At, const uint32_t* HeadCuts, int HeadCount,
                             const uint32_t* TailCuts, int TailCount) {
+  Settle();
   // The room first: one more end, two wrapped entries and the cuts of both parts.
   ReserveIndex(UsedBytes() + EndBytes() + 16 + 4 * static_cast<uint32_t>(HeadCount + TailCount));
   ReserveObject();
@@ -412,6 +591,7 @@ void TParagraphBlock::Split(int K, uint32_t At, const uint32_t* HeadCuts, int He
 }
 
 void TParagraphBlock::Join(int K, const uint32_t* Cuts, int CutCount) {
+  Settle();
   ReserveIndex(UsedBytes() + 8 + 4 * static_cast<uint32_t>(CutCount));
   // From here on nothing needs memory (the joined cuts first, as in Split). Without K's end,
   // K + 1 starts where K did.
@@ -428,6 +608,7 @@ void TParagraphBlock::Join(int K, const uint32_t* Cuts, int CutCount) {
 }
 
 void TParagraphBlock::ChangeCuts(int K, const TCutChange& Change) {
+  Settle();
   ReserveIndex(IndexBytesForCuts(K, Change));
   // From here on the splices below need no memory.
   const uint32_t k = static_cast<uint32_t>(K);
@@ -467,6 +648,7 @@ void TParagraphBlock::ChangeCuts(int K, const TCutChange& Change) {
 }
 
 void TParagraphBlock::Insert(int K, std::string_view Text, const uint32_t* Cuts, int CutCount) {
+  Settle();
   const uint32_t length = static_cast<uint32_t>(Text.size());
   if (FSize + length > kNarrowEndsLimit) WidenEnds();
   // The new end, a wrapped entry and the cuts; the text where Set moves it in place.
@@ -487,6 +669,7 @@ void TParagraphBlock::InsertEmpty(int K) {
 }
 
 void TParagraphBlock::Erase(int K) {
+  Settle();
   Set(K, std::string_view(), nullptr, 0);
   Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), EndBytes(), 0);
   --FCount;
@@ -496,6 +679,7 @@ void TParagraphBlock::Erase(int K) {
 }
 
 void TParagraphBlock::PrepareAppend(uint32_t Length, int CutCount, uint32_t ReserveBytes) {
+  Settle();
   if (FSize + Length > kNarrowEndsLimit) WidenEnds();
   ReserveIndex(UsedBytes() + EndBytes() + (CutCount > 0 ? 8 + 4 * static_cast<uint32_t>(CutCount) : 0));
   if (FSize + Length > FCapacity - FFront) Reserve(std::max(FSize + Length, ReserveBytes), FSize);
@@ -525,6 +709,7 @@ uint32_t* TParagraphBlock::NewIndexWith(const uint32_t* Wrapped, uint32_t Wrappe
 void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Bytes, uint32_t Room,
                            const uint32_t* Wrapped, uint32_t WrappedCount, const uint32_t* Cuts,
                            uint32_t CutCount) {
+  Settle();
   // Both arrays first: the block changes only once both are there.
   auto buffer = std::make_unique_for_overwrite<char[]>(std::max<uint32_t>(Bytes + 2 * Room, 1));
   const bool wide = Bytes > kNarrowEndsLimit;
@@ -566,6 +751,7 @@ TParagraphBlock::TNewCuts TParagraphBlock::MakeAllCuts(const uint32_t* Wrapped, 
 }
 
 void TParagraphBlock::TakeAllCuts(const TNewCuts& New) noexcept {
+  Settle();
   FreeIndex();
   FIndex = New.Index;
   FWrappedCount = New.WrappedCount;
@@ -583,6 +769,7 @@ void TParagraphBlock::DropCuts(TNewCuts& New) const noexcept {
 }
 
 void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
+  Settle();
   const uint32_t at = static_cast<uint32_t>(At);
   const uint32_t start = Start(At);
   const uint32_t w = static_cast<uint32_t>(WrappedAt(At));
@@ -628,6 +815,8 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
 }
 
 void TParagraphBlock::Absorb(TParagraphBlock& Next) {
+  Settle();
+  Next.Settle();
   const uint32_t base = FSize;
   const uint32_t size = FSize + Next.FSize;
   // What can fail first: the objects, the index of both and the room for the text.
@@ -693,6 +882,7 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
 }
 
 void TParagraphBlock::ShrinkToFit() noexcept {
+  Settle();
   if (FCapacity == FSize) return;
   std::unique_ptr<char[]> text;
   try {

@@ -34,6 +34,52 @@ size_t FirstNotLess(size_t N, Less&& IsLess) {
   return base + count;
 }
 
+// A paragraph's inner cuts as its block holds them: those from ShiftFrom on lack a shift
+// (Shift, modulo 2^32) that the block adds to them only when it must, so that an edit of a
+// long paragraph does not touch every cut after it.
+struct TCutsView {
+  const uint32_t* Cuts = nullptr;
+  uint32_t ShiftFrom = UINT32_MAX;
+  uint32_t Shift = 0;
+  uint32_t operator[](size_t J) const { return Cuts[J] + (J >= ShiftFrom ? Shift : 0); }
+};
+
+// The first of Count cuts at or after Value (Count when there is none).
+inline int FirstCutAtOrAfter(const TCutsView& Cuts, int Count, uint32_t Value) {
+  int lo = 0, hi = Count;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (Cuts[static_cast<size_t>(mid)] < Value)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+// A paragraph's text as its block holds it: in one run, or in two around the room that the
+// block keeps at one of its cuts while it is edited (so no piece is ever in two parts).
+struct TTextView {
+  const char* Head = nullptr;  // the text before the room: offsets below HeadLength
+  uint32_t HeadLength = 0;
+  const char* TailBase = nullptr;  // offsets from HeadLength on lie at TailBase + offset
+  uint32_t Length = 0;
+  bool Whole() const { return HeadLength == Length; }
+  char operator[](size_t Q) const { return Q < HeadLength ? Head[Q] : TailBase[Q]; }
+  // Bytes From .. From+Count-1, which lie on one side of the room.
+  std::string_view Run(size_t From, size_t Count) const {
+    return {From < HeadLength ? Head + From : TailBase + From, Count};
+  }
+  // The whole text, when it lies in one run.
+  std::string_view View() const { return {Head, Length}; }
+  // Bytes From .. From+Count-1 appended to Out, from either side.
+  void AppendTo(std::string& Out, size_t From, size_t Count) const {
+    const size_t head = From < HeadLength ? std::min<size_t>(Count, HeadLength - From) : 0;
+    if (head > 0) Out.append(Head + From, head);
+    if (Count > head) Out.append(TailBase + From + head, Count - head);
+  }
+};
+
 // Where a visual line of a block is: paragraph and piece within the block.
 struct TBlockLine {
   int Paragraph;
@@ -43,8 +89,8 @@ struct TBlockLine {
 // A paragraph's pieces as its block holds them.
 struct TBlockParagraph {
   int PieceCount;
-  const uint32_t* Cuts;  // its inner cuts (PieceCount - 1 of them)
-  int FirstLine;         // the block's visual line of its first piece
+  TCutsView Cuts;  // its inner cuts (PieceCount - 1 of them)
+  int FirstLine;   // the block's visual line of its first piece
 };
 
 // A change of a paragraph's inner cuts where they lie: its cuts Keep .. OldEnd-1 replaced by
@@ -123,11 +169,22 @@ class TParagraphBlock {
 
   uint32_t Start(int K) const { return K == 0 ? 0 : End(K - 1); }
   uint32_t End(int K) const { return FWideEnds ? WideEnds()[K] : NarrowEnds()[K]; }
-  std::string_view Text(int K) const { return {Base() + Start(K), End(K) - Start(K)}; }
+  // Paragraph K's text, in two runs while the block edits it where it lies.
+  TTextView TextOf(int K) const;
+  // Paragraph K's text in one run: not for the paragraph being edited (see Settle).
+  std::string_view Text(int K) const;
   int PieceCount(int K) const;
   TBlockParagraph Info(int K) const;
   // Paragraph K's inner cuts (PieceCount(K) - 1 of them).
-  const uint32_t* CutsOf(int K) const;
+  TCutsView CutsOf(int K) const;
+  // True while paragraph K is in two runs or its cuts lack a shift.
+  bool Unsettled(int K) const {
+    return (FGapLen > 0 && Start(K) < FGapAt && FGapAt < End(K)) ||
+           (FShiftFrom != UINT32_MAX && FShiftParagraph == static_cast<uint32_t>(K));
+  }
+  // Every paragraph's text back in one run and every cut as it stands: changes no paragraph,
+  // needs no memory. The changes below (but an edit of the paragraph being edited) do it first.
+  void Settle() noexcept;
   // The block's visual line of paragraph K's first piece.
   int FirstLine(int K) const;
   // Paragraph and piece of a visual line of the block (0 <= Line < Lines()).
@@ -305,6 +362,24 @@ class TParagraphBlock {
   // The text lies at FFront in the buffer: an edit moves the text before it into the room
   // in front, or the text after it into the room behind, whichever is shorter.
   char* Base() const { return FText.get() + FFront; }
+  // Where text byte Offset lies (the room, while there is one, lies before FGapAt's byte).
+  char* At(uint32_t Offset) const { return Base() + Offset + (Offset >= FGapAt ? FGapLen : 0); }
+  // An edit of a long wrapped paragraph K that keeps it wrapped: made where it lies, with room
+  // kept at one of its cuts and its later cuts' shift put off (see TCutsView).
+  bool EditsInPlace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts) const;
+  void ReplaceInPlace(int K, uint32_t From, uint32_t Removed, std::string_view Text, const TCutChange& Cuts);
+  void ChangeCutsInPlace(int K, const TCutChange& Change);
+  // The room moved to text byte Offset.
+  void MoveGap(uint32_t Offset) noexcept;
+  // The room closed (the shorter side of the text moves), and the shift put off added.
+  void CloseGap() noexcept;
+  void SettleCuts() noexcept;
+  // Paragraph K's cuts, the first of them at index First of the block's cuts.
+  TCutsView CutsAt(int K, uint32_t First) const;
+  // The room an edit in place keeps for a paragraph of Size bytes.
+  static uint32_t GapFor(uint32_t Size) { return std::clamp<uint32_t>(Size / 32, 256, 1u << 20); }
+  // Paragraphs at least this long with two pieces or more are edited in place.
+  static constexpr uint32_t kInPlaceFrom = 2048;
 
   std::unique_ptr<char[]> FText;
   uint32_t FSize = 0;
@@ -319,6 +394,14 @@ class TParagraphBlock {
   uint32_t* FIndex = nullptr;
   TIndexArena* FArena = nullptr;
   std::vector<TObject*> FObjects;  // empty while no paragraph of the block has an object
+  // The room inside the text: FGapLen bytes before text byte FGapAt, at one of the cuts of
+  // the paragraph edited last (or at a paragraph's start).
+  uint32_t FGapAt = 0;
+  uint32_t FGapLen = 0;
+  // That paragraph's cuts from FShiftFrom on lack FShift (none while FShiftFrom is UINT32_MAX).
+  uint32_t FShiftParagraph = 0;
+  uint32_t FShiftFrom = UINT32_MAX;
+  uint32_t FShift = 0;
 };
 
 inline TBlockSums SumsOf(const TParagraphBlock& Block) {

@@ -4,6 +4,7 @@
 // only from the piece whose scan first reads an edited character; once a new cut falls
 // where an old one fell (shifted by the edit's length), every later cut is the old one
 // shifted, and the scan stops there.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -33,5 +34,72 @@ struct TRecut {
   size_t OldEnd = 0;
   uint32_t Shift = 0;
 };
-TRecut RecutWindow(std::string_view Old, const uint32_t* OldCuts, size_t OldCount, const TTextEdit& Edit,
-                   size_t M, std::vector<uint32_t>& Window);
+// Old and OldCuts are read through [] (the bytes and the cuts as a store holds them, in
+// parts or with a shift still to add).
+template <class TText, class TCuts>
+TRecut RecutWindow(const TText& Old, size_t OldSize, const TCuts& OldCuts, size_t OldCount,
+                   const TTextEdit& Edit, size_t M, std::vector<uint32_t>& Window) {
+  const size_t from = Edit.From, inserted = Edit.Inserted.size();
+  const size_t n = OldSize - Edit.Removed + inserted;
+  const size_t editEnd = from + inserted;  // the first character after the edit, in the new text
+  // The new text read in place: the old text before the edit, the inserted bytes, the rest.
+  const auto at = [&](size_t q) {
+    return q < from ? Old[q] : q < editEnd ? Edit.Inserted[q - from] : Old[q - inserted + Edit.Removed];
+  };
+  Window.clear();
+  TRecut result;
+  result.OldEnd = OldCount;
+  result.Shift = static_cast<uint32_t>(inserted - Edit.Removed);  // the shift of the old cuts after the edit
+  if (n <= M) return result;
+  // A piece starting at s is cut by the characters s .. s + W and by whether the text ends
+  // within s + M; the pieces whose scan ends before the edit keep their cuts.
+  const size_t W = std::max<size_t>(M, 1);
+  size_t keep = 0;
+  if (from > W) {
+    size_t lo = 0, hi = OldCount;  // the first old cut at or after from - W
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (OldCuts[mid] < from - W)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    keep = lo;
+  }
+  result.Keep = keep;
+  size_t start = keep == 0 ? 0 : OldCuts[keep - 1];
+  size_t next = keep;  // the old cut to meet next
+  while (start < n) {
+    size_t end;  // the piece's last character
+    if (M == 0) {
+      end = start > 0 && start + 1 < n && at(start + 1) == ' ' ? start + 1 : start;
+    } else if (n - start <= M) {
+      return result;  // the last piece
+    } else {
+      end = start + M;
+      for (size_t k = start + M; k > start; --k)
+        if (at(k) == ' ') {
+          end = k;
+          break;
+        }
+    }
+    const size_t cut = end + 1;
+    if (cut >= n) return result;  // (M = 0: the last piece)
+    start = cut;
+    if (cut >= editEnd) {
+      // Past the edit: where an old cut stood at the same place of the text, the rest follows.
+      const size_t old = cut - inserted + Edit.Removed;
+      while (next < OldCount && OldCuts[next] < old) ++next;
+      if (next < OldCount && OldCuts[next] == old) {
+        result.OldEnd = next;
+        return result;
+      }
+    }
+    Window.push_back(static_cast<uint32_t>(cut));
+  }
+  return result;
+}
+inline TRecut RecutWindow(std::string_view Old, const uint32_t* OldCuts, size_t OldCount,
+                          const TTextEdit& Edit, size_t M, std::vector<uint32_t>& Window) {
+  return RecutWindow(Old, Old.size(), OldCuts, OldCount, Edit, M, Window);
+}

@@ -16,6 +16,7 @@ void TEditorStrings::WrapParagraph(int Index) {
   CheckIndex(Index);
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  block.Settle();
   const TBlockSums old = SumsOf(block);
   CutText(block.Text(at.Local));
   block.SetCuts(at.Local, FCuts.data(), static_cast<int>(FCuts.size()));
@@ -77,6 +78,7 @@ void TEditorStrings::WrapAll() {
     made.reserve(FBlocks.size());
     try {
       for (TParagraphBlock& block : FBlocks) {
+        block.Settle();
         FFillWrapped.clear();
         FFillCuts.clear();
         for (int k = 0; k < block.Count(); ++k) CollectCuts(block.Text(k), static_cast<size_t>(k));
@@ -108,7 +110,7 @@ void TEditorStrings::CutAfterEdit(std::string_view Old, const uint32_t* OldCuts,
   RecutAfterEdit(Old, OldCuts, static_cast<size_t>(OldCount), Edit, static_cast<size_t>(margin), Cuts);
 }
 
-TRecut TEditorStrings::CutWindowAfterEdit(std::string_view Old, const uint32_t* OldCuts, int OldCount,
+TRecut TEditorStrings::CutWindowAfterEdit(const TTextView& Old, const TCutsView& OldCuts, int OldCount,
                                           const TTextEdit& Edit, std::vector<uint32_t>& Window) {
   const int margin = RightMargin();
   if (!WordWrap() || margin < 0) {
@@ -117,5 +119,6 @@ TRecut TEditorStrings::CutWindowAfterEdit(std::string_view Old, const uint32_t* 
     none.OldEnd = static_cast<size_t>(OldCount);
     return none;
   }
-  return RecutWindow(Old, OldCuts, static_cast<size_t>(OldCount), Edit, static_cast<size_t>(margin), Window);
+  return RecutWindow(Old, Old.Length, OldCuts, static_cast<size_t>(OldCount), Edit,
+                     static_cast<size_t>(margin), Window);
 }

@@ -35,7 +35,7 @@ void TCustomMemoEx::GetLineAttrs(int ParagraphIndex, int Line, int LineStart, in
 
 void TCustomMemoEx::AttributeForPaint(const TLineView& View, int Line, int FromCol, int ToCol) {
   if (FPaintPasses > 0 && FAttributedParagraph == View.Paragraph) return;
-  const std::string paragraph(View.ParagraphText);
+  const std::string paragraph = View.Pieces.Join();
   const bool wrap = FWordWrap;
   GetLineAttrs(View.Paragraph, Line, View.LineStart, static_cast<int>(View.Text.size()), wrap ? 0 : FromCol,
                wrap ? static_cast<int>(paragraph.size()) : ToCol, paragraph, FLineAttrs);
@@ -70,7 +70,7 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
     const int length = static_cast<int>(text.size());
     const int start = view.LineStart;
     // Positions with attributes: the paragraph's characters and the one after them.
-    const int count = static_cast<int>(view.ParagraphText.size()) + 1;
+    const int count = view.Pieces.TextLength() + 1;
     // Without a host handler and an override that colours, every character has the default
     // attribute: only the painted columns are looked at, whatever the paragraph's length.
     const bool asked = OnGetLineAttr || HasCustomLineAttrs();

@@ -216,6 +216,84 @@ TEST(WordWrap, AParagraphOfMoreThan16MegabytesIsCutAsTheReferenceAfterEachEdit) 
   check("word wrap on again", middle);
 }
 
+TEST(WordWrap, LinesOfLongParagraphsEditedFarApartAndBesideShortOnesReadBackAsTheReference) {
+  // A long paragraph is edited where it lies, with room kept at the last edit: edits that jump
+  // about it, that outgrow the room, that alternate with edits of its neighbours and of a
+  // second long paragraph, and the whole-paragraph reads, splits and joins between them.
+  TRecordingEditor ed;
+  std::mt19937 rng(5);
+  const auto random = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const auto words = [&](size_t bytes) {
+    std::string t;
+    while (t.size() < bytes)
+      t.append(static_cast<size_t>(random(1, 9)), static_cast<char>('a' + random(0, 25))).push_back(' ');
+    return t;
+  };
+  std::vector<std::string> text = {"short one", words(150000), "", words(5000), "short two", words(70000)};
+  for (const std::string& t : text) ed.Lines.Add(t);
+  const auto check = [&](int step) {
+    ASSERT_EQ(ed.Lines.Count(), static_cast<int>(text.size())) << step;
+    int lines = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const TParagraph p = ed.Lines.GetParagraph(static_cast<int>(i));
+      const std::vector<std::string> want = ReferenceCut(text[i], true, ed.RightMargin);
+      ASSERT_EQ(p.PieceCount, static_cast<int>(want.size())) << "step " << step << ", paragraph " << i;
+      for (int j = 0; j < p.PieceCount; ++j)
+        ASSERT_EQ(p.Pieces[j], want[static_cast<size_t>(j)])
+            << "step " << step << ", paragraph " << i << ", piece " << j;
+      ASSERT_EQ(p.FirstLine, lines) << step;
+      lines += p.PieceCount;
+    }
+    ASSERT_EQ(ed.Lines.VisualLineCount(), lines) << step;
+  };
+  check(0);
+  for (int step = 1; step <= 600; ++step) {
+    const int kind = random(0, 99);
+    if (kind < 75) {
+      // A visual line put, as typing and the line commands do it.
+      const int line = random(0, ed.Lines.VisualLineCount() - 1);
+      std::string s = ed.Lines.GetLineText(line);
+      const TParagraphPos pos = ed.Lines.CaretToParagraphPos(0, line);
+      const size_t at = static_cast<size_t>(random(0, static_cast<int>(s.size())));
+      const size_t removed =
+          static_cast<size_t>(random(0, 3) == 0 ? random(0, static_cast<int>(s.size() - at)) : 0);
+      const std::string inserted = random(0, 9) == 0 ? words(static_cast<size_t>(random(200, 9000)))
+                                                     : words(static_cast<size_t>(random(0, 3)));
+      s.replace(at, removed, inserted);
+      ed.Lines.PutLineText(line, s);
+      text[static_cast<size_t>(pos.Paragraph)].replace(static_cast<size_t>(pos.X) + at, removed, inserted);
+    } else if (kind < 82) {
+      const int i = random(0, static_cast<int>(text.size()) - 1);
+      ASSERT_EQ(ed.Lines.Get(i), text[static_cast<size_t>(i)]) << step;
+      ASSERT_EQ(ed.Lines.GetTextStr().size(), [&] {
+        size_t n = 0;
+        for (const std::string& t : text) n += t.size() + 2;
+        return n;
+      }()) << step;
+    } else if (kind < 88) {
+      const int i = random(0, static_cast<int>(text.size()) - 1);
+      const int at = random(0, static_cast<int>(text[static_cast<size_t>(i)].size()));
+      ed.Lines.SplitParagraph(i, at);
+      text.insert(text.begin() + i + 1, text[static_cast<size_t>(i)].substr(static_cast<size_t>(at)));
+      text[static_cast<size_t>(i)].resize(static_cast<size_t>(at));
+    } else if (kind < 94 && text.size() > 2) {
+      const int i = random(0, static_cast<int>(text.size()) - 2);
+      ed.Lines.JoinWithNext(i);
+      text[static_cast<size_t>(i)] += text[static_cast<size_t>(i) + 1];
+      text.erase(text.begin() + i + 1);
+    } else {
+      const int i = random(0, static_cast<int>(text.size()) - 1);
+      const std::string t = words(static_cast<size_t>(random(0, 300)));
+      ed.Lines.Put(i, t);
+      text[static_cast<size_t>(i)] = t;
+    }
+    check(step);
+  }
+  ed.RightMargin = 23;
+  ed.Lines.WrapAll();
+  check(-1);
+}
+
 namespace {
 // The inner cuts of a text by the reference cutter.
 std::vector<uint32_t> ReferenceCuts(const std::string& text, int margin) {
