@@ -378,11 +378,14 @@ TEST(WordWrap, TheRecutFromTheEditGivesTheCutsOfAWholeScan) {
     const std::vector<std::string> before = pieces(text, old), after = pieces(changed, cuts);
     const size_t w = window.size();
     ASSERT_EQ(cuts.size(), recut.Keep + w + old.size() - recut.OldEnd);
-    for (size_t j = 0; j < recut.Keep; ++j)
+    for (size_t j = 0; j < recut.Keep; ++j) {
       ASSERT_EQ(after[j], before[j]) << "piece " << j << " of '" << text << "'";
-    if (recut.OldEnd < old.size())
-      for (size_t j = recut.Keep + w + 1; j < after.size(); ++j)
+    }
+    if (recut.OldEnd < old.size()) {
+      for (size_t j = recut.Keep + w + 1; j < after.size(); ++j) {
         ASSERT_EQ(after[j], before[j - recut.Keep - w + recut.OldEnd])
             << "piece " << j << " of '" << text << "'";
+      }
+    }
   }
 }
