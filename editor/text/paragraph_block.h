@@ -3,7 +3,10 @@
 // each run holding their text back to back in one buffer, with a small index per paragraph
 // and the cut positions of the few paragraphs that wrap. A paragraph costs two bytes of
 // index beyond its text (four in a run of more than 64 KB); its first visual line and its
-// place in the buffer are sums kept per run, so an edit touches only its own run.
+// place in the buffer are sums kept per run, so an edit touches only its own run. A long
+// wrapped paragraph is edited where it lies: its run keeps room at the cut of the last edit
+// and puts off the shift of the cuts after it, so a keystroke costs what the distance from
+// the last one and its own line cost, not what the paragraph's length does.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
