@@ -1,7 +1,9 @@
 // Editing commands: Enter, Backspace, Delete, the insert/overwrite switch, word and line
 // deletion, and case conversion of the selection.
 #include <algorithm>
+#include <initializer_list>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "editor/edit/commands.h"
@@ -18,6 +20,19 @@ bool AllWhite(const std::string& Text) { return std::all_of(Text.begin(), Text.e
 int LeadingWhite(std::string_view Text) {
   return static_cast<int>(std::find_if_not(Text.begin(), Text.end(), IsWhiteSpace) - Text.begin());
 }
+
+// Paragraphs with the line break after each, as a deletion record keeps them: one copy.
+std::string WithLineBreaks(std::initializer_list<std::string_view> Paragraphs) {
+  size_t size = 0;
+  for (std::string_view paragraph : Paragraphs) size += paragraph.size() + CRLF.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view paragraph : Paragraphs) text.append(paragraph).append(CRLF);
+  return text;
+}
+
+// What the insertion record of a paragraph of Length characters keeps: it ends in a line break.
+TTextExtent ParagraphExtent(size_t Length) { return {static_cast<int>(Length + CRLF.size()), true}; }
 }  // namespace
 
 bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& State) {
@@ -158,8 +173,8 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
         BeginCompound();
         auto inner = Finally([this] { EndCompound(); });
         AddUndo<TCaretUndo>(this, State.X, State.Y);
-        AddUndo<TDeleteUndo>(this, text + CRLF, 0, first.Y);
-        AddUndo<TInsertUndo>(this, newText, 0, first.Y);
+        AddUndo<TDeleteUndo>(this, WithLineBreaks({text}), true, 0, first.Y);
+        AddUndo<TInsertUndo>(this, TTextExtent{static_cast<int>(newText.size()), true}, 0, first.Y);
       }
       ReplaceTextQuiet(start, static_cast<int>(text.size()) + 2, newText);
     });
@@ -254,47 +269,48 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
     if (!OnConcatLine) {
       State.UseCaretUndo = false;
       const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
-      // The two paragraphs as they lie: their text is copied only into the two records.
+      // The two paragraphs as they lie: their text is copied once, into the deletion record;
+      // the insertion record keeps only the joined length.
       const std::string_view stored = lines.GetParagraph(First).Pieces.Text();
       const std::string_view next = lines.GetParagraph(First + 1).Pieces.Text();
-      std::string both, joined;
-      both.reserve(stored.size() + next.size() + 4);
-      both.append(stored).append(CRLF).append(next).append(CRLF);
-      joined.reserve(stored.size() + next.size() + 2);
-      joined.append(stored).append(next).append(CRLF);
+      std::string both = WithLineBreaks({stored, next});
+      const TTextExtent joined = ParagraphExtent(stored.size() + next.size());
       length = static_cast<int>(stored.size());
       FUndoBuffer->Paired([&] {
         {
           BeginCompound();
           auto group = Finally([this] { EndCompound(); });
           AddUndo<TCaretUndo>(this, State.X, State.Y);
-          AddUndo<TDeleteUndo>(this, std::move(both), 0, first.Y);
-          AddUndo<TInsertUndo>(this, std::move(joined), 0, first.Y);
+          AddUndo<TDeleteUndo>(this, std::move(both), true, 0, first.Y);
+          AddUndo<TInsertUndo>(this, joined, 0, first.Y);
         }
         lines.JoinWithNext(First);
       });
       return;
     }
+    // The handler is given copies; the records keep the paragraphs as they were.
     const std::string stored = lines.Get(First);
     const std::string storedNext = lines.Get(First + 1);
-    const std::string original = stored;
     std::string next = storedNext;
-    OnConcatLine(this, original, next);
+    OnConcatLine(this, stored, next);
     State.UseCaretUndo = false;
     const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
-    const std::string joined = original + next;
+    std::string both = WithLineBreaks({stored, storedNext});
+    std::string joined;
+    joined.reserve(stored.size() + next.size());
+    joined.append(stored).append(next);
     FUndoBuffer->Paired([&] {
       {
         BeginCompound();
         auto group = Finally([this] { EndCompound(); });
         AddUndo<TCaretUndo>(this, State.X, State.Y);
-        AddUndo<TDeleteUndo>(this, stored + CRLF + storedNext + CRLF, 0, first.Y);
-        AddUndo<TInsertUndo>(this, joined + CRLF, 0, first.Y);
+        AddUndo<TDeleteUndo>(this, std::move(both), true, 0, first.Y);
+        AddUndo<TInsertUndo>(this, ParagraphExtent(joined.size()), 0, first.Y);
       }
       lines.PutQuiet(First, joined);
       lines.Delete(First + 1);  // (a deletion needs no memory)
     });
-    length = static_cast<int>(original.size());
+    length = static_cast<int>(stored.size());
   });
   return length;
 }
