@@ -344,9 +344,9 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     return;
   }
   if (State.Y < 0 || State.Y > lines.VisualLineCount() - 2) return;
-  std::string text = lines.Get(pos.Paragraph);
-  if (static_cast<int>(text.size()) > pos.X) {
+  if (lines.ParagraphLength(pos.Paragraph) > pos.X) {
     // The end of a wrapped piece: the first character of the next piece goes.
+    std::string text = lines.Get(pos.Paragraph);
     const std::string gone = text.substr(static_cast<size_t>(pos.X), 1);
     text.erase(static_cast<size_t>(pos.X), 1);
     FUndoBuffer->Paired([&] {
