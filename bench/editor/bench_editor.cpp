@@ -456,27 +456,37 @@ double LongKeyTime(TMemoEx& memo, TWhere where) {
   });
 }
 
-// Enter in the middle of the text's middle paragraph with its paint, and Backspace joining
-// the two halves again (medians of 15 pairs).
-void LongSplitJoinTimes(TMemoEx& memo, double& enter, double& join) {
-  std::vector<double> enters, joins;
+// Enter in the middle of the text's middle paragraph with its paint, Backspace joining the
+// two halves again, and the same join by Delete at the end of the first half (medians of 15).
+void LongSplitJoinTimes(TMemoEx& memo, double& enter, double& join, double& deleteJoin) {
+  std::vector<double> enters, joins, deletes;
+  auto timed = [&](TEditCommand command) {
+    return Seconds([&] {
+      memo.ExecuteCommand(command);
+      UpdateWindow(memo.Handle());
+    });
+  };
   for (int i = 0; i < 15; ++i) {
     PlaceInText(memo, TWhere::Middle);
-    enters.push_back(Seconds([&] {
-      memo.ExecuteCommand(mcBreakLine);
-      UpdateWindow(memo.Handle());
-    }));
+    const int x = memo.CaretX, y = memo.CaretY;
+    enters.push_back(timed(mcBreakLine));
     Pump();
-    joins.push_back(Seconds([&] {
-      memo.ExecuteCommand(mcBackspace);
-      UpdateWindow(memo.Handle());
-    }));
+    joins.push_back(timed(mcBackspace));
+    Pump();
+    // The caret where the break was is the end of the first half once broken again.
+    memo.ExecuteCommand(mcBreakLine);
+    memo.PlaceCaret(x, y);
+    Pump();
+    deletes.push_back(timed(mcDelete));
     Pump();
   }
-  std::sort(enters.begin(), enters.end());
-  std::sort(joins.begin(), joins.end());
-  enter = enters[enters.size() / 2];
-  join = joins[joins.size() / 2];
+  auto median = [](std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  };
+  enter = median(enters);
+  join = median(joins);
+  deleteJoin = median(deletes);
 }
 
 void BenchLongParagraphs(TBench& bench) {
@@ -494,15 +504,15 @@ void BenchLongParagraphs(TBench& bench) {
   const TWhere wheres[] = {TWhere::Start, TWhere::Middle, TWhere::End};
   const char* names[] = {"start", "middle", "end"};
   double base[3], ours[3];
-  double baseEnter, baseJoin, oursEnter, oursJoin;
+  double baseEnter, baseJoin, baseDelete, oursEnter, oursJoin, oursDelete;
   memo.SetText(lines);
   Pump();
   for (int i = 0; i < 3; ++i) base[i] = LongKeyTime(memo, wheres[i]);
-  LongSplitJoinTimes(memo, baseEnter, baseJoin);
+  LongSplitJoinTimes(memo, baseEnter, baseJoin, baseDelete);
   memo.SetText(paragraph);
   Pump();
   for (int i = 0; i < 3; ++i) ours[i] = LongKeyTime(memo, wheres[i]);
-  LongSplitJoinTimes(memo, oursEnter, oursJoin);
+  LongSplitJoinTimes(memo, oursEnter, oursJoin, oursDelete);
   char name[96];
   for (int i = 0; i < 3; ++i) {
     std::snprintf(name, sizeof name, "editor.key.long_paragraph.%s.4MB_vs_lines", names[i]);
@@ -510,6 +520,7 @@ void BenchLongParagraphs(TBench& bench) {
   }
   Report("editor.key.long_paragraph.enter.4MB_vs_lines", oursEnter * 1e3, baseEnter * 1e3, "ms");
   Report("editor.key.long_paragraph.backspace_join.4MB_vs_lines", oursJoin * 1e3, baseJoin * 1e3, "ms");
+  Report("editor.key.long_paragraph.delete_join.4MB_vs_lines", oursDelete * 1e3, baseDelete * 1e3, "ms");
 
   // The middle keystroke again at 64 MB, against the same words as lines.
   {

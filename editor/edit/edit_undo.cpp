@@ -32,14 +32,19 @@ T& CollectRun(T& newest, Continues continues, Take take) {
 
 int Length(std::string_view text) { return static_cast<int>(text.size()); }
 
+TTextExtent ExtentOf(std::string_view text) {
+  return {Length(text), text.find('\r') != std::string_view::npos};
+}
+
 }  // namespace
 
 // ---- insert records
 
 TInsertUndo::TInsertUndo(TCustomMemoEx* editor, std::string_view text, int caretX, int caretY)
-    : TCaretUndo(editor, caretX, caretY),
-      TextLength(Length(text)),
-      LineBreak(text.find('\r') != std::string_view::npos) {
+    : TInsertUndo(editor, ExtentOf(text), caretX, caretY) {}
+
+TInsertUndo::TInsertUndo(TCustomMemoEx* editor, TTextExtent text, int caretX, int caretY)
+    : TCaretUndo(editor, caretX, caretY), TextLength(text.Length), LineBreak(text.LineBreak) {
   const TTextPosition position = TextPositionOf(editor->Lines(), caretX, caretY);
   TextOffset = position.TextOffset;
   ParagraphColumn = position.ParagraphColumn;
@@ -70,13 +75,10 @@ void TInsertUndo::Undo() {
     // Inside one paragraph.
     const int paragraph = lines.LocateLine(oldest.CaretY).Paragraph;
     if (paragraph >= 0) {
-      std::string text = lines.Get(paragraph);
-      const size_t at = std::min(static_cast<size_t>(std::max(oldest.ParagraphColumn, 0)), text.size());
-      text.erase(at, static_cast<size_t>(inserted));
       // Quietly: the buffer repaints and notifies after its walk. The store's own
       // notification would drop the selection that a record of the same step (a deleted
       // selection before filler blanks) has just brought back.
-      lines.PutQuiet(paragraph, text);
+      lines.ReplaceInParagraphQuiet(paragraph, oldest.ParagraphColumn, inserted, {});
     }
   } else {
     Editor->ReplaceTextQuiet(oldest.TextOffset, inserted, std::string());
@@ -88,6 +90,11 @@ void TInsertUndo::Undo() {
 
 TDeleteUndo::TDeleteUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY)
     : TInsertUndo(editor, text, caretX, caretY) {
+  Text = std::move(text);
+}
+
+TDeleteUndo::TDeleteUndo(TCustomMemoEx* editor, std::string text, bool lineBreak, int caretX, int caretY)
+    : TInsertUndo(editor, TTextExtent{Length(text), lineBreak}, caretX, caretY) {
   Text = std::move(text);
 }
 

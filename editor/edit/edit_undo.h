@@ -8,6 +8,12 @@
 
 #include "editor/edit/undo_buffer.h"
 
+// All that an insert record keeps of its text: its length and whether it holds a CR.
+struct TTextExtent {
+  int Length = 0;
+  bool LineBreak = false;
+};
+
 // Text inserted at (CaretX, CaretY): typing, InsertTextAtCaret, the inserting commands.
 // An inserted text is not kept: undoing it removes as many characters as it had, and there
 // is no redo. So a pasted block costs its record nothing, and undoing it needs no memory
@@ -15,6 +21,9 @@
 class TInsertUndo : public TCaretUndo {
  public:
   TInsertUndo(TCustomMemoEx* editor, std::string_view text, int caretX, int caretY);
+  // The same record from the text's extent, for an edit that knows it without building the
+  // text (joined paragraphs: no copy of them only to be measured).
+  TInsertUndo(TCustomMemoEx* editor, TTextExtent text, int caretX, int caretY);
   std::string Text;         // the deleted text of the delete records; empty for an insertion
   int TextLength = 0;       // the length of the text inserted or deleted
   bool LineBreak = false;   // whether that text holds a CR
@@ -43,6 +52,9 @@ class TInsertTabUndo : public TInsertUndo {
 class TDeleteUndo : public TInsertUndo {
  public:
   TDeleteUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY);
+  // The same record for a text its caller built around a line break (LineBreak: whether it
+  // holds a CR), which is then not searched for one.
+  TDeleteUndo(TCustomMemoEx* editor, std::string text, bool lineBreak, int caretX, int caretY);
   void Undo() override;
 };
 

@@ -1,7 +1,9 @@
 // Editing commands: Enter, Backspace, Delete, the insert/overwrite switch, word and line
 // deletion, and case conversion of the selection.
 #include <algorithm>
+#include <initializer_list>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "editor/edit/commands.h"
@@ -21,6 +23,30 @@ int LeadingWhite(const TTextView& Text, size_t From) {
   while (end < Text.Length && IsWhiteSpace(Text[end])) ++end;
   return static_cast<int>(end - From);
 }
+
+// Paragraphs with the line break after each, as a deletion record keeps them: one copy.
+std::string WithLineBreaks(std::initializer_list<std::string_view> Paragraphs) {
+  size_t size = 0;
+  for (std::string_view paragraph : Paragraphs) size += paragraph.size() + CRLF.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view paragraph : Paragraphs) text.append(paragraph).append(CRLF);
+  return text;
+}
+
+// The same for two paragraphs as the store holds them.
+std::string WithLineBreaks(const TTextView& First, const TTextView& Second) {
+  std::string text;
+  text.reserve(First.Length + Second.Length + 2 * CRLF.size());
+  First.AppendTo(text, 0, First.Length);
+  text.append(CRLF);
+  Second.AppendTo(text, 0, Second.Length);
+  text.append(CRLF);
+  return text;  // (returning the append's reference would copy it)
+}
+
+// What the insertion record of a paragraph of Length characters keeps: it ends in a line break.
+TTextExtent ParagraphExtent(size_t Length) { return {static_cast<int>(Length + CRLF.size()), true}; }
 }  // namespace
 
 bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& State) {
@@ -80,9 +106,7 @@ void TCustomMemoEx::InsertAtCaretColumn(const TParagraphPos& Pos, const std::str
   }
   // The blanks filled up to the caret wrapped in part onto the next line: the caret's
   // position in the paragraph still stands right after them.
-  std::string paragraph = FLines->Get(Pos.Paragraph);
-  paragraph.insert(std::min(static_cast<size_t>(std::max(Pos.X, 0)), paragraph.size()), Text);
-  FLines->PutQuiet(Pos.Paragraph, paragraph);
+  FLines->ReplaceInParagraphQuiet(Pos.Paragraph, Pos.X, 0, Text);
 }
 
 // ---- Enter
@@ -161,8 +185,8 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
         BeginCompound();
         auto inner = Finally([this] { EndCompound(); });
         AddUndo<TCaretUndo>(this, State.X, State.Y);
-        AddUndo<TDeleteUndo>(this, text + CRLF, 0, first.Y);
-        AddUndo<TInsertUndo>(this, newText, 0, first.Y);
+        AddUndo<TDeleteUndo>(this, WithLineBreaks({text}), true, 0, first.Y);
+        AddUndo<TInsertUndo>(this, TTextExtent{static_cast<int>(newText.size()), true}, 0, first.Y);
       }
       ReplaceTextQuiet(start, static_cast<int>(text.size()) + 2, newText);
     });
@@ -191,18 +215,18 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     std::string line = lines.GetLineText(State.Y);
     std::string deleted;
     const bool inLine = static_cast<int>(line.size()) >= CaretX;
-    std::string text;
+    int from = 0;
     if (inLine) {
       deleted = line.substr(static_cast<size_t>(State.X), static_cast<size_t>(CaretX - State.X));
       line.erase(static_cast<size_t>(State.X), deleted.size());
     } else {
       // The blanks filled up to the caret wrapped in part onto the next line: the
       // characters before the caret's position in the paragraph go.
-      text = lines.Get(pos.Paragraph);
-      const size_t end = std::min(static_cast<size_t>(pos.X), text.size());
-      const size_t count = std::min(static_cast<size_t>(CaretX - State.X), end);
-      deleted = text.substr(end - count, count);
-      text.erase(end - count, count);
+      const int end = std::min(pos.X, lines.ParagraphLength(pos.Paragraph));
+      const int count = std::min(CaretX - State.X, end);
+      from = end - count;
+      deleted = lines.GetParagraph(pos.Paragraph)
+                    .Pieces.Slice(static_cast<size_t>(from), static_cast<size_t>(count));
     }
     // The record is made first and placed where the deletion leaves the caret.
     FUndoBuffer->Paired([&] {
@@ -210,7 +234,7 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
       if (inLine)
         lines.PutLineTextQuiet(State.Y, line);
       else
-        lines.PutQuiet(pos.Paragraph, text);
+        lines.ReplaceInParagraphQuiet(pos.Paragraph, from, static_cast<int>(deleted.size()), {});
       pos.X -= static_cast<int>(deleted.size());
       const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
       State.X = caret.X;
@@ -225,12 +249,11 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
   if (State.Y == 0) return;
   if (pos.X > 0) {
     // The start of a continuation line: the last character of the piece before goes.
-    std::string text = lines.Get(pos.Paragraph);
-    const std::string deleted = text.substr(static_cast<size_t>(pos.X - 1), 1);
-    text.erase(static_cast<size_t>(pos.X - 1), 1);
+    const std::string deleted =
+        lines.GetParagraph(pos.Paragraph).Pieces.Slice(static_cast<size_t>(pos.X - 1), 1);
     FUndoBuffer->Paired([&] {
       TBackspaceUndo* record = AddUndo<TBackspaceUndo>(this, deleted, 0, 0);
-      lines.PutQuiet(pos.Paragraph, text);
+      lines.ReplaceInParagraphQuiet(pos.Paragraph, pos.X - 1, 1, {});
       const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X - 1);
       State.X = caret.X;
       State.Y = caret.Y;
@@ -257,52 +280,48 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
     if (!OnConcatLine) {
       State.UseCaretUndo = false;
       const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
-      // The two paragraphs as they lie: their text is copied only into the two records.
+      // The two paragraphs as they lie: their text is copied once, into the deletion record;
+      // the insertion record keeps only the joined length.
       const TTextView stored = lines.GetParagraph(First).Pieces.Text();
       const TTextView next = lines.GetParagraph(First + 1).Pieces.Text();
-      std::string both, joined;
-      both.reserve(stored.Length + next.Length + 4);
-      stored.AppendTo(both, 0, stored.Length);
-      both.append(CRLF);
-      next.AppendTo(both, 0, next.Length);
-      both.append(CRLF);
-      joined.reserve(stored.Length + next.Length + 2);
-      stored.AppendTo(joined, 0, stored.Length);
-      next.AppendTo(joined, 0, next.Length);
-      joined.append(CRLF);
+      std::string both = WithLineBreaks(stored, next);
+      const TTextExtent joined = ParagraphExtent(stored.Length + next.Length);
       length = static_cast<int>(stored.Length);
       FUndoBuffer->Paired([&] {
         {
           BeginCompound();
           auto group = Finally([this] { EndCompound(); });
           AddUndo<TCaretUndo>(this, State.X, State.Y);
-          AddUndo<TDeleteUndo>(this, std::move(both), 0, first.Y);
-          AddUndo<TInsertUndo>(this, std::move(joined), 0, first.Y);
+          AddUndo<TDeleteUndo>(this, std::move(both), true, 0, first.Y);
+          AddUndo<TInsertUndo>(this, joined, 0, first.Y);
         }
         lines.JoinWithNext(First);
       });
       return;
     }
+    // The handler is given copies; the records keep the paragraphs as they were.
     const std::string stored = lines.Get(First);
     const std::string storedNext = lines.Get(First + 1);
-    const std::string original = stored;
     std::string next = storedNext;
-    OnConcatLine(this, original, next);
+    OnConcatLine(this, stored, next);
     State.UseCaretUndo = false;
     const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
-    const std::string joined = original + next;
+    std::string both = WithLineBreaks({stored, storedNext});
+    std::string joined;
+    joined.reserve(stored.size() + next.size());
+    joined.append(stored).append(next);
     FUndoBuffer->Paired([&] {
       {
         BeginCompound();
         auto group = Finally([this] { EndCompound(); });
         AddUndo<TCaretUndo>(this, State.X, State.Y);
-        AddUndo<TDeleteUndo>(this, stored + CRLF + storedNext + CRLF, 0, first.Y);
-        AddUndo<TInsertUndo>(this, joined + CRLF, 0, first.Y);
+        AddUndo<TDeleteUndo>(this, std::move(both), true, 0, first.Y);
+        AddUndo<TInsertUndo>(this, ParagraphExtent(joined.size()), 0, first.Y);
       }
       lines.PutQuiet(First, joined);
       lines.Delete(First + 1);  // (a deletion needs no memory)
     });
-    length = static_cast<int>(original.size());
+    length = static_cast<int>(stored.size());
   });
   return length;
 }
@@ -336,14 +355,12 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     return;
   }
   if (State.Y < 0 || State.Y > lines.VisualLineCount() - 2) return;
-  std::string text = lines.Get(pos.Paragraph);
-  if (static_cast<int>(text.size()) > pos.X) {
+  if (lines.ParagraphLength(pos.Paragraph) > pos.X) {
     // The end of a wrapped piece: the first character of the next piece goes.
-    const std::string gone = text.substr(static_cast<size_t>(pos.X), 1);
-    text.erase(static_cast<size_t>(pos.X), 1);
+    const std::string gone = lines.GetParagraph(pos.Paragraph).Pieces.Slice(static_cast<size_t>(pos.X), 1);
     FUndoBuffer->Paired([&] {
       AddUndo<TDeleteUndo>(this, gone, CaretX, CaretY);
-      lines.PutQuiet(pos.Paragraph, text);
+      lines.ReplaceInParagraphQuiet(pos.Paragraph, pos.X, 1, {});
     });
     State.UseCaretUndo = false;
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);

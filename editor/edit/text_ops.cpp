@@ -105,7 +105,7 @@ void TCustomMemoEx::InsertTextAtCaret(std::string T) {
           // A wrapped line cut again after its filling: the caret's paragraph column stands
           // further down the paragraph now. Padding here would add blanks no record knows.
           const TParagraphPos column = FLines->CaretToParagraphPos(x, y);
-          if (column.X <= static_cast<int>(FLines->Get(column.Paragraph).size())) {
+          if (column.X <= FLines->ParagraphLength(column.Paragraph)) {
             const TCaretPos at = FLines->ParagraphPosToCaret(column.Paragraph, column.X);
             x = at.X, y = at.Y;
             line = FLines->GetLineText(y);

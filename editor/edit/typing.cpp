@@ -122,33 +122,31 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
   // The paragraph is read in place: a typed character copies its visual line only.
   const TAutoChange change = FindAutoChange(FLines->GetParagraph(paragraph).Pieces.Text(), px, Ch);
   if (change.Accepted) {
-    std::string text = FLines->Get(paragraph);
     // The word (and in overwrite mode the character at the caret) gives way to the
     // replacement, as one undo step. The deletion is made before the insertion is
     // recorded: with word wrap the shorter paragraph may wrap differently, and each record
     // must hold its position in the text its undo finds.
     const int n = change.WordLength + (FInsertMode ? 0 : 1);
-    const int removed = std::min(n, static_cast<int>(text.size()) - change.Start);
+    const int removed = std::min(n, FLines->ParagraphLength(paragraph) - change.Start);
     oldPieces = FLines->GetParagraph(paragraph).PieceCount;
     BeginCompound();
     auto close = Finally([this] { EndCompound(); });
     AddUndo<TCaretUndo>(this, CaretX, CaretY);
     if (removed > 0) {
-      const std::string gone = text.substr(static_cast<size_t>(change.Start), static_cast<size_t>(removed));
-      text.erase(static_cast<size_t>(change.Start), static_cast<size_t>(removed));
+      const std::string gone = FLines->GetParagraph(paragraph).Pieces.Slice(static_cast<size_t>(change.Start),
+                                                                            static_cast<size_t>(removed));
       FUndoBuffer->Paired([&] {
         TDeleteUndo* record = AddUndo<TDeleteUndo>(this, gone, 0, 0);
-        FLines->PutQuiet(paragraph, text);
+        FLines->ReplaceInParagraphQuiet(paragraph, change.Start, removed, {});
         const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
         if (record) record->MoveTo(at.X, at.Y);
       });
     }
     if (!change.Replacement.empty()) {
       const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
-      text.insert(static_cast<size_t>(change.Start), change.Replacement);
       FUndoBuffer->Paired([&] {
         AddUndo<TInsertUndo>(this, change.Replacement, at.X, at.Y);
-        FLines->PutQuiet(paragraph, text);
+        FLines->ReplaceInParagraphQuiet(paragraph, change.Start, 0, change.Replacement);
       });
     }
     px = change.Start + static_cast<int>(change.Replacement.size());

@@ -1093,3 +1093,35 @@ void TEditorStrings::PutQuiet(int Index, const std::string& S) {
   THoldCount::TScope hold(QuietHolds());
   Put(Index, S);
 }
+
+void TEditorStrings::ReplaceInParagraphQuiet(int Index, int From, int Count, std::string_view S) {
+  THoldCount::TScope hold(QuietHolds());
+  CheckIndex(Index);
+  const int length = ParagraphLength(Index);
+  From = std::clamp(From, 0, length);
+  Count = std::clamp(Count, 0, length - From);
+  CheckGrowth(Count, static_cast<long long>(S.size()));
+  ReserveColumns(static_cast<size_t>(length - Count) + S.size());
+  Changing();
+  auto release = Finally([this] { ReleaseCuts(); });
+  const TPlace at = Find(Index);
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  const TParagraph p = RecordAt(at);
+  TSpan span;
+  if (Watcher != nullptr)
+    span = SpanOf(ParagraphStartOffset(Index) + From,
+                  p.Pieces.Slice(static_cast<size_t>(From), static_cast<size_t>(Count)), S);
+  const TBlockSums old = SumsOf(block);
+  const TRecut recut = CutWindowAfterEdit(p.Pieces.Text(), block.CutsOf(at.Local), p.PieceCount - 1,
+                                          {static_cast<size_t>(From), static_cast<size_t>(Count), S}, FCuts);
+  const TCutChange cuts{static_cast<uint32_t>(recut.Keep), static_cast<uint32_t>(recut.OldEnd), FCuts.data(),
+                        static_cast<uint32_t>(FCuts.size()), recut.Shift};
+  block.PrepareReplace(at.Local, static_cast<uint32_t>(Count), static_cast<uint32_t>(S.size()), cuts);
+  // From here on nothing needs memory.
+  block.Replace(at.Local, static_cast<uint32_t>(From), static_cast<uint32_t>(Count), S, cuts);
+  block.SetObject(at.Local, nullptr);  // as replacing the paragraph does
+  BlockChanged(at.Block, old);
+  Rebalance(at.Block);
+  Report(span);
+  Changed();
+}

@@ -261,6 +261,10 @@ class TEditorStrings : public TStrings {
   void SetTextQuiet(const std::string& Value);
   void PutLineTextQuiet(int Line, const std::string& S);
   void PutQuiet(int Index, const std::string& S);
+  // Put of paragraph Index with its Count bytes from From on (both clamped to the paragraph)
+  // replaced by S, quietly: the same text, cuts and dropped object, made where the paragraph
+  // lies (only the bytes about the change move; the paragraph is not copied).
+  void ReplaceInParagraphQuiet(int Index, int From, int Count, std::string_view S);
 
  protected:
   void SetUpdateState(bool Updating) override;

@@ -75,12 +75,17 @@ int SmartTabColumn(const TEditorStrings& Lines, const TIndentRules& Rules, std::
       if (found || capacity / 4 <= k) break;
     }
   } else if (Mode == 1 && Rules.AutoIndent) {
-    // The blanks of the paragraph before line Y's.
+    // The blanks of the paragraph before line Y's: those before X and the run of them from
+    // X on are all that the search below reads (the paragraph is read in place).
     const int paragraph = Lines.LocateLine(Y).Paragraph;
     if (paragraph > 0) {
-      const std::string text = Lines.Get(paragraph - 1);
-      for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == ' ') marks.Mark(static_cast<int>(i));
+      const TTextView text = Lines.GetParagraph(paragraph - 1).Pieces.Text();
+      for (size_t i = 0; i < text.Length; ++i) {
+        if (text[i] == ' ')
+          marks.Mark(static_cast<int>(i));
+        else if (static_cast<int>(i) >= X)
+          break;
+      }
     }
   }
   if (Forward) {

@@ -277,6 +277,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 12: {
         const int what = in.Byte() % 4;
+        if (what == 1 && count > 0 && in.Byte() % 2 == 1) {
+          // A few characters of a paragraph replaced where they lie (positions outside it too).
+          const int index = in.Range(0, count - 1);
+          std::string& p = ref.paragraphs[static_cast<size_t>(index)];
+          const int size = static_cast<int>(p.size());
+          const int from = in.Range(-2, size + 2);
+          const int n = in.Range(-1, 5);
+          const std::string s = in.String();
+          ed.Lines.ReplaceInParagraphQuiet(index, from, n, s);
+          const size_t at = static_cast<size_t>(std::clamp(from, 0, size));
+          p.replace(at, static_cast<size_t>(std::clamp(n, 0, size - static_cast<int>(at))), s);
+          ref.objects[static_cast<size_t>(index)] = nullptr;
+          break;
+        }
         if (what == 1) goto lookups;
         if (what >= 2) {
           // A split where Enter makes one (a position anywhere, outside the paragraph too),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "editor/edit/edit_undo.h"
@@ -191,6 +192,78 @@ TEST_F(EditingTest, BackspaceAtAParagraphStartJoinsThroughOnConcatLine) {
   EXPECT_EQ(Paragraphs(), (Lines{"aaaa bbbb ccccdd"}));
   const TCaretPos seam = memo->Lines().ParagraphPosToCaret(0, 14);
   ExpectCaret(seam.X, seam.Y, "seam of a wrapped paragraph");
+}
+
+// The records a join leaves, newest last: the kind, the caret, and for the text records the
+// offset, the length, whether the text holds a line break and the text a deletion keeps.
+std::vector<std::string> RecordsFrom(TUndoBuffer& buffer, int first) {
+  std::vector<std::string> records;
+  for (int i = first; i < buffer.Count(); ++i) {
+    const TUndo& record = *buffer.Items(i);
+    std::string r = typeid(record) == typeid(TBeginCompoundUndo) ? "begin"
+                    : typeid(record) == typeid(TEndCompoundUndo) ? "end"
+                    : typeid(record) == typeid(TCaretUndo)       ? "caret"
+                    : typeid(record) == typeid(TDeleteUndo)      ? "delete"
+                    : typeid(record) == typeid(TInsertUndo)      ? "insert"
+                                                                 : typeid(record).name();
+    if (auto* caret = dynamic_cast<const TCaretUndo*>(&record))
+      r += " " + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY);
+    if (auto* text = dynamic_cast<const TInsertUndo*>(&record))
+      r += " @" + std::to_string(text->TextOffset) + "+" + std::to_string(text->TextLength) +
+           (text->LineBreak ? " break" : "") + (text->Text.empty() ? "" : " [" + text->Text + "]");
+    records.push_back(r);
+  }
+  return records;
+}
+
+TEST_F(EditingTest, AJoinIsOneGroupThatKeepsBothParagraphsAndTheJoinedLength) {
+  struct JoinCase {
+    const char* name;
+    WORD key;
+    int x, y;
+    bool handler;  // OnConcatLine puts "-" before the second paragraph
+    std::vector<std::string> records;
+  };
+  const JoinCase cases[] = {
+      {"Backspace",
+       VK_BACK,
+       0,
+       2,
+       false,
+       {"begin", "caret 0,2", "delete 0,1 @5+9 break [cd\r\nefg\r\n]", "insert 0,1 @5+7 break", "end"}},
+      {"Delete",
+       VK_DELETE,
+       2,
+       1,
+       false,
+       {"begin", "caret 2,1", "delete 0,1 @5+9 break [cd\r\nefg\r\n]", "insert 0,1 @5+7 break", "end"}},
+      {"Backspace through the handler",
+       VK_BACK,
+       0,
+       2,
+       true,
+       {"begin", "caret 0,2", "delete 0,1 @5+9 break [cd\r\nefg\r\n]", "insert 0,1 @5+8 break", "end"}},
+      {"Delete through the handler",
+       VK_DELETE,
+       2,
+       1,
+       true,
+       {"begin", "caret 2,1", "delete 0,1 @5+9 break [cd\r\nefg\r\n]", "insert 0,1 @5+8 break", "end"}},
+  };
+  for (const JoinCase& c : cases) {
+    memo->OnConcatLine = nullptr;
+    if (c.handler)
+      memo->OnConcatLine = [](TObject*, const std::string&, std::string& _New) { _New = "-" + _New; };
+    memo->SetText("one\r\ncd\r\nefg\r\nlast");
+    Caret(c.x, c.y);
+    const int first = memo->UndoBuffer().Count();
+    Keys(c.key);
+    EXPECT_EQ(Paragraphs(), (Lines{"one", c.handler ? "cd-efg" : "cdefg", "last"})) << c.name;
+    EXPECT_EQ(RecordsFrom(memo->UndoBuffer(), first), c.records) << c.name;
+    Undo();
+    EXPECT_EQ(Paragraphs(), (Lines{"one", "cd", "efg", "last"})) << c.name;
+    ExpectCaret(c.x, c.y, std::string(c.name) + ", undone");
+  }
 }
 
 TEST_F(EditingTest, DeleteRemovesAtTheCaretAndJoinsAtAParagraphEnd) {

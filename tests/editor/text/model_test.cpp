@@ -430,7 +430,24 @@ class Runner {
            lines[static_cast<size_t>(first + pieces)].paragraph == index)
       ++pieces;
     std::string& paragraph = ref.paragraphs[static_cast<size_t>(index)];
-    const int kind = Random(0, 6);
+    const int kind = Random(0, 7);
+    if (kind == 7) {
+      // A few characters replaced where they lie, as Backspace and Delete at a cut, the
+      // undo of typing and an auto-change replace them: at a cut, about one, anywhere.
+      const int size = static_cast<int>(paragraph.size());
+      const int from = Chance(40) && pieces > 1
+                           ? lines[static_cast<size_t>(first + Random(1, pieces - 1))].start - Random(0, 1)
+                           : Random(-2, size + 2);
+      const int n = Random(-1, 4);
+      const std::string text = Chance(50) ? std::string() : RandomString(Chance(20) ? 200 : 3, false);
+      Apply([&] { store.ReplaceInParagraphQuiet(index, from, n, text); });
+      const size_t at = static_cast<size_t>(std::clamp(from, 0, size));
+      paragraph.replace(at, static_cast<size_t>(std::clamp(n, 0, size - static_cast<int>(at))), text);
+      ref.objects[static_cast<size_t>(index)] = nullptr;
+      EXPECT_EQ(Changes(), 0);
+      return "ReplaceInParagraphQuiet " + std::to_string(index) + ", " + std::to_string(from) + ", " +
+             std::to_string(n) + ", " + std::to_string(text.size()) + " bytes";
+    }
     if (kind == 5) {
       // Split where Enter would (anywhere, at a cut too), or joined with the next, as
       // Backspace at the next one's start would.
