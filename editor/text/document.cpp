@@ -59,10 +59,14 @@ std::string TextRange(const TEditorStrings& Lines, int From, int To) {
   int paragraph = Lines.ParagraphAtOffset(From - 1);  // the paragraph whose text or CR LF holds From
   int start = Lines.ParagraphStartOffset(paragraph);
   for (; start < To && paragraph < Lines.Count(); ++paragraph) {
-    const std::string item = Lines.Get(paragraph) + "\r\n";
-    const int itemEnd = start + static_cast<int>(item.size());
-    const int a = std::max(From, start), b = std::min(To, itemEnd);
-    if (b > a) text.append(item, static_cast<size_t>(a - start), static_cast<size_t>(b - a));
+    // The part of the paragraph and its CR LF that the range holds, read where it lies.
+    const TTextView body = Lines.GetParagraph(paragraph).Pieces.Text();
+    const int length = static_cast<int>(body.Length);
+    const int itemEnd = start + length + 2;
+    const int a = std::max(From, start) - start, b = std::min(To, itemEnd) - start;
+    if (a < length && b > a)
+      body.AppendTo(text, static_cast<size_t>(a), static_cast<size_t>(std::min(b, length) - a));
+    for (int i = std::max(a, length); i < b; ++i) text.push_back(i == length ? '\r' : '\n');
     start = itemEnd;
   }
   return text;
@@ -100,6 +104,20 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
   const int first = Lines.ParagraphAtOffset(from - 1);
   int last = std::min(Lines.ParagraphAtOffset(to - 1), count - 1);
   const int start = Lines.ParagraphStartOffset(first);
+  if (first == last && first < count && Text.find_first_of("\r\n") == std::string::npos) {
+    // Inside one paragraph's text, with no line break to make or meet: its bytes are replaced
+    // where they lie (what the Put below would give, without copying the paragraph).
+    const TParagraph p = Lines.GetParagraph(first);
+    const TTextView body = p.Pieces.Text();
+    const int a = from - start, b = to - start;
+    const bool breakMet = Text.empty() && a > 0 && b < static_cast<int>(body.Length) &&
+                          body[static_cast<size_t>(a - 1)] == '\r' && body[static_cast<size_t>(b)] == '\n';
+    if (a >= 0 && b <= static_cast<int>(body.Length) && !breakMet) {
+      if (p.Pieces.Slice(static_cast<size_t>(a), static_cast<size_t>(b - a)) != Text)
+        Lines.ReplaceInParagraph(first, a, b - a, Text);
+      return;
+    }
+  }
   // What the edit leaves of them is the first one's text before From, Text, and the last
   // one's after To (the paragraphs between go whole). Its paragraphs are those of its
   // three parts: the text up to Text's first CR LF pair and that after its last one are

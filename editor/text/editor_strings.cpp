@@ -1008,32 +1008,36 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
   ReserveColumns(S);
   // The paragraph with the piece replaced, cut again.
   const TParagraph p = RecordAt(at);
-  const TTextView text = p.Pieces.Text();
   const std::string_view piece = p.Pieces[location.Piece];
-  const size_t from = static_cast<size_t>(p.Pieces.StartOf(location.Piece));
+  EditWhereItLies(at, location.Paragraph, p, static_cast<size_t>(p.Pieces.StartOf(location.Piece)), piece, S,
+                  BeforeCommit);
+  Changed();
+}
+
+template <class F>
+void TEditorStrings::EditWhereItLies(const TPlace& At, int Paragraph, const TParagraph& P, size_t From,
+                                     std::string_view Old, std::string_view S, F&& BeforeCommit) {
   TSpan span;
-  if (Watcher != nullptr)
-    span = SpanOf(ParagraphStartOffset(location.Paragraph) + static_cast<int>(from), piece, S);
-  // The piece's bytes replaced where they lie, and the cuts found again from the edit on.
-  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
+  if (Watcher != nullptr) span = SpanOf(ParagraphStartOffset(Paragraph) + static_cast<int>(From), Old, S);
+  // The bytes replaced where they lie, and the cuts found again from the edit on.
+  TParagraphBlock& block = FBlocks[static_cast<size_t>(At.Block)];
   const TBlockSums old = SumsOf(block);
   auto release = Finally([this] { ReleaseCuts(); });
-  const TRecut recut =
-      CutWindowAfterEdit(text, block.CutsOf(at.Local), p.PieceCount - 1, {from, piece.size(), S}, FCuts);
+  const TRecut recut = CutWindowAfterEdit(P.Pieces.Text(), block.CutsOf(At.Local), P.PieceCount - 1,
+                                          {From, Old.size(), S}, FCuts);
   const TCutChange cuts{static_cast<uint32_t>(recut.Keep), static_cast<uint32_t>(recut.OldEnd), FCuts.data(),
                         static_cast<uint32_t>(FCuts.size()), recut.Shift};
-  const uint32_t removed = static_cast<uint32_t>(piece.size());
-  block.PrepareReplace(at.Local, removed, static_cast<uint32_t>(S.size()), cuts);
+  const uint32_t removed = static_cast<uint32_t>(Old.size());
+  block.PrepareReplace(At.Local, removed, static_cast<uint32_t>(S.size()), cuts);
   BeforeCommit();
   // From here on nothing needs memory.
-  block.Replace(at.Local, static_cast<uint32_t>(from), removed, S, cuts);
-  const bool met = recut.OldEnd < static_cast<size_t>(p.PieceCount - 1);
-  FLastRewritten = {location.Paragraph, static_cast<int>(recut.Keep),
-                    met ? static_cast<int>(recut.Keep + FCuts.size()) : block.PieceCount(at.Local) - 1};
-  BlockChanged(at.Block, old);
-  Rebalance(at.Block);
+  block.Replace(At.Local, static_cast<uint32_t>(From), removed, S, cuts);
+  const bool met = recut.OldEnd < static_cast<size_t>(P.PieceCount - 1);
+  FLastRewritten = {Paragraph, static_cast<int>(recut.Keep),
+                    met ? static_cast<int>(recut.Keep + FCuts.size()) : block.PieceCount(At.Local) - 1};
+  BlockChanged(At.Block, old);
+  Rebalance(At.Block);
   Report(span);
-  Changed();
 }
 
 void TEditorStrings::RenumberLines(int) {}
@@ -1096,6 +1100,10 @@ void TEditorStrings::PutQuiet(int Index, const std::string& S) {
 
 void TEditorStrings::ReplaceInParagraphQuiet(int Index, int From, int Count, std::string_view S) {
   THoldCount::TScope hold(QuietHolds());
+  ReplaceInParagraph(Index, From, Count, S);
+}
+
+void TEditorStrings::ReplaceInParagraph(int Index, int From, int Count, std::string_view S) {
   CheckIndex(Index);
   const int length = ParagraphLength(Index);
   From = std::clamp(From, 0, length);
@@ -1103,25 +1111,11 @@ void TEditorStrings::ReplaceInParagraphQuiet(int Index, int From, int Count, std
   CheckGrowth(Count, static_cast<long long>(S.size()));
   ReserveColumns(static_cast<size_t>(length - Count) + S.size());
   Changing();
-  auto release = Finally([this] { ReleaseCuts(); });
   const TPlace at = Find(Index);
-  TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   const TParagraph p = RecordAt(at);
-  TSpan span;
-  if (Watcher != nullptr)
-    span = SpanOf(ParagraphStartOffset(Index) + From,
-                  p.Pieces.Slice(static_cast<size_t>(From), static_cast<size_t>(Count)), S);
-  const TBlockSums old = SumsOf(block);
-  const TRecut recut = CutWindowAfterEdit(p.Pieces.Text(), block.CutsOf(at.Local), p.PieceCount - 1,
-                                          {static_cast<size_t>(From), static_cast<size_t>(Count), S}, FCuts);
-  const TCutChange cuts{static_cast<uint32_t>(recut.Keep), static_cast<uint32_t>(recut.OldEnd), FCuts.data(),
-                        static_cast<uint32_t>(FCuts.size()), recut.Shift};
-  block.PrepareReplace(at.Local, static_cast<uint32_t>(Count), static_cast<uint32_t>(S.size()), cuts);
-  // From here on nothing needs memory.
-  block.Replace(at.Local, static_cast<uint32_t>(From), static_cast<uint32_t>(Count), S, cuts);
-  block.SetObject(at.Local, nullptr);  // as replacing the paragraph does
-  BlockChanged(at.Block, old);
-  Rebalance(at.Block);
-  Report(span);
+  const std::string old = p.Pieces.Slice(static_cast<size_t>(From), static_cast<size_t>(Count));
+  // The object goes as replacing the paragraph drops it (with no memory needed).
+  EditWhereItLies(at, Index, p, static_cast<size_t>(From), old, S,
+                  [&] { FBlocks[static_cast<size_t>(at.Block)].SetObject(at.Local, nullptr); });
   Changed();
 }

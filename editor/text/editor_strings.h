@@ -262,8 +262,9 @@ class TEditorStrings : public TStrings {
   void PutLineTextQuiet(int Line, const std::string& S);
   void PutQuiet(int Index, const std::string& S);
   // Put of paragraph Index with its Count bytes from From on (both clamped to the paragraph)
-  // replaced by S, quietly: the same text, cuts and dropped object, made where the paragraph
-  // lies (only the bytes about the change move; the paragraph is not copied).
+  // replaced by S: the same text, cuts, dropped object and notifications, made where the
+  // paragraph lies (only the bytes about the change move; the paragraph is not copied).
+  void ReplaceInParagraph(int Index, int From, int Count, std::string_view S);
   void ReplaceInParagraphQuiet(int Index, int From, int Count, std::string_view S);
 
  protected:
@@ -336,6 +337,12 @@ class TEditorStrings : public TStrings {
   // PutLineText with the same step before its change.
   template <class F>
   void PutLineTextThen(int Line, const std::string& S, F&& BeforeCommit);
+  // Paragraph P (index Paragraph, found At) with the bytes Old at From replaced by S where
+  // they lie and cut again from the edit on, with BeforeCommit run once nothing can fail
+  // before the change; notified to the watcher, not to the editor.
+  template <class F>
+  void EditWhereItLies(const TPlace& At, int Paragraph, const TParagraph& P, size_t From,
+                       std::string_view Old, std::string_view S, F&& BeforeCommit);
   // The running totals that a bulk fill adds to: paragraphs, their capacity, visual lines
   // and text length; taken over by the store once the fill is complete.
   struct TTotals {

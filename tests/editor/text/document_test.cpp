@@ -176,12 +176,24 @@ TEST_F(DocumentTest, ReplaceLeavesExactlyTheEditedTextCutAtItsCrLfPairs) {
             {std::string("a\0x", 3), std::string("y\0b", 3), "cd", "ef"}},
            {"ab\r\ncd\r\nef", 4, 4, "x\r\n\r\ny\r", {"ab", "x", "", "y\ref"}},
            {"a\r\nb", 3, 0, "\r\n\n", {"a", "", "\nb"}},
+           // Inside one paragraph: replaced where it lies, unless a CR and an LF meet.
+           {"ab\r\ncd", 1, 1, "xyz", {"axyz", "cd"}},
+           {"ab\r\ncd", 2, 0, "q", {"abq", "cd"}},
+
            {"", 0, 0, "a\r\n\r\nb\n\r\n", {"a", "", "b\n"}},
        }) {
     lines.SetTextQuiet(c.text);
     ReplaceText(lines, c.offset, c.count, c.insert);
     EXPECT_EQ(Paragraphs(), c.paragraphs) << c.text << " @" << c.offset << " -" << c.count;
   }
+  // A lone CR and a lone LF inside a paragraph: deleting what stands between them makes a pair.
+  lines.SetTextQuiet("x\r\ny");
+  lines.Put(0, "a\rXb\nc");
+  ReplaceText(lines, 2, 1, "");
+  EXPECT_EQ(Paragraphs(), (std::vector<std::string>{"a\rb\nc", "y"}));
+  lines.Put(0, "a\rX\nb");
+  ReplaceText(lines, 2, 1, "");
+  EXPECT_EQ(Paragraphs(), (std::vector<std::string>{"a", "b", "y"}));
 }
 
 TEST_F(DocumentTest, ReplaceWritesOnlyTheParagraphsItChanges) {
@@ -200,6 +212,17 @@ TEST_F(DocumentTest, ReplaceWritesOnlyTheParagraphsItChanges) {
   ed.TakeCalls();
   ReplaceText(lines, 5, 1, "2");
   EXPECT_EQ(ed.TakeCalls(), std::vector<std::string>{});
+  // A change inside one paragraph does what a Put of it does, its object dropped.
+  lines.PutObject(1, &marker);
+  ed.TakeCalls();
+  ReplaceText(lines, 5, 1, "22");
+  const std::vector<std::string> replaced = ed.TakeCalls();
+  EXPECT_EQ(lines.GetObject(1), nullptr);
+  lines.PutObject(1, &marker);
+  ed.TakeCalls();
+  lines.Put(1, "222");
+  EXPECT_EQ(ed.TakeCalls(), replaced);
+  EXPECT_EQ(Paragraphs(), (std::vector<std::string>{"one", "222", "3", "four"}));
 }
 
 TEST_F(DocumentTest, UndoPositionsAreTextOffsetsAndParagraphColumns) {
