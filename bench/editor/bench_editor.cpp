@@ -23,6 +23,7 @@
 #include "editor/memo_ex.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/forms.h"
+#include "platform/scope_guard.h"
 
 namespace {
 
@@ -491,6 +492,10 @@ void LongSplitJoinTimes(TMemoEx& memo, double& enter, double& join, double& dele
 
 void BenchLongParagraphs(TBench& bench) {
   TMemoEx& memo = *bench.memo;
+  // Wide enough for a wrapped line and the characters typed after it: a keystroke that
+  // scrolls the view sideways repaints it whole, whatever the text, and would measure that.
+  memo.SetBounds(15, 10, 1000, 345);
+  auto narrow = Finally([&] { memo.SetBounds(15, 10, 495, 345); });
   memo.SetWordWrap(true);
   memo.SetRightMargin(80);
   memo.SetFocus();
