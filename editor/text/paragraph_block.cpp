@@ -414,11 +414,12 @@ void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, c
     const uint32_t size = FSize - Removed + Length;
     if (size > kNarrowEndsLimit) WidenEnds();
     ReserveIndex(IndexBytesForCuts(K, Cuts));
-    // The room kept for the edit, or room enough on either side to open it anew.
+    // The room kept for the edit, or room for the edit on one side of the text to open it
+    // anew (the room the buffer has is used first: a new buffer is the last resort).
     if (Length <= FGapLen + Removed) return;
-    const uint32_t gap = Length - Removed + GapFor(size);
-    if (FCapacity - FSize - FGapLen >= 2 * gap) return;
-    const uint32_t capacity = FSize + 2 * gap + FSize / 8;
+    const uint32_t need = Length - Removed;
+    if (FCapacity - FSize >= 2 * need) return;
+    const uint32_t capacity = FSize + 2 * (need + GapFor(size));
     auto text = std::make_unique_for_overwrite<char[]>(capacity);
     // From here on nothing needs memory; the text moves, as it stands, into the new buffer.
     CloseGap();
@@ -509,10 +510,13 @@ void TParagraphBlock::ReplaceInPlace(int K, uint32_t From, uint32_t Removed, std
   const uint32_t length = static_cast<uint32_t>(Text.size());
   const uint32_t start = Start(K), at = start + From;
   if (length > FGapLen + Removed) {
-    // The room opened anew at the edit, from the side that has it (PrepareReplace saw to it).
+    // The room opened anew at the edit, from the side that has more of it (PrepareReplace saw
+    // to it that this is enough for the edit), and no more than the paragraph's share.
     CloseGap();
-    const uint32_t gap = length - Removed + GapFor(FSize - Removed + length);
-    if (FFront >= gap) {
+    const uint32_t back = FCapacity - FFront - FSize;
+    const uint32_t gap =
+        std::min(length - Removed + GapFor(FSize - Removed + length), std::max(FFront, back));
+    if (FFront >= back) {
       if (at > 0) std::memmove(FText.get() + FFront - gap, Base(), at);
       FFront -= gap;
     } else {
