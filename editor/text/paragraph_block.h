@@ -365,8 +365,6 @@ class TParagraphBlock {
   // The text lies at FFront in the buffer: an edit moves the text before it into the room
   // in front, or the text after it into the room behind, whichever is shorter.
   char* Base() const { return FText.get() + FFront; }
-  // Where text byte Offset lies (the room, while there is one, lies before FGapAt's byte).
-  char* At(uint32_t Offset) const { return Base() + Offset + (Offset >= FGapAt ? FGapLen : 0); }
   // An edit of a long wrapped paragraph K that keeps it wrapped: made where it lies, with room
   // kept at one of its cuts and its later cuts' shift put off (see TCutsView).
   bool EditsInPlace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts) const;
