@@ -117,8 +117,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void SetLines(const TStrings& value);
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle value);
+  // In pixels of a 96-DPI display, as a host gives it and reads it back.
   int GutterWidth() const { return FGutterWidth; }
   void SetGutterWidth(int value);
+  // The gutter's width on the window's display.
+  int GutterPixels() const { return Scaled(FGutterWidth); }
   TColor GutterColor() const { return FGutterColor; }
   void SetGutterColor(TColor value);
   bool RightMarginVisible() const { return FRightMarginVisible; }
@@ -322,6 +325,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void WndProc(TMessage& message) override;
   void Invalidate() override;
   void PostCommand(TEditCommand Command);
+  // Another display's scale: fonts, cells and caret remade, the text and the view kept.
+  void ChangeScale(int FromDpi, int ToDpi) override;
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -333,6 +338,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
  private:
   void DoFocus(TMessage& message);
   void DoKillFocus(TMessage& message);
+  // The system caret of the focused editor, as wide and high as the display's cells want.
+  void MakeCaret();
 
   // ======== view/paint.cpp: painting
  public:

@@ -27,10 +27,11 @@ void TZinvoMemoExVCL::Init() {
 
   TWinVCL::Init();
 
-  Memo->SetLeft(Left);
-  Memo->SetTop(Top);
-  Memo->SetWidth(Properties.Width);
-  Memo->SetHeight(Properties.Height);
+  const TBounds bounds = ScaledBounds(Left, Top, Properties.Width, Properties.Height);
+  Memo->SetLeft(bounds.Left);
+  Memo->SetTop(bounds.Top);
+  Memo->SetWidth(bounds.Width);
+  Memo->SetHeight(bounds.Height);
   Memo->SetEnabled(Enabled);
   Memo->SetVisible(Visible);
 

@@ -31,15 +31,16 @@ void TZinvoSimpleForm::Init() {
   };
   WindowHandle = Form->Handle();
   UseParentFont = false;
-  Form->SetConstraints(TSizeConstraints{MaxHeight, MaxWidth, MinHeight, MinWidth});
+  Form->SetConstraints(ScaledConstraints());
 
   TWinVCL::Init();
 
   Form->Hide();
-  Form->SetWidth(Width);
-  Form->SetHeight(Height);
-  Form->SetTop(Top);
-  Form->SetLeft(Left);
+  const TBounds bounds = ScaledBounds(Left, Top, Width, Height);
+  Form->SetWidth(bounds.Width);
+  Form->SetHeight(bounds.Height);
+  Form->SetTop(bounds.Top);
+  Form->SetLeft(bounds.Left);
   Form->SetTabStop(true);
   Form->SetTabOrder(TabOrder);
   Application->SetIcon(Icon);

@@ -79,10 +79,11 @@ void TWinVCL::Init() {
     Control->Font().SetStyle(FontStyleOf(FontRec.FontStyle));
   }
 
-  Control->SetWidth(Width);
-  Control->SetHeight(Height);
-  Control->SetLeft(Left);
-  Control->SetTop(Top);
+  const TBounds bounds = ScaledBounds(Left, Top, Width, Height);
+  Control->SetWidth(bounds.Width);
+  Control->SetHeight(bounds.Height);
+  Control->SetLeft(bounds.Left);
+  Control->SetTop(bounds.Top);
 
   Control->SetEnabled(Enabled);
   Control->SetVisible(Visible);
@@ -103,14 +104,22 @@ void TWinVCL::Init() {
   if (AnchorBottom) Anchors |= akBottom;
   Control->SetAnchors(Anchors);
 
-  TSizeConstraints constraints = Control->Constraints();
-  constraints.MaxHeight = MaxHeight;
-  constraints.MaxWidth = MaxWidth;
-  constraints.MinHeight = MinHeight;
-  constraints.MinWidth = MinWidth;
-  Control->SetConstraints(constraints);
+  Control->SetConstraints(ScaledConstraints());
 
   if (auto* winControl = dynamic_cast<TWinControl*>(Control)) winControl->SetTabStop(TabOrder != -1);
+}
+
+TWinVCL::TBounds TWinVCL::ScaledBounds(int left, int top, int width, int height) const {
+  if (auto* form = dynamic_cast<TCustomForm*>(Control)) {
+    const SIZE size = form->ScaledSize(width, height);
+    return TBounds{form->Scaled(left), form->Scaled(top), size.cx, size.cy};
+  }
+  return TBounds{Control->Scaled(left), Control->Scaled(top), Control->Scaled(width), Control->Scaled(height)};
+}
+
+TSizeConstraints TWinVCL::ScaledConstraints() const {
+  return TSizeConstraints{Control->Scaled(MaxHeight), Control->Scaled(MaxWidth), Control->Scaled(MinHeight),
+                          Control->Scaled(MinWidth)};
 }
 
 void TWinVCL::MouseCursor(HWND window) {

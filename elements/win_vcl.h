@@ -60,6 +60,13 @@ class TWinVCL : public TObject {
       onMouseLeave, onKillFocus, onDblClick, onSize, onPaint;
 
  protected:
+  // The block's pixel values are for a display of 96 DPI. Bounds given so (a form's size
+  // is its window's outer size) on the display of Control, and one length.
+  struct TBounds {
+    int Left, Top, Width, Height;
+  };
+  TBounds ScaledBounds(int left, int top, int width, int height) const;
+  TSizeConstraints ScaledConstraints() const;
   // For a subclass that frees its control: the control's entries in ControlList keep
   // their names but no longer point at it, so no later lookup finds a freed control.
   void ForgetControl();

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "platform/dpi.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/scope_guard.h"
@@ -74,7 +75,7 @@ TShiftState KeysToShiftState(WPARAM keys) {
 
 // ---- TControl
 
-TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_unique<TFont>()), FDpi(SystemDpi()) {
   WindowProc = [this](TMessage& message) { WndProc(message); };
   FFont->OnChange = [this](TObject*) { FontChanged(); };
 }
@@ -124,6 +125,31 @@ void TControl::RememberAnchorOrigin() {
   FAnchorOrigin.Top = FTop;
   FAnchorOrigin.Width = FWidth;
   FAnchorOrigin.Height = FHeight;
+}
+
+int TControl::CurrentDpi() const { return FParent ? FParent->CurrentDpi() : FDpi; }
+
+int TControl::Scaled(int value) const { return ScaleForDpi(value, CurrentDpi()); }
+
+void TControl::ScaleConstraintsAndFont(int FromDpi, int ToDpi) {
+  auto scale = [&](int value) { return MulDiv(value, ToDpi, FromDpi); };
+  FConstraints = TSizeConstraints{scale(FConstraints.MaxHeight), scale(FConstraints.MaxWidth),
+                                  scale(FConstraints.MinHeight), scale(FConstraints.MinWidth)};
+  FFont->SetPixelsPerInch(ToDpi);
+}
+
+void TControl::ChangeScale(int FromDpi, int ToDpi) {
+  if (FromDpi <= 0 || FromDpi == ToDpi) return;
+  auto scale = [&](int value) { return MulDiv(value, ToDpi, FromDpi); };
+  if (FAnchorOrigin.ParentWidth >= 0) {
+    auto& o = FAnchorOrigin;
+    o = {scale(o.ParentWidth), scale(o.ParentHeight), scale(o.Left), scale(o.Top), scale(o.Width), scale(o.Height)};
+  }
+  ScaleConstraintsAndFont(FromDpi, ToDpi);
+  // The anchors' origin is scaled already: the new bounds are not a move of the control.
+  FAnchoring = true;
+  auto anchored = Finally([this] { FAnchoring = false; });
+  SetBounds(scale(FLeft), scale(FTop), scale(FWidth), scale(FHeight));
 }
 
 void TControl::SetVisible(bool value) { FVisible = value; }
@@ -324,6 +350,14 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
     SetWindowPos(FHandle, nullptr, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   else
     AlignControls();
+}
+
+void TWinControl::ChangeScale(int FromDpi, int ToDpi) {
+  // The children first: when this window's new size lays them out, their anchors' origin
+  // is on the new scale already.
+  const std::vector<TControl*> children = FControls;
+  for (TControl* child : children) child->ChangeScale(FromDpi, ToDpi);
+  TControl::ChangeScale(FromDpi, ToDpi);
 }
 
 void TWinControl::SetVisible(bool value) {

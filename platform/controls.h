@@ -209,6 +209,16 @@ class TControl : public TComponent {
   // True when the control and all its parents are visible and have windows.
   virtual bool Showing() const;
 
+  // The DPI of the display the control is laid out for: its parent's; a control without a
+  // parent keeps its own (a form: its window's).
+  int CurrentDpi() const;
+  // Value, a length at 96 DPI, on the control's display.
+  int Scaled(int value) const;
+  // The display's DPI changed from FromDpi to ToDpi (the parent says ToDpi already): the
+  // bounds, the anchors' origin, the constraints and the font follow; a windowed control
+  // hands it on to its children first.
+  virtual void ChangeScale(int FromDpi, int ToDpi);
+
   TNotifyEvent OnResize;
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -225,6 +235,8 @@ class TControl : public TComponent {
   virtual void Resize();
   virtual void Changed() {}
   virtual void FontChanged() { Invalidate(); }
+  // The constraints and the font of ChangeScale.
+  void ScaleConstraintsAndFont(int FromDpi, int ToDpi);
   // Called by the parent when its client area changed size: applies anchors and align.
   friend class TWinControl;
   void RememberAnchorOrigin();
@@ -243,6 +255,7 @@ class TControl : public TComponent {
   TPopupMenu* FPopupMenu = nullptr;
   uint32_t FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
   std::unique_ptr<TFont> FFont;
+  int FDpi;  // what CurrentDpi is without a parent
   // Where the control stood in its parent's client area when the anchors were fixed.
   struct {
     int ParentWidth = -1, ParentHeight = -1, Left = 0, Top = 0, Width = 0, Height = 0;
@@ -275,6 +288,7 @@ class TWinControl : public TControl {
 
   void SetParent(TWinControl* parent) override;
   void SetBounds(int left, int top, int width, int height) override;
+  void ChangeScale(int FromDpi, int ToDpi) override;
   void SetVisible(bool value) override;
   void SetEnabled(bool value) override;
   int ClientWidth() const override;

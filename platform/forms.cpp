@@ -5,6 +5,7 @@
 #include <new>
 #include <set>
 
+#include "platform/dpi.h"
 #include "platform/sysutils.h"
 #include "platform/window_class.h"
 
@@ -26,6 +27,27 @@ void TCustomForm::CreateParams(TCreateParams& params) {
   params.ExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
   params.WndParent = nullptr;
   params.Caption = FCaption;
+}
+
+void TCustomForm::CreateWnd() {
+  TWinControl::CreateWnd();
+  // A window made on a display of another scale than the system's.
+  ChangeDpi(WindowDpi(FHandle));
+}
+
+void TCustomForm::ChangeDpi(int Dpi) {
+  const int old = FDpi;
+  if (Dpi <= 0 || Dpi == old) return;
+  FDpi = Dpi;
+  ScaleConstraintsAndFont(old, Dpi);
+  const std::vector<TControl*> children = FControls;
+  for (TControl* child : children) child->ChangeScale(old, Dpi);
+}
+
+SIZE TCustomForm::ScaledSize(int Width96, int Height96) {
+  TCreateParams params;
+  CreateParams(params);
+  return ScaleWindowSize(Width96, Height96, params.Style, params.ExStyle, CurrentDpi());
 }
 
 void TCustomForm::SetCaption(const std::string& value) {
@@ -100,6 +122,16 @@ void TCustomForm::WndProc(TMessage& message) {
       // Only top-level windows hear of it from the system: the controls hear it from here.
       Perform(CM_SYSCOLORCHANGE);
       break;
+    case WM_DPICHANGED: {
+      // Moved to a display of another scale: the controls are laid out for it, and the
+      // window takes the rectangle the system suggests.
+      ChangeDpi(LOWORD(message.WParam));
+      if (const auto* r = reinterpret_cast<const RECT*>(message.LParam))
+        SetWindowPos(FHandle, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      message.Result = 0;
+      return;
+    }
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
       if (FConstraints.MinWidth > 0) info->ptMinTrackSize.x = FConstraints.MinWidth;

@@ -36,12 +36,20 @@ class TCustomForm : public TWinControl {
     if (FActiveControl == control) FActiveControl = nullptr;
   }
 
+  // Lays the form's controls out for a display of Dpi (the window is on it now); the
+  // window itself keeps its bounds.
+  void ChangeDpi(int Dpi);
+  // The form's outer size on its display for an outer size of Width96 by Height96 at 96
+  // DPI: the client area scaled, the frame the system's at that DPI.
+  SIZE ScaledSize(int Width96, int Height96);
+
   TCloseEvent OnClose;
 
   void WndProc(TMessage& message) override;
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   std::string ClassName() const override { return "TForm"; }
 
  private:

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/dpi.h"
+
 bool IsSystemColor(TColor color) { return (static_cast<uint32_t>(color) & 0xFF000000u) == 0xFF000000u; }
 
 COLORREF ColorToRGB(TColor color) {
@@ -38,17 +40,23 @@ void TFont::SetSize(int value) {
 }
 
 namespace {
-int ScreenPixelsPerInch() {
-  HDC dc = GetDC(nullptr);
-  int result = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
-  return result > 0 ? result : 96;
-}
+// What a font made for PixelsPerInch (0: the screen's) is made for.
+int FontDpi(int pixelsPerInch) { return pixelsPerInch > 0 ? pixelsPerInch : SystemDpi(); }
 }  // namespace
 
-int TFont::Height() const { return -MulDiv(FSize, ScreenPixelsPerInch(), 72); }
+int TFont::Height() const {
+  return -MulDiv(FSize, FontDpi(FPixelsPerInch), 72);
+}
 
-void TFont::SetHeight(int value) { SetSize(-MulDiv(value, 72, ScreenPixelsPerInch())); }
+void TFont::SetHeight(int value) {
+  SetSize(-MulDiv(value, 72, FontDpi(FPixelsPerInch)));
+}
+
+void TFont::SetPixelsPerInch(int value) {
+  if (value == FPixelsPerInch) return;
+  FPixelsPerInch = value;
+  Changed();
+}
 
 void TFont::SetColor(TColor value) {
   if (value == FColor) return;
@@ -78,6 +86,7 @@ void TFont::Assign(const TFont& source) {
   if (&source == this) return;
   FName = source.FName;
   FSize = source.FSize;
+  FPixelsPerInch = source.FPixelsPerInch;
   FColor = source.FColor;
   FStyle = source.FStyle;
   FCharset = source.FCharset;

@@ -46,6 +46,10 @@ class TFont : public TObject {
   void SetSize(int value);
   int Height() const;  // pixels (negative: character height)
   void SetHeight(int value);
+  // The display the font is made for: Size points are this many pixels per inch times
+  // Size / 72. 0 (the default) is the screen's.
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int value);
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
   TFontStyles Style() const { return FStyle; }
@@ -65,6 +69,7 @@ class TFont : public TObject {
 
   std::string FName = "MS Sans Serif";
   int FSize = 8;
+  int FPixelsPerInch = 0;
   TColor FColor = clWindowText;
   TFontStyles FStyle = 0;
   uint8_t FCharset = DEFAULT_CHARSET;

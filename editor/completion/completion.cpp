@@ -154,7 +154,7 @@ void TCompletion::ShowList(TCompletionMode Mode, bool Force) {
   if (cancel || FCandidates->Count() == 0) return;
   if (!Force && (CurrentIndex() < 0 || exact)) return;
   FList->SetItems(*FCandidates);
-  FList->SetItemHeight(ItemHeight);
+  FList->SetItemHeight(Editor->Scaled(ItemHeight));
   FListShown = true;
   SetCurrentIndex(SavedIndex);
   // The handlers first: a new style makes the window again, which measures its rows.

@@ -5,6 +5,7 @@
 
 #include "editor/completion/completion.h"
 #include "editor/memo_ex.h"
+#include "platform/dpi.h"
 #include "platform/forms.h"
 
 bool IsKeyDown(int VirtualKey) { return (GetKeyState(VirtualKey) & 0x8000) != 0; }
@@ -52,12 +53,14 @@ void TMemoExCompletionList::ShowAtCaret(int ItemCount) {
   in.CellTop = cell.top;
   in.OriginX = origin.x;
   in.OriginY = origin.y;
-  in.BorderX = GetSystemMetrics(SM_CXBORDER);
-  in.BorderY = GetSystemMetrics(SM_CYBORDER);
+  // The lengths a host gives are for 96 DPI; the borders are the display's.
+  const int dpi = Editor->CurrentDpi();
+  in.BorderX = SystemMetricForDpi(SM_CXBORDER, dpi);
+  in.BorderY = SystemMetricForDpi(SM_CYBORDER, dpi);
   in.ItemCount = ItemCount;
   in.DropDownCount = completion.DropDownCount;
-  in.DropDownWidth = completion.DropDownWidth;
-  in.ItemHeight = completion.ItemHeight;
+  in.DropDownWidth = Editor->Scaled(completion.DropDownWidth);
+  in.ItemHeight = Editor->Scaled(completion.ItemHeight);
   in.CellHeight = Editor->CellHeight;
   in.EditorWidth = Editor->Width();
   in.ScreenHeight = Screen().Height();

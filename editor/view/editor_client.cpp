@@ -4,7 +4,7 @@
 
 #include "editor/memo_ex.h"
 
-int TEditorClient::TextLeft() const { return FEditor.GutterWidth() + 2; }
+int TEditorClient::TextLeft() const { return FEditor.GutterPixels() + 2; }
 
 int TEditorClient::TextWidth() const { return std::max(FEditor.ClientWidth() - TextLeft(), 0); }
 

@@ -11,7 +11,7 @@ class TEditorClient : public TObject {
  public:
   explicit TEditorClient(TCustomMemoEx& editor) : FEditor(editor) {}
   int TextTop = 0;
-  int TextLeft() const;    // GutterWidth + 2
+  int TextLeft() const;    // the gutter's width on the display + 2
   int TextWidth() const;   // client width - TextLeft, at least 0
   int TextHeight() const;  // client height
   RECT TextRect() const;   // at (TextLeft, TextTop), TextWidth by TextHeight

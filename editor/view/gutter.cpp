@@ -7,7 +7,7 @@ void TGutter::Paint() {
   if (!Editor || !Editor->HandleAllocated()) return;
   TCanvas& canvas = Editor->Canvas();
   const int height = Editor->Client->TextHeight();
-  const int width = Editor->GutterWidth();
+  const int width = Editor->GutterPixels();
   const RECT band{0, 0, width, height};
   canvas.Brush().SetColor(Editor->GutterColor());
   canvas.FillRect(band);

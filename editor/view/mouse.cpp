@@ -131,7 +131,7 @@ void TCustomMemoEx::MouseMove(TShiftState Shift, int X, int Y) {
   const TCaretPos pos = PixelToCaret(X, Y);
   MouseCol = pos.X;
   MouseLine = pos.Y;
-  if (X < FGutterWidth) {
+  if (X < GutterPixels()) {
     SetCursor(crArrow);
     FGutterArrow = true;
   } else if (FGutterArrow) {

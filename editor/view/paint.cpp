@@ -123,7 +123,7 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
 
   if (FRightMarginVisible && LeftCol < FRightMargin && FRightMargin < LastVisibleCol + 3) {
     const int x = CellRect(FRightMargin - LeftCol, 0).left;
-    bitmap.Pen().SetWidth(1);
+    bitmap.Pen().SetWidth(Scaled(1));
     bitmap.Pen().SetColor(FRightMarginColor);
     bitmap.MoveTo(x, 0);
     bitmap.LineTo(x, CellHeight);
@@ -141,7 +141,7 @@ void TCustomMemoEx::Paint() {
   if (CellWidth <= 0 || CellHeight <= 0) return;
   UpdateCaret(false);
   RECT clip = Canvas().ClipRect();
-  OffsetRect(&clip, -FGutterWidth, 0);
+  OffsetRect(&clip, -GutterPixels(), 0);
   if (FullRepaint) clip = Client->PaintRect();
   const int c1 = clip.left / CellWidth - 1;
   const int c2 = clip.right / CellWidth + 1;

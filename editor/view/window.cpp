@@ -26,6 +26,8 @@ void TCustomMemoEx::CreateParams(TCreateParams& params) {
 }
 
 void TCustomMemoEx::CreateWnd() {
+  // The text is measured and drawn in a font made for the display the window is on.
+  FFont->SetPixelsPerInch(CurrentDpi());
   TCustomControl::CreateWnd();
   const bool horz = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;
   const bool vert = FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth;
@@ -54,6 +56,24 @@ void TCustomMemoEx::Resize() {
   Invalidate();
 }
 
+void TCustomMemoEx::ChangeScale(int FromDpi, int ToDpi) {
+  TCustomControl::ChangeScale(FromDpi, ToDpi);
+  // The font, the cells and the caret of the new display; the text, the caret's place,
+  // the selection and the view stay.
+  FFont->SetPixelsPerInch(ToDpi);
+  if (FCaretCreated) {
+    DestroyCaret();
+    MakeCaret();
+  }
+}
+
+void TCustomMemoEx::MakeCaret() {
+  CreateCaret(FHandle, nullptr, Scaled(2), std::max(CellHeight - 2, 1));
+  FCaretCreated = true;
+  FCaretHideDepth = 0;
+  UpdateCaret(true);
+}
+
 void TCustomMemoEx::FontChanged() {
   UpdateMetrics(true, true);
   Invalidate();
@@ -74,10 +94,7 @@ void TCustomMemoEx::DoFocus(TMessage& message) {
   if (TCustomForm* form = GetParentForm(this)) {
     if (!form->SetFocusedControl(this)) return;
   }
-  CreateCaret(FHandle, nullptr, 2, std::max(CellHeight - 2, 1));
-  FCaretCreated = true;
-  FCaretHideDepth = 0;
-  UpdateCaret(true);
+  MakeCaret();
   NotifyAccess(TAccessEvent::FocusChanged);
   // The platform fires OnEnter and hands the message on.
   TCustomControl::WndProc(message);
