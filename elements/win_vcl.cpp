@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "platform/dpi.h"
 #include "platform/forms.h"
 
 std::unique_ptr<TStringList> ControlList;
@@ -114,7 +115,10 @@ TWinVCL::TBounds TWinVCL::ScaledBounds(int left, int top, int width, int height)
     const SIZE size = form->ScaledSize(width, height);
     return TBounds{form->Scaled(left), form->Scaled(top), size.cx, size.cy};
   }
-  return TBounds{Control->Scaled(left), Control->Scaled(top), Control->Scaled(width), Control->Scaled(height)};
+  const int dpi = Control->CurrentDpi();
+  ScaleSpan(left, width, DefaultDpi, dpi);
+  ScaleSpan(top, height, DefaultDpi, dpi);
+  return TBounds{left, top, width, height};
 }
 
 TSizeConstraints TWinVCL::ScaledConstraints() const {

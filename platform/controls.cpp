@@ -140,16 +140,21 @@ void TControl::ScaleConstraintsAndFont(int FromDpi, int ToDpi) {
 
 void TControl::ChangeScale(int FromDpi, int ToDpi) {
   if (FromDpi <= 0 || FromDpi == ToDpi) return;
-  auto scale = [&](int value) { return MulDiv(value, ToDpi, FromDpi); };
   if (FAnchorOrigin.ParentWidth >= 0) {
     auto& o = FAnchorOrigin;
-    o = {scale(o.ParentWidth), scale(o.ParentHeight), scale(o.Left), scale(o.Top), scale(o.Width), scale(o.Height)};
+    o.ParentWidth = MulDiv(o.ParentWidth, ToDpi, FromDpi);
+    o.ParentHeight = MulDiv(o.ParentHeight, ToDpi, FromDpi);
+    ScaleSpan(o.Left, o.Width, FromDpi, ToDpi);
+    ScaleSpan(o.Top, o.Height, FromDpi, ToDpi);
   }
   ScaleConstraintsAndFont(FromDpi, ToDpi);
+  int left = FLeft, top = FTop, width = FWidth, height = FHeight;
+  ScaleSpan(left, width, FromDpi, ToDpi);
+  ScaleSpan(top, height, FromDpi, ToDpi);
   // The anchors' origin is scaled already: the new bounds are not a move of the control.
   FAnchoring = true;
   auto anchored = Finally([this] { FAnchoring = false; });
-  SetBounds(scale(FLeft), scale(FTop), scale(FWidth), scale(FHeight));
+  SetBounds(left, top, width, height);
 }
 
 void TControl::SetVisible(bool value) { FVisible = value; }

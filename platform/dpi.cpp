@@ -15,6 +15,12 @@ F User32Function(const char* name) {
 
 int ScaleForDpi(int Value, int Dpi) { return Dpi == DefaultDpi ? Value : MulDiv(Value, Dpi, DefaultDpi); }
 
+void ScaleSpan(int& Start, int& Length, int FromDpi, int ToDpi) {
+  const int end = MulDiv(Start + Length, ToDpi, FromDpi);
+  Start = MulDiv(Start, ToDpi, FromDpi);
+  Length = end - Start;
+}
+
 int SystemDpi() {
   HDC dc = GetDC(nullptr);
   const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;

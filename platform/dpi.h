@@ -9,6 +9,9 @@ inline constexpr int DefaultDpi = 96;
 
 // Value, a length at 96 DPI, on a display of Dpi.
 int ScaleForDpi(int Value, int Dpi);
+// A span of Length pixels from Start, laid out at FromDpi, on a display of ToDpi: both of
+// its ends scaled, so that spans side by side stay side by side.
+void ScaleSpan(int& Start, int& Length, int FromDpi, int ToDpi);
 // The system's DPI (the screen's pixels per inch); 96 when the screen tells none.
 int SystemDpi();
 // The DPI of the display the window is on (GetDpiForWindow), else the system's.

@@ -1,8 +1,9 @@
-# Sourced: xvfb_start starts a private virtual display and exports DISPLAY; xvfb_stop ends it.
+# Sourced: xvfb_start starts a private virtual display (XVFB_SCREEN, 1280x1024 unless
+# set) and exports DISPLAY; xvfb_stop ends it.
 xvfb_start() {
   local fdfile
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024}x24" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 100); do
     [ -s "$fdfile" ] && break

@@ -33,8 +33,8 @@ RECT FrameForDpi(HWND window, int dpi) {
 
 // What the program shows at 96 DPI, from the rule: the window's client area is its 534
 // by 412 less the frame at 96 DPI; the editor's text area is its 495 by 345 less its
-// sunken edges, its scroll bars and the 2 pixels left of the text; its cells are a bold
-// italic W of its font made for 96 DPI.
+// sunken edges, its scroll bars, the gutter and the 2 pixels left of the text; its cells
+// are a bold italic W of its font made for 96 DPI.
 struct TLayout96 {
   int ClientWidth, ClientHeight, Columns, Lines, CellWidth, CellHeight;
 };
@@ -53,11 +53,11 @@ SIZE CellOf(const TFont& font, int dpi) {
   return size;
 }
 
-TLayout96 LayoutAt96(HWND form, TMemoEx& memo) {
+TLayout96 LayoutAt96(HWND form, TMemoEx& memo, int gutter = 0) {
   const RECT frame = FrameForDpi(form, 96);
   const SIZE cell = CellOf(memo.Font(), 96);
   const int edge = SystemMetricForDpi(SM_CXEDGE, 96);
-  const int textWidth = 495 - 2 * edge - SystemMetricForDpi(SM_CXVSCROLL, 96) - 2;
+  const int textWidth = 495 - 2 * edge - SystemMetricForDpi(SM_CXVSCROLL, 96) - gutter - 2;
   const int textHeight = 345 - 2 * edge - SystemMetricForDpi(SM_CYHSCROLL, 96);
   return TLayout96{534 - (frame.right - frame.left), 412 - (frame.bottom - frame.top),
                    static_cast<int>(textWidth / cell.cx),  static_cast<int>(textHeight / cell.cy),
@@ -66,9 +66,9 @@ TLayout96 LayoutAt96(HWND form, TMemoEx& memo) {
 
 int Scale(int value, int dpi) { return MulDiv(value, dpi, 96); }
 
-void CheckNear(int actual, int expected, const char* what) {
-  if (actual < expected - 1 || actual > expected + 1)
-    std::fprintf(stderr, "%s: got %d, expected %d within a pixel\n", what, actual, expected);
+void CheckNear(int actual, int expected, const char* what, int within = 1) {
+  if (actual < expected - within || actual > expected + within)
+    std::fprintf(stderr, "%s: got %d, expected %d within %d\n", what, actual, expected, within);
 }
 
 RECT EditorBounds(TMemoEx& memo, HWND form) {
@@ -78,15 +78,18 @@ RECT EditorBounds(TMemoEx& memo, HWND form) {
   return rect;
 }
 
-// The checks of a layout for dpi: the editor at 15, 10 sized 495 by 345 scaled, its
-// text in cells of the font made for dpi, the columns and lines of 96 DPI (within one:
-// the cells and bars are whole pixels).
+// The checks of a layout for dpi: the editor at 15, 10, its sides as far from the client
+// area's as at 96 DPI, scaled (anchored on all four sides, it follows the client area);
+// its text in cells of the font made for dpi; the columns and lines of 96 DPI (within
+// one: the cells and bars are whole pixels).
 void CheckEditorLaidOutFor(int dpi, TMemoEx& memo, HWND form, const TLayout96& at96) {
   const RECT editor = EditorBounds(memo, form);
+  RECT client;
+  GetClientRect(form, &client);
   CheckNear(editor.left, Scale(15, dpi), "editor left");
   CheckNear(editor.top, Scale(10, dpi), "editor top");
-  CheckNear(editor.right - editor.left, Scale(495, dpi), "editor width");
-  CheckNear(editor.bottom - editor.top, Scale(345, dpi), "editor height");
+  CheckNear(client.right - editor.right, Scale(at96.ClientWidth - 15 - 495, dpi), "editor's right margin");
+  CheckNear(client.bottom - editor.bottom, Scale(at96.ClientHeight - 10 - 345, dpi), "editor's bottom margin");
   CheckEq(memo.Font().PixelsPerInch(), dpi, "the editor's font is made for the display");
   const SIZE cell = CellOf(memo.Font(), dpi);
   CheckEq(memo.CellWidth, static_cast<int>(cell.cx), "cell width");
@@ -135,6 +138,9 @@ TEST(ScaledDisplay, TheWindowAndTheEditorAreLaidOutAsAt96DpiScaledAndShowItsColu
     if (dpi == 96) CheckCentredWindow(form, 534, 412, "Test VCL");
 
     CheckEditorLaidOutFor(dpi, memo, form, at96);
+    const RECT editor = EditorBounds(memo, form);
+    CheckNear(editor.right - editor.left, Scale(495, dpi), "editor width");
+    CheckNear(editor.bottom - editor.top, Scale(345, dpi), "editor height");
     CheckEq(memo.Text(), LoadLongString("Str1") + "\r\n", "the text reads back as it is");
     if (dpi == 96) {
       CheckEq(memo.CellWidth, at96.CellWidth, "cell width at 96 DPI");
@@ -239,7 +245,9 @@ TEST(ScaledDisplay, TheCompletionListIsSizedForTheDisplay) {
 // WM_DPICHANGED, as the system sends it when the window moves to a display of another
 // scale: the window takes the rectangle given; the editor is laid out for the new scale
 // with the text, caret, selection and view as they were; back on the first display,
-// everything is as it was.
+// everything is as it was. (The message is only sent here: the system's frame and scroll
+// bars stay those of the display the window is on, so the client area differs a little
+// from the new scale's, and the anchored editor follows it.)
 TEST(ScaledDisplay, AMoveToADisplayOfAnotherScaleLaysTheWindowOutForItAndKeepsTheText) {
   IN_OWN_PROCESS([] {
     TProgram program = StartProgram();
@@ -249,7 +257,7 @@ TEST(ScaledDisplay, AMoveToADisplayOfAnotherScaleLaysTheWindowOutForItAndKeepsTh
     memo.SetFocus();
     Pump();
     const int dpi = SystemDpi();
-    const TLayout96 at96 = LayoutAt96(form, memo);
+    const TLayout96 at96 = LayoutAt96(form, memo, 20);
     memo.SetGutterWidth(20);
     memo.ScrollTo(0, 4);
     memo.SelectTo(6, 9);
@@ -288,12 +296,13 @@ TEST(ScaledDisplay, AMoveToADisplayOfAnotherScaleLaysTheWindowOutForItAndKeepsTh
     CheckEq(memo.Client->TextLeft(), Scale(20, other) + 2, "the gutter follows the scale");
     checkKept("after the move");
 
+    // Back: each length was rounded twice, to the other scale and back.
     move(dpi);
     const RECT editorAfter = EditorBounds(memo, form);
-    CheckNear(editorAfter.left, editorBefore.left, "back: editor left");
-    CheckNear(editorAfter.top, editorBefore.top, "back: editor top");
-    CheckNear(editorAfter.right, editorBefore.right, "back: editor right");
-    CheckNear(editorAfter.bottom, editorBefore.bottom, "back: editor bottom");
+    CheckNear(editorAfter.left, editorBefore.left, "back: editor left", 2);
+    CheckNear(editorAfter.top, editorBefore.top, "back: editor top", 2);
+    CheckNear(editorAfter.right, editorBefore.right, "back: editor right", 2);
+    CheckNear(editorAfter.bottom, editorBefore.bottom, "back: editor bottom", 2);
     CheckEq(memo.CellWidth, cellW, "back: cell width");
     CheckEq(memo.CellHeight, cellH, "back: cell height");
     CheckEq(memo.Client->TextLeft(), Scale(20, dpi) + 2, "back: the gutter");
