@@ -75,7 +75,8 @@ TShiftState KeysToShiftState(WPARAM keys) {
 
 // ---- TControl
 
-TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_unique<TFont>()), FDpi(SystemDpi()) {
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), FFont(std::make_unique<TFont>()), FDpi(SystemDpi()) {
   WindowProc = [this](TMessage& message) { WndProc(message); };
   FFont->OnChange = [this](TObject*) { FontChanged(); };
 }

@@ -44,13 +44,9 @@ namespace {
 int FontDpi(int pixelsPerInch) { return pixelsPerInch > 0 ? pixelsPerInch : SystemDpi(); }
 }  // namespace
 
-int TFont::Height() const {
-  return -MulDiv(FSize, FontDpi(FPixelsPerInch), 72);
-}
+int TFont::Height() const { return -MulDiv(FSize, FontDpi(FPixelsPerInch), 72); }
 
-void TFont::SetHeight(int value) {
-  SetSize(-MulDiv(value, 72, FontDpi(FPixelsPerInch)));
-}
+void TFont::SetHeight(int value) { SetSize(-MulDiv(value, 72, FontDpi(FPixelsPerInch))); }
 
 void TFont::SetPixelsPerInch(int value) {
   if (value == FPixelsPerInch) return;

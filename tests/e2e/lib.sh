@@ -1,7 +1,9 @@
 # Shared helpers of the e2e tests; sourced, not run. A test calls e2e_begin with the
 # program's path (its first argument), starts the program, finds and drives its windows,
 # and ends with e2e_pass or e2e_fail. Everything runs on a private virtual display with
-# the X11 Wine prefix; the cleanup ends only the program this test started.
+# the X11 Wine prefix; the cleanup ends only the program this test started. A test that
+# sets WINE_DPI (144: 150 %) before e2e_begin runs in the X11 prefix of that DPI, on a
+# virtual display of 1280 by 1024 scaled by DPI / 96.
 #
 #   e2e_begin EXE                 start Xvfb; E2E_EXE, E2E_TMP, E2E_ROOT are set
 #   e2e_start ARGS...             start the program with ARGS in the background (APP_PID)
@@ -68,8 +70,10 @@ e2e_begin() {
   trap e2e_cleanup EXIT
   # shellcheck source=../../scripts/xvfb.sh
   source "$E2E_ROOT/scripts/xvfb.sh"
-  xvfb_start || exit 1
+  export WINE_DPI="${WINE_DPI:-96}"
+  XVFB_SCREEN="$((1280 * WINE_DPI / 96))x$((1024 * WINE_DPI / 96))" xvfb_start || exit 1
   export WINE_DRIVER=x11
+  E2E_PREFIX="$E2E_ROOT/$("$E2E_ROOT/scripts/wine-prefix-dir" x11 "$WINE_DPI")"
 }
 
 e2e_start() {
@@ -78,12 +82,12 @@ e2e_start() {
 }
 
 e2e_winepath() {
-  WINEPREFIX="$E2E_ROOT/build/wine-x11" WINEDEBUG=-all winepath -w "$1" 2>/dev/null
+  WINEPREFIX="$E2E_PREFIX" WINEDEBUG=-all winepath -w "$1" 2>/dev/null
 }
 
 e2e_start_cmdline() {
   local exe bat
-  "$E2E_ROOT/scripts/wine-prefix" x11 || exit 1
+  "$E2E_ROOT/scripts/wine-prefix" x11 "$WINE_DPI" || exit 1
   exe="$(e2e_winepath "$E2E_EXE")"
   printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$exe" "$1" >"$E2E_TMP/run.bat"
   bat="$(e2e_winepath "$E2E_TMP/run.bat")"

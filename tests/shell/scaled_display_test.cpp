@@ -59,9 +59,12 @@ TLayout96 LayoutAt96(HWND form, TMemoEx& memo, int gutter = 0) {
   const int edge = SystemMetricForDpi(SM_CXEDGE, 96);
   const int textWidth = 495 - 2 * edge - SystemMetricForDpi(SM_CXVSCROLL, 96) - gutter - 2;
   const int textHeight = 345 - 2 * edge - SystemMetricForDpi(SM_CYHSCROLL, 96);
-  return TLayout96{534 - (frame.right - frame.left), 412 - (frame.bottom - frame.top),
-                   static_cast<int>(textWidth / cell.cx),  static_cast<int>(textHeight / cell.cy),
-                   static_cast<int>(cell.cx),              static_cast<int>(cell.cy)};
+  return TLayout96{534 - (frame.right - frame.left),
+                   412 - (frame.bottom - frame.top),
+                   static_cast<int>(textWidth / cell.cx),
+                   static_cast<int>(textHeight / cell.cy),
+                   static_cast<int>(cell.cx),
+                   static_cast<int>(cell.cy)};
 }
 
 int Scale(int value, int dpi) { return MulDiv(value, dpi, 96); }
@@ -89,7 +92,8 @@ void CheckEditorLaidOutFor(int dpi, TMemoEx& memo, HWND form, const TLayout96& a
   CheckNear(editor.left, Scale(15, dpi), "editor left");
   CheckNear(editor.top, Scale(10, dpi), "editor top");
   CheckNear(client.right - editor.right, Scale(at96.ClientWidth - 15 - 495, dpi), "editor's right margin");
-  CheckNear(client.bottom - editor.bottom, Scale(at96.ClientHeight - 10 - 345, dpi), "editor's bottom margin");
+  CheckNear(client.bottom - editor.bottom, Scale(at96.ClientHeight - 10 - 345, dpi),
+            "editor's bottom margin");
   CheckEq(memo.Font().PixelsPerInch(), dpi, "the editor's font is made for the display");
   const SIZE cell = CellOf(memo.Font(), dpi);
   CheckEq(memo.CellWidth, static_cast<int>(cell.cx), "cell width");
