@@ -146,6 +146,13 @@ void TCustomMemoEx::SetRightMargin(int value) {
   FLines->WrapAll();
 }
 
+void TCustomMemoEx::SetCodePage(UINT value) {
+  TCodePage codePage(value);
+  if (codePage.Id() == FCodePage.Id()) return;
+  FCodePage = codePage;
+  Invalidate();
+}
+
 void TCustomMemoEx::SetRightMarginColor(TColor value) {
   if (value == FRightMarginColor) return;
   FRightMarginColor = value;
