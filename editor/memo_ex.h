@@ -19,6 +19,7 @@
 #include "editor/text/editor_strings.h"
 #include "editor/text/store_editor.h"
 #include "editor/view/selection.h"
+#include "platform/code_page.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
 #include "platform/list_box.h"
@@ -143,6 +144,12 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The editor's own font, used for all measuring and painting (not the control's Font).
   TFont& Font() { return *FFont; }
   void SetFont(const TFont& value);
+  // The code page the text's bytes are in (the system's ANSI code page unless the host
+  // sets another): painting, measuring, typing, the clipboard, letter case and what
+  // assistive technology reads turn bytes into characters through it. Text stays bytes.
+  UINT CodePage() const { return FCodePage.Id(); }
+  void SetCodePage(UINT value);
+  const TCodePage& DocumentCodePage() const { return FCodePage; }
   TNotifyEvent OnAfterLoad() const { return FLines->OnAfterLoad; }
   void SetOnAfterLoad(TNotifyEvent value) { FLines->OnAfterLoad = std::move(value); }
   TNotifyEvent OnBeforeSave() const { return FLines->OnBeforeSave; }
@@ -306,6 +313,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   TColor FGutterColor = clBtnFace;
   bool FRightMarginVisible = true;
   int FRightMargin = 80;
+  TCodePage FCodePage;
   TColor FRightMarginColor = clSilver;
   bool FInsertMode = true;
   bool FReadOnly = false;

@@ -41,6 +41,7 @@ void TZinvoMemoExVCL::Init() {
   m.AutoIndent = p.AutoIndent;
   m.SetAutoSize(p.AutoSize);
   m.BackSpaceUnindents = p.BackSpaceUnindents;
+  m.SetCodePage(p.CodePage);
   m.SetColor(p.Color);
   m.SetCtl3D(p.Ctl3D);
   m.CursorBeyondEOF = p.CursorBeyondEOF;

@@ -13,6 +13,7 @@ struct TMemoExProperties {
   bool AutoIndent = true;
   bool AutoSize = false;
   bool BackSpaceUnindents = true;
+  UINT CodePage = CP_ACP;  // the code page of Text's bytes (the system's unless set)
   TColor Color = clWindow;
   bool Ctl3D = true;
   bool CursorBeyondEOF = false;

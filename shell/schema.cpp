@@ -32,6 +32,7 @@ TClassSimpleForm_2D047A0::TClassSimpleForm_2D047A0() {
   memo.Enabled = true;
   memo.TabOrder = 0;
   memo.Properties.Text = LoadLongString("Str1");
+  memo.Properties.CodePage = 1251;  // the code page of "Str1"
   memo.Init();
 }
 

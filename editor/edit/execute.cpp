@@ -144,9 +144,10 @@ void TCustomMemoEx::AllOrNothing(const std::function<void()>& Operation) {
   TUndoBuffer::TTransaction history(*FUndoBuffer);
   FAllOrNothing = true;
   auto leave = Finally([this] { FAllOrNothing = false; });
+  // Any failure rolls back: memory that ran out, a store error, a host handler's exception.
   try {
     Operation();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     if (!history.CanRollBack()) throw;
     {
       THoldCount::TScope hold(FQuietHolds);

@@ -901,6 +901,7 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
 // than the one they were.
 void TEditorStrings::SplitParagraph(int Index, int At) {
   CheckIndex(Index);
+  CheckGrowth(0, 2);  // the new line break
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
   block.Settle();

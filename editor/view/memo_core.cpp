@@ -142,8 +142,22 @@ void TCustomMemoEx::SetRightMarginVisible(bool value) {
 
 void TCustomMemoEx::SetRightMargin(int value) {
   if (value == FRightMargin) return;
+  // The re-cut reads the new margin; when it fails the cuts stay, and so does the margin.
+  const int old = FRightMargin;
   FRightMargin = value;
-  FLines->WrapAll();
+  try {
+    FLines->WrapAll();
+  } catch (...) {
+    FRightMargin = old;
+    throw;
+  }
+}
+
+void TCustomMemoEx::SetCodePage(UINT value) {
+  TCodePage codePage(value);
+  if (codePage.Id() == FCodePage.Id()) return;
+  FCodePage = codePage;
+  Invalidate();
 }
 
 void TCustomMemoEx::SetRightMarginColor(TColor value) {
@@ -175,10 +189,22 @@ void TCustomMemoEx::SetWordWrap(bool value) {
   if (value == FWordWrap) return;
   const int offset = CaretToOffset(CaretX, CaretY);
   FWordWrap = value;
-  FLines->WrapAll();
+  try {
+    FLines->WrapAll();  // all or nothing: on failure the cuts are the old flag's
+  } catch (...) {
+    FWordWrap = !value;
+    throw;
+  }
+  // The records' positions are the old cuts': the history goes. From here the change has
+  // been made, so what fails for want of memory is done without it (no caret record).
   ClearUndo();
-  const TCaretPos pos = OffsetToCaret(offset);
-  MoveCaret(0, pos.Y);
+  int line = std::min(CaretY, std::max(FLines->VisualLineCount() - 1, 0));
+  try {
+    line = OffsetToCaret(offset).Y;
+    MoveCaret(0, line);
+  } catch (const std::bad_alloc&) {
+    PlaceCaret(0, line);
+  }
 }
 
 std::string TCustomMemoEx::Text() const { return FLines->GetTextStr(); }

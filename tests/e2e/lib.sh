@@ -73,7 +73,7 @@ e2e_begin() {
   export WINE_DPI="${WINE_DPI:-96}"
   XVFB_SCREEN="$((1280 * WINE_DPI / 96))x$((1024 * WINE_DPI / 96))" xvfb_start || exit 1
   export WINE_DRIVER=x11
-  E2E_PREFIX="$E2E_ROOT/$("$E2E_ROOT/scripts/wine-prefix-dir" x11 "$WINE_DPI")"
+  E2E_PREFIX="$E2E_ROOT/$("$E2E_ROOT/scripts/wine-prefix-dir" x11 "${WINE_CODEPAGE:-1251}" "$WINE_DPI")"
 }
 
 e2e_start() {
@@ -87,7 +87,7 @@ e2e_winepath() {
 
 e2e_start_cmdline() {
   local exe bat
-  "$E2E_ROOT/scripts/wine-prefix" x11 "$WINE_DPI" || exit 1
+  "$E2E_ROOT/scripts/wine-prefix" x11 "${WINE_CODEPAGE:-1251}" "$WINE_DPI" || exit 1
   exe="$(e2e_winepath "$E2E_EXE")"
   printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$exe" "$1" >"$E2E_TMP/run.bat"
   bat="$(e2e_winepath "$E2E_TMP/run.bat")"

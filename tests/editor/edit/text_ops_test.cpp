@@ -1,11 +1,15 @@
 // Text offsets, the selection as text and offsets, and the block edits with their undo.
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "editor/edit/commands.h"
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/view/scroll_bar.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/selection.h"
 
 namespace {
@@ -316,6 +320,67 @@ TEST_F(TextOpsTest, ReplaceTextQuietLeavesExactlyTheEditedText) {
     memo->ReplaceTextQuiet(c.offset, c.count, c.insert);
     EXPECT_EQ(memo->Lines().Text(), expected) << c.text << " @" << c.offset << " -" << c.count;
     EXPECT_EQ(memo->Lines().Count(), breaks);
+  }
+}
+
+// A re-wrap that fails for want of memory keeps the margin and the wrap flag that the cuts
+// were made for, so that the next edit finds them agreeing; the attempt that runs through
+// takes the new value.
+TEST_F(TextOpsTest, AFailedRewrapKeepsTheMarginAndTheWrapFlagOfTheCuts) {
+  memo->SetRightMargin(10);
+  memo->SetText("alpha beta gamma delta epsilon\r\nzeta eta theta iota kappa");
+  const std::vector<std::string> before = VisualLines();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<bool()> isOld;
+  };
+  const Case cases[] = {
+      {"SetRightMargin", [&] { memo->SetRightMargin(20); }, [&] { return memo->RightMargin() == 10; }},
+      {"SetWordWrap", [&] { memo->SetWordWrap(false); }, [&] { return memo->WordWrap(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long n = failing_allocator::UntilItRunsThrough(c.change, [&](long at) {
+      failing_allocator::TPause pause;
+      EXPECT_TRUE(c.isOld()) << "failure " << at;
+      EXPECT_EQ(VisualLines(), before) << "failure " << at;
+      return !::testing::Test::HasFailure();
+    });
+    ASSERT_GT(n, 1) << "the re-wrap needs memory, so it was tried with a failure first";
+    EXPECT_FALSE(c.isOld());
+    // The cuts agree with the new setting: typing at the end of the last line works.
+    memo->ExecuteCommand(mcEditorBottom);
+    memo->ExecuteCommand(mcLineEnd);
+    memo->ExecuteCommand('!');
+    EXPECT_EQ(memo->Lines().Get(1), "zeta eta theta iota kappa!");
+    memo->SetText("alpha beta gamma delta epsilon\r\nzeta eta theta iota kappa");
+    memo->SetWordWrap(true);
+    memo->SetRightMargin(10);
+    ASSERT_EQ(VisualLines(), before);
+  }
+}
+
+// Not only a failed allocation is rolled back: a host handler that throws in the middle of
+// a command leaves text, caret, selection and history as they were, and its exception
+// passes on.
+TEST_F(TextOpsTest, AHostHandlerThatThrowsRollsTheCommandBack) {
+  memo->SetText("one two\r\nthree");
+  memo->PlaceCaret(3, 0);
+  const int records = memo->UndoBuffer().Count();
+  bool fail = true;
+  memo->OnChange = [&](TObject*) {
+    if (fail) throw std::runtime_error("host");
+  };
+  for (const TEditCommand command : {TEditCommand('x'), TEditCommand(mcBreakLine), TEditCommand(mcDeleteWord)}) {
+    SCOPED_TRACE(command);
+    EXPECT_THROW(memo->ExecuteCommand(command), std::runtime_error);
+    fail = false;
+    EXPECT_EQ(memo->Text(), "one two\r\nthree\r\n");
+    EXPECT_EQ(memo->CaretX, 3);
+    EXPECT_EQ(memo->CaretY, 0);
+    EXPECT_EQ(memo->UndoBuffer().Count(), records);
+    fail = true;
   }
 }
 

@@ -983,6 +983,29 @@ TEST(LineStoreLimit, AChangePastTheLimitFailsAndLeavesTheStoreAsItWas) {
   }
 }
 
+// A split adds a line break: two bytes short of the limit it runs, one byte short it fails
+// and leaves the store as it was.
+TEST(LineStoreLimit, ASplitPastTheLimitFailsAndLeavesTheStoreAsItWas) {
+  TRecordingEditor ed;
+  ed.WordWrap = true;
+  ed.RightMargin = 10;
+  TEditorStrings& store = ed.Lines;
+  store.SetTextQuiet("alpha beta gamma\r\nzeta\r\n");
+  const int length = store.GetTextLength();
+  store.SetTextLimit(length + 1);
+  ed.TakeCalls();
+  const TSnapshot before = Snapshot(store);
+  EXPECT_THROW(store.SplitParagraph(0, 6), std::bad_alloc);
+  EXPECT_TRUE(Snapshot(store) == before) << "the store changed";
+  EXPECT_EQ(ed.TakeCalls(), std::vector<std::string>());
+  store.SetTextLimit(length + 2);
+  store.SplitParagraph(0, 6);
+  EXPECT_EQ(store.GetTextLength(), length + 2);
+  EXPECT_EQ(store.Get(0), "alpha ");
+  EXPECT_EQ(store.Get(1), "beta gamma");
+  EXPECT_TRUE(StoreInvariants(store, ed.WordWrap, ed.RightMargin));
+}
+
 TEST(LineStoreLimit, TheLimitIsClampedToTheDefault) {
   TEditorStrings store;
   EXPECT_EQ(store.TextLimit(), TEditorStrings::MaxTextLength);
