@@ -84,6 +84,30 @@ TEST_F(Fixture, AnchorsFollowTheParentsClientArea) {
   EXPECT_LT(control->Left(), 10);
 }
 
+// Moved to a display of 150 %: the form takes the rectangle the system suggests, its
+// control is laid out for the new scale (each end of each side scaled) with its font made
+// for it, and later size changes keep the scaled distances to the form's sides.
+TEST_F(Fixture, AFormMovedToADisplayOfAnotherScaleLaysItsControlsOutForIt) {
+  control->SetAnchors(akLeft | akTop | akRight | akBottom);
+  const int rightGap = form->ClientWidth() - 110, bottomGap = form->ClientHeight() - 70;
+  RECT suggested{50, 60, 50 + 600, 60 + 450};
+  SendMessageA(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT window;
+  GetWindowRect(form->Handle(), &window);
+  EXPECT_TRUE(EqualRect(&window, &suggested));
+  EXPECT_EQ(form->CurrentDpi(), 144);
+  EXPECT_EQ(control->CurrentDpi(), 144);
+  EXPECT_EQ(control->Font().PixelsPerInch(), 144);
+  EXPECT_EQ(control->Left(), 15);
+  EXPECT_EQ(control->Top(), 30);
+  // The anchored control follows the client area the suggested rectangle gives.
+  EXPECT_NEAR(form->ClientWidth() - (control->Left() + control->Width()), rightGap * 3 / 2, 1);
+  EXPECT_NEAR(form->ClientHeight() - (control->Top() + control->Height()), bottomGap * 3 / 2, 1);
+  form->SetBounds(50, 60, 700, 500);
+  EXPECT_NEAR(form->ClientWidth() - (control->Left() + control->Width()), rightGap * 3 / 2, 1);
+  EXPECT_NEAR(form->ClientHeight() - (control->Top() + control->Height()), bottomGap * 3 / 2, 1);
+}
+
 TEST_F(Fixture, PaintDrawsThroughTheCanvasIntoTheWindow) {
   InvalidateRect(control->Handle(), nullptr, TRUE);
   UpdateWindow(control->Handle());
@@ -209,6 +233,23 @@ TEST(Font, StyleAndPitchReachTheGdiFont) {
   EXPECT_TRUE(lf.lfUnderline);
   EXPECT_FALSE(lf.lfItalic);
   EXPECT_EQ(lf.lfPitchAndFamily & 3, FIXED_PITCH);
+}
+
+TEST(Font, IsMadeForTheDisplayItIsFor) {
+  struct Case {
+    int size, pixelsPerInch, height;
+  } cases[] = {{10, 96, -13}, {10, 144, -20}, {9, 192, -24}, {8, 120, -13}};
+  for (const Case& c : cases) {
+    TFont font;
+    font.SetSize(c.size);
+    font.SetPixelsPerInch(c.pixelsPerInch);
+    TFont copy;
+    copy.Assign(font);
+    LOGFONTA lf{};
+    ASSERT_TRUE(GetObjectA(copy.Handle(), sizeof lf, &lf));
+    EXPECT_EQ(lf.lfHeight, c.height) << c.size << " points at " << c.pixelsPerInch;
+    EXPECT_EQ(copy.Size(), c.size);
+  }
 }
 
 // Ownership: whichever goes first, holder or owner, parent or child, each object is
