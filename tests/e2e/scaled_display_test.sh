@@ -46,11 +46,12 @@ read -r screen_w screen_h <<<"$(e2e_screen_size)"
 near() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
 near "$w" "$client_w" || e2e_fail "client width $w, expected $client_w (526 at 96 DPI, scaled)"
 near "$h" "$client_h" || e2e_fail "client height $h, expected $client_h (385 at 96 DPI, scaled)"
-# Centred: the frame as much left of the client area as right of it, within rounding.
+# Centred: as much screen left of the client area as right of it (within the halving's
+# rounding), and more above it than below, by the caption.
 left_gap=$x
 right_gap=$((screen_w - x - w))
-[ $((left_gap - right_gap)) -ge -12 ] && [ $((left_gap - right_gap)) -le 12 ] ||
-  e2e_fail "not centred: $left_gap pixels left, $right_gap right"
+near "$left_gap" "$right_gap" || e2e_fail "not centred: $left_gap pixels left, $right_gap right"
+[ "$y" -gt $((screen_h - y - h)) ] || e2e_fail "the caption is not above the client area"
 
 # The first line, and the last whole line of the window, as the reference draws them.
 last_row=$((lines - 1))
