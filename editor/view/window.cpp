@@ -52,6 +52,7 @@ void TCustomMemoEx::Resize() {
   if (IsLoading()) return;
   UpdateMetrics(true, false);
   Invalidate();
+  NotifyAccess(TAccessEvent::StateChanged);
 }
 
 void TCustomMemoEx::FontChanged() {

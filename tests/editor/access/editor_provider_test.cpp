@@ -337,7 +337,7 @@ TEST_F(ProviderTest, AttributesAreTheEditorFontAndReadOnly) {
   VARIANT value;
   ASSERT_EQ(doc->GetAttributeValue(UIA_FontNameAttributeId, &value), S_OK);
   ASSERT_EQ(value.vt, VT_BSTR);
-  EXPECT_EQ(std::wstring(value.bstrVal), AnsiToWide(memo->Font().Name()));
+  EXPECT_EQ(std::wstring(value.bstrVal), TCodePage().ToWide(memo->Font().Name()));
   VariantClear(&value);
   ASSERT_EQ(doc->GetAttributeValue(UIA_FontSizeAttributeId, &value), S_OK);
   EXPECT_EQ(value.dblVal, memo->Font().Size());
