@@ -89,7 +89,8 @@ TEST(ReaderProcess, FindsTheProgramsEditorAsAFocusedDocument) {
     const VARIANT type = node.Get(UIA_ControlTypePropertyId);
     EXPECT_EQ(type.vt, VT_I4);
     EXPECT_EQ(type.lVal, UIA_DocumentControlTypeId);
-    EXPECT_EQ(node.String(UIA_NamePropertyId), L"MemoEx1");
+    // Named for the person using it (the window's caption); the id stays the component's.
+    EXPECT_EQ(node.String(UIA_NamePropertyId), L"Test VCL");
     EXPECT_EQ(node.String(UIA_AutomationIdPropertyId), L"MemoEx1");
     // Read-only shows in the item status (Wine does not pass the Value pattern's flag on).
     EXPECT_EQ(node.String(UIA_ItemStatusPropertyId), L"");
