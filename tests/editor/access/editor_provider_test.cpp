@@ -166,6 +166,7 @@ class ProviderTest : public EditorFixture {
 };
 
 TEST_F(ProviderTest, ElementIsAFocusedDocumentNamedAfterTheEditor) {
+  memo->SetCodePage(1251);  // the host's strings are in the document's code page
   memo->SetName("Notes");
   Connect();
   EXPECT_EQ(Property(UIA_ControlTypePropertyId).lVal, UIA_DocumentControlTypeId);
@@ -197,7 +198,10 @@ TEST_F(ProviderTest, ElementIsAFocusedDocumentNamedAfterTheEditor) {
   EXPECT_EQ(selection, SupportedTextSelection_Single);
 }
 
+// Converted through the document's code page, whatever the system's (the tests also run
+// under 1252).
 TEST_F(ProviderTest, DocumentTextIsTheEditorTextInUtf16) {
+  memo->SetCodePage(1251);
   memo->SetText("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n\r\nlast");  // cp1251
   Connect();
   const std::string ansi = memo->Text();
