@@ -77,31 +77,36 @@ void TEditorProvider::Raise(EVENTID Event) {
   if (FEditor != nullptr && RaiseEvent) RaiseEvent(this, Event);
 }
 
-void TEditorProvider::CheckProperties() {
+void TEditorProvider::CheckProperties() noexcept {
   if (FEditor == nullptr) return;
-  const RECT bounds = WindowBounds(FEditor->Handle());
-  if (!EqualRect(&bounds, &FBounds)) {
-    VARIANT old, now;
-    VariantInit(&old);
-    VariantInit(&now);
-    SetRect(&old, FBounds);
-    try {
-      SetRect(&now, bounds);
-    } catch (...) {
+  // A change is told when it can be: without memory for the event's values it goes untold
+  // (the editor's own operation does not fail for it), and is told with the next one.
+  try {
+    const RECT bounds = WindowBounds(FEditor->Handle());
+    if (!EqualRect(&bounds, &FBounds)) {
+      VARIANT old, now;
+      VariantInit(&old);
+      VariantInit(&now);
+      try {
+        SetRect(&old, FBounds);
+        SetRect(&now, bounds);
+      } catch (...) {
+        VariantClear(&old);
+        throw;
+      }
+      FBounds = bounds;
+      if (RaisePropertyChange) RaisePropertyChange(this, UIA_BoundingRectanglePropertyId, old, now);
       VariantClear(&old);
-      throw;
+      VariantClear(&now);
     }
-    FBounds = bounds;
-    if (RaisePropertyChange) RaisePropertyChange(this, UIA_BoundingRectanglePropertyId, old, now);
-    VariantClear(&old);
-    VariantClear(&now);
-  }
-  if (FEditor->ReadOnly() != FReadOnly) {
-    FReadOnly = !FReadOnly;
-    VARIANT old, now;
-    SetBool(&old, !FReadOnly);
-    SetBool(&now, FReadOnly);
-    if (RaisePropertyChange) RaisePropertyChange(this, UIA_ValueIsReadOnlyPropertyId, old, now);
+    if (FEditor->ReadOnly() != FReadOnly) {
+      FReadOnly = !FReadOnly;
+      VARIANT old, now;
+      SetBool(&old, !FReadOnly);
+      SetBool(&now, FReadOnly);
+      if (RaisePropertyChange) RaisePropertyChange(this, UIA_ValueIsReadOnlyPropertyId, old, now);
+    }
+  } catch (...) {
   }
 }
 
@@ -117,7 +122,8 @@ const TLeadBytes* TEditorProvider::Lead() {
   const TCodePage& page = FEditor->DocumentCodePage();
   if (!page.IsDoubleByte()) return nullptr;
   if (FLeadPage != page.Id()) {
-    for (int c = 0; c < 256; ++c) FLead[static_cast<size_t>(c)] = page.IsLeadByte(static_cast<unsigned char>(c));
+    for (int c = 0; c < 256; ++c)
+      FLead[static_cast<size_t>(c)] = page.IsLeadByte(static_cast<unsigned char>(c));
     FLeadPage = page.Id();
   }
   return &FLead;
@@ -307,7 +313,8 @@ HRESULT TEditorProvider::RangeFromPoint(UiaPoint point, ITextRangeProvider** pRe
     const RECT area = editor.Client->TextRect();
     const int shownBottom = area.top + std::max(ShownLines(), 1) * editor.CellHeight;
     at.x = std::clamp<LONG>(at.x, area.left, std::max(area.left, area.right - 1));
-    at.y = std::clamp<LONG>(at.y, area.top, std::max<LONG>(area.top, std::min<LONG>(area.bottom, shownBottom) - 1));
+    at.y = std::clamp<LONG>(at.y, area.top,
+                            std::max<LONG>(area.top, std::min<LONG>(area.bottom, shownBottom) - 1));
     const TCaretPos caret = editor.PixelToCaret(at.x, at.y);
     *pRetVal = MakeCaretRange(caret.X, caret.Y);
     return *pRetVal != nullptr ? S_OK : E_OUTOFMEMORY;
@@ -367,7 +374,8 @@ HRESULT TEditorProvider::get_Value(BSTR* pRetVal) {
   return Guarded([&] {
     // The text up to the limit, ending on a whole character.
     const TEditorStrings& lines = FEditor->Lines();
-    const int limit = static_cast<int>(std::min<size_t>(ValueLimit, static_cast<size_t>(lines.GetTextLength())));
+    const int limit =
+        static_cast<int>(std::min<size_t>(ValueLimit, static_cast<size_t>(lines.GetTextLength())));
     *pRetVal = MakeBstr(TextBetween(lines, 0, UnitFloor(lines, TTextUnit::Character, limit, Lead())));
     return S_OK;
   });

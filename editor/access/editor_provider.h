@@ -46,7 +46,7 @@ class TEditorProvider final : public IRawElementProviderSimple, public ITextProv
   void Raise(EVENTID Event);
   // The editor's bounds or read-only state may have changed: a property change is raised
   // for each that did since the last call.
-  void CheckProperties();
+  void CheckProperties() noexcept;
   // The window goes: the provider lets go of the editor and of its clients.
   void Disconnect();
 

@@ -17,7 +17,9 @@ bool IsSelf(const VARIANT& Child) { return Child.vt == VT_I4 && Child.lVal == CH
 
 class TLegacyObject final : public IAccessible {
  public:
-  TLegacyObject(TEditorProvider& Provider, LONG Kind) : FProvider(&Provider), FKind(Kind) { FProvider->AddRef(); }
+  TLegacyObject(TEditorProvider& Provider, LONG Kind) : FProvider(&Provider), FKind(Kind) {
+    FProvider->AddRef();
+  }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
@@ -47,8 +49,11 @@ class TLegacyObject final : public IAccessible {
     if (ppTInfo != nullptr) *ppTInfo = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
     return E_NOTIMPL;
   }
 
@@ -130,7 +135,9 @@ class TLegacyObject final : public IAccessible {
     pvarState->lVal = state;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT varChild, BSTR* pszHelp) override { return Nothing(varChild, pszHelp); }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT varChild, BSTR* pszHelp) override {
+    return Nothing(varChild, pszHelp);
+  }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* pszHelpFile, VARIANT, LONG* pidTopic) override {
     if (pszHelpFile != nullptr) *pszHelpFile = nullptr;
     if (pidTopic != nullptr) *pidTopic = 0;
@@ -171,7 +178,8 @@ class TLegacyObject final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE accLocation(LONG* pxLeft, LONG* pyTop, LONG* pcxWidth, LONG* pcyHeight,
                                         VARIANT varChild) override {
-    if (pxLeft == nullptr || pyTop == nullptr || pcxWidth == nullptr || pcyHeight == nullptr) return E_POINTER;
+    if (pxLeft == nullptr || pyTop == nullptr || pcxWidth == nullptr || pcyHeight == nullptr)
+      return E_POINTER;
     *pxLeft = *pyTop = *pcxWidth = *pcyHeight = 0;
     TCustomMemoEx* editor = FProvider->Editor();
     if (editor == nullptr) return E_FAIL;
@@ -183,7 +191,8 @@ class TLegacyObject final : public IAccessible {
       // The system caret's box, when it is the editor's.
       GUITHREADINFO info{};
       info.cbSize = sizeof info;
-      if (!GetGUIThreadInfo(GetCurrentThreadId(), &info) || info.hwndCaret != editor->Handle()) return S_FALSE;
+      if (!GetGUIThreadInfo(GetCurrentThreadId(), &info) || info.hwndCaret != editor->Handle())
+        return S_FALSE;
       box = info.rcCaret;
       MapWindowPoints(editor->Handle(), nullptr, reinterpret_cast<POINT*>(&box), 2);
     }

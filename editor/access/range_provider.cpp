@@ -196,8 +196,9 @@ class TRangeProvider final : public ITextRangeProvider {
     return Guarded([&] {
       // A UTF-16 unit takes one byte of a single-byte page and at most two of a double-byte
       // one, so that many bytes are enough to read.
-      const size_t bytes = maxLength < 0 ? std::string::npos
-                                         : static_cast<size_t>(maxLength) * (FProvider->Lead() != nullptr ? 2 : 1);
+      const size_t bytes = maxLength < 0
+                               ? std::string::npos
+                               : static_cast<size_t>(maxLength) * (FProvider->Lead() != nullptr ? 2 : 1);
       std::wstring text = FProvider->Wide(FRange.Text(*Lines(), bytes));
       if (maxLength >= 0 && text.size() > size_t(maxLength)) text.resize(size_t(maxLength));
       *pRetVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -221,8 +222,8 @@ class TRangeProvider final : public ITextRangeProvider {
     if (!Lines()) return UIA_E_ELEMENTNOTAVAILABLE;
     if (!ValidUnit(unit) || !ValidEndpoint(endpoint)) return E_INVALIDARG;
     return Guarded([&] {
-      *pRetVal =
-          FRange.MoveEndpointByUnit(*Lines(), Which(endpoint), static_cast<TTextUnit>(unit), count, FProvider->Lead());
+      *pRetVal = FRange.MoveEndpointByUnit(*Lines(), Which(endpoint), static_cast<TTextUnit>(unit), count,
+                                           FProvider->Lead());
       return S_OK;
     });
   }
@@ -307,7 +308,8 @@ class TRangeProvider final : public ITextRangeProvider {
     }
     const RECT area = Editor.Client->TextRect();
     const int top = std::max(first.Y, Editor.TopLine);
-    const int bottom = std::min({last.Y, Editor.TopLine + FProvider->ShownLines() - 1, lines.VisualLineCount() - 1});
+    const int bottom =
+        std::min({last.Y, Editor.TopLine + FProvider->ShownLines() - 1, lines.VisualLineCount() - 1});
     POINT origin{0, 0};
     ClientToScreen(Editor.Handle(), &origin);
     for (int y = top; y <= bottom; ++y) {
@@ -321,8 +323,8 @@ class TRangeProvider final : public ITextRangeProvider {
       const RECT a = Editor.CellRect(left - Editor.LeftCol, y - Editor.TopLine);
       const RECT b = Editor.CellRect(right - Editor.LeftCol, y - Editor.TopLine);
       const LONG bottomPixel = std::min(a.bottom, area.bottom);
-      values.insert(values.end(), {double(origin.x + a.left), double(origin.y + a.top), double(b.left - a.left),
-                                   double(bottomPixel - a.top)});
+      values.insert(values.end(), {double(origin.x + a.left), double(origin.y + a.top),
+                                   double(b.left - a.left), double(bottomPixel - a.top)});
     }
     SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
     if (array == nullptr) throw std::bad_alloc();

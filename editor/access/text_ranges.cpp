@@ -105,8 +105,9 @@ int TTrackedRange::Move(const TEditorStrings& Lines, TTextUnit Unit, int Count, 
   const int start = Start(Lines);
   if (start == End(Lines)) {
     int at = start;
-    const int moved = FAtLineEnd && Unit == TTextUnit::Line && start > 0 ? MoveFromLineEnd(Lines, at, Count)
-                                                                           : MoveByUnits(Lines, Unit, at, Count, Lead);
+    const int moved = FAtLineEnd && Unit == TTextUnit::Line && start > 0
+                          ? MoveFromLineEnd(Lines, at, Count)
+                          : MoveByUnits(Lines, Unit, at, Count, Lead);
     Set(at, at);
     return moved;
   }
@@ -127,9 +128,9 @@ int TTrackedRange::MoveEndpointByUnit(const TEditorStrings& Lines, TEndpoint Whi
                                       const TLeadBytes* Lead) {
   int at = Endpoint(Lines, Which);
   const bool fromLineEnd = FAtLineEnd && Unit == TTextUnit::Line && at > 0 && Start(Lines) == End(Lines);
-  const int moved = Count == 0        ? 0
-                    : fromLineEnd     ? MoveFromLineEnd(Lines, at, Count)
-                                      : MoveByUnits(Lines, Unit, at, Count, Lead);
+  const int moved = Count == 0    ? 0
+                    : fromLineEnd ? MoveFromLineEnd(Lines, at, Count)
+                                  : MoveByUnits(Lines, Unit, at, Count, Lead);
   if (moved != 0) SetEndpoint(Which, at);
   return moved;
 }

@@ -119,7 +119,8 @@ int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLea
       if (x == at.Length) return Offset + 2;
       if (Lead != nullptr && x + 1 < at.Length) {
         const TTextView text = ParagraphView(Lines, at.Paragraph);
-        if (IsLead(*Lead, text[static_cast<size_t>(x)]) && !IsTrailAt(text, at.Length, x, *Lead)) return Offset + 2;
+        if (IsLead(*Lead, text[static_cast<size_t>(x)]) && !IsTrailAt(text, at.Length, x, *Lead))
+          return Offset + 2;
       }
       return Offset + 1;
     }
@@ -147,7 +148,8 @@ int UnitPrev(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLea
 TOffsetRange UnitAt(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLeadBytes* Lead) {
   Offset = Clamp(Lines, Offset);
   const int length = Lines.GetTextLength();
-  const int start = Offset == length ? UnitPrev(Lines, Unit, length, Lead) : UnitFloor(Lines, Unit, Offset, Lead);
+  const int start =
+      Offset == length ? UnitPrev(Lines, Unit, length, Lead) : UnitFloor(Lines, Unit, Offset, Lead);
   return {start, UnitNext(Lines, Unit, start, Lead)};
 }
 
@@ -161,7 +163,8 @@ int MoveByUnits(const TEditorStrings& Lines, TTextUnit Unit, int& Offset, int Co
       moved = Count > 0 ? 1 : -1;
     }
     const long long from = CharactersBefore(Lines, Offset);
-    const long long to = std::clamp(from + (static_cast<long long>(Count) - moved), 0LL, CharacterCount(Lines));
+    const long long to =
+        std::clamp(from + (static_cast<long long>(Count) - moved), 0LL, CharacterCount(Lines));
     Offset = CharacterBoundary(Lines, to);
     return moved + static_cast<int>(to - from);
   }

@@ -50,7 +50,8 @@ struct TOffsetRange {
 };
 // The unit holding the character at Offset; at the end of the text the last unit (empty
 // for an empty text).
-TOffsetRange UnitAt(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLeadBytes* Lead = nullptr);
+TOffsetRange UnitAt(const TEditorStrings& Lines, TTextUnit Unit, int Offset,
+                    const TLeadBytes* Lead = nullptr);
 // Offset moved by Count units (forward when positive), stopping at either end of the text;
 // from inside a unit the first step reaches its boundary. Returns the units moved (signed).
 // Characters of a single-byte page are counted, not walked: a move of any length costs a

@@ -187,4 +187,3 @@ TEST(ReaderProcess, OlderReadersGetTheEditorsOwnClientAndCaretObjects) {
 }
 
 }  // namespace
-

@@ -342,8 +342,7 @@ TEST_F(ProviderTest, VisibleRangeFollowsScrolling) {
   ASSERT_EQ(text->GetVisibleRanges(&visible), S_OK);
   texts = TextsOf(visible);
   std::wstring expected;
-  for (int i = 120; i < 120 + ShownLines(); ++i)
-    expected += L"line " + std::to_wstring(i) + L"\r\n";
+  for (int i = 120; i < 120 + ShownLines(); ++i) expected += L"line " + std::to_wstring(i) + L"\r\n";
   EXPECT_EQ(texts[0], expected);
   // And scrolling by the keys: Ctrl+Home goes back to the top.
   KeyInput keys;
@@ -523,7 +522,8 @@ TEST_F(ProviderTest, ExpandToEnclosingUnit) {
   last->Move(TextUnit_Line, 1, &moved);
   last->ExpandToEnclosingUnit(TextUnit_Line);
   ASSERT_EQ(TextOf(last.get()), L"end\r\n");
-  last->MoveEndpointByUnit(TextPatternRangeEndpoint_End, TextUnit_Character, -4, &moved);  // empty, at the last line's start
+  last->MoveEndpointByUnit(TextPatternRangeEndpoint_End, TextUnit_Character, -4,
+                           &moved);  // empty, at the last line's start
   ASSERT_EQ(last->Move(TextUnit_Line, 1, &moved), S_OK);
   EXPECT_EQ(moved, 1);
   last->ExpandToEnclosingUnit(TextUnit_Line);
@@ -594,8 +594,8 @@ TEST_F(ProviderTest, RangeFromPoint) {
   } const cases[] = {
       {x, y, 8 + 2},
       {x, origin.y + 5000.0, CaretToTextOffset(memo->Lines(), 2, bottomLine)},  // below: the bottom line
-      {x, -3e9, 2},                                // far above: the top line
-      {1e300, y, 8 + 6},                           // far right: the line's end
+      {x, -3e9, 2},                                                             // far above: the top line
+      {1e300, y, 8 + 6},                                                        // far right: the line's end
       {-1e300, -1e300, 0},
       {nan, nan, 0},
   };
@@ -762,7 +762,9 @@ TEST_F(ProviderTest, ValuePatternPropertyEventsAndTheCaretRange) {
 // in UTF-16 units.
 TEST_F(ProviderTest, DoubleByteDocumentCountsUtf16Units) {
   memo->SetCodePage(932);
-  memo->SetText("a\x93\xFA\x96\x7B" "b");  // a, two double-byte characters, b
+  memo->SetText(
+      "a\x93\xFA\x96\x7B"
+      "b");  // a, two double-byte characters, b
   Connect();
   Ref<ITextRangeProvider> doc = Document();
   EXPECT_EQ(TextOf(doc.get()), L"a\u65e5\u672cb\r\n");
@@ -786,7 +788,9 @@ TEST_F(ProviderTest, DoubleByteDocumentCountsUtf16Units) {
   ASSERT_EQ(walk->Move(TextUnit_Character, INT_MAX, &moved), S_OK);
   EXPECT_EQ(moved, 5);  // a, two characters, b, CR LF
   EXPECT_EQ(found->Select(), S_OK);
-  EXPECT_EQ(memo->SelectedText(), "\x96\x7B" "b");
+  EXPECT_EQ(memo->SelectedText(),
+            "\x96\x7B"
+            "b");
 }
 
 // Every method with each of its allocations failing in turn: it answers E_OUTOFMEMORY
@@ -829,37 +833,171 @@ TEST_F(ProviderTest, NoMethodLetsAFailedAllocationOut) {
     return r;
   };
   const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls{
-      {"GetPropertyValue(Name)", [&] { VARIANT v; return withVariant(element->GetPropertyValue(UIA_NamePropertyId, &v), v); }},
-      {"GetPropertyValue(Value)", [&] { VARIANT v; return withVariant(element->GetPropertyValue(UIA_ValueValuePropertyId, &v), v); }},
-      {"GetPropertyValue(Bounds)", [&] { VARIANT v; return withVariant(element->GetPropertyValue(UIA_BoundingRectanglePropertyId, &v), v); }},
-      {"GetPatternProvider", [&] { IUnknown* p = nullptr; HRESULT r = element->GetPatternProvider(UIA_TextPatternId, &p); if (p) p->Release(); return r; }},
-      {"GetSelection", [&] { SAFEARRAY* a = nullptr; HRESULT r = text->GetSelection(&a); releaseArray(a); return r; }},
-      {"GetVisibleRanges", [&] { SAFEARRAY* a = nullptr; HRESULT r = text->GetVisibleRanges(&a); releaseArray(a); return r; }},
-      {"RangeFromPoint", [&] { ITextRangeProvider* p = nullptr; return withRange(text->RangeFromPoint(UiaPoint{origin.x + 30.0, origin.y + 5.0}, &p), p); }},
-      {"get_DocumentRange", [&] { ITextRangeProvider* p = nullptr; return withRange(text->get_DocumentRange(&p), p); }},
-      {"GetCaretRange", [&] { BOOL a; ITextRangeProvider* p = nullptr; return withRange(text2->GetCaretRange(&a, &p), p); }},
-      {"get_Value", [&] { BSTR b = nullptr; return withBstr(value->get_Value(&b), b); }},
-      {"Clone", [&] { ITextRangeProvider* p = nullptr; return withRange(word->Clone(&p), p); }},
-      {"Compare", [&] { BOOL b; return word->Compare(doc.get(), &b); }},
-      {"CompareEndpoints", [&] { int d; return word->CompareEndpoints(TextPatternRangeEndpoint_End, doc.get(), TextPatternRangeEndpoint_Start, &d); }},
+      {"GetPropertyValue(Name)",
+       [&] {
+         VARIANT v;
+         return withVariant(element->GetPropertyValue(UIA_NamePropertyId, &v), v);
+       }},
+      {"GetPropertyValue(Value)",
+       [&] {
+         VARIANT v;
+         return withVariant(element->GetPropertyValue(UIA_ValueValuePropertyId, &v), v);
+       }},
+      {"GetPropertyValue(Bounds)",
+       [&] {
+         VARIANT v;
+         return withVariant(element->GetPropertyValue(UIA_BoundingRectanglePropertyId, &v), v);
+       }},
+      {"GetPatternProvider",
+       [&] {
+         IUnknown* p = nullptr;
+         HRESULT r = element->GetPatternProvider(UIA_TextPatternId, &p);
+         if (p) p->Release();
+         return r;
+       }},
+      {"GetSelection",
+       [&] {
+         SAFEARRAY* a = nullptr;
+         HRESULT r = text->GetSelection(&a);
+         releaseArray(a);
+         return r;
+       }},
+      {"GetVisibleRanges",
+       [&] {
+         SAFEARRAY* a = nullptr;
+         HRESULT r = text->GetVisibleRanges(&a);
+         releaseArray(a);
+         return r;
+       }},
+      {"RangeFromPoint",
+       [&] {
+         ITextRangeProvider* p = nullptr;
+         return withRange(text->RangeFromPoint(UiaPoint{origin.x + 30.0, origin.y + 5.0}, &p), p);
+       }},
+      {"get_DocumentRange",
+       [&] {
+         ITextRangeProvider* p = nullptr;
+         return withRange(text->get_DocumentRange(&p), p);
+       }},
+      {"GetCaretRange",
+       [&] {
+         BOOL a;
+         ITextRangeProvider* p = nullptr;
+         return withRange(text2->GetCaretRange(&a, &p), p);
+       }},
+      {"get_Value",
+       [&] {
+         BSTR b = nullptr;
+         return withBstr(value->get_Value(&b), b);
+       }},
+      {"Clone",
+       [&] {
+         ITextRangeProvider* p = nullptr;
+         return withRange(word->Clone(&p), p);
+       }},
+      {"Compare",
+       [&] {
+         BOOL b;
+         return word->Compare(doc.get(), &b);
+       }},
+      {"CompareEndpoints",
+       [&] {
+         int d;
+         return word->CompareEndpoints(TextPatternRangeEndpoint_End, doc.get(),
+                                       TextPatternRangeEndpoint_Start, &d);
+       }},
       {"ExpandToEnclosingUnit", [&] { return word->ExpandToEnclosingUnit(TextUnit_Word); }},
-      {"FindAttribute", [&] { VARIANT v; v.vt = VT_BOOL; v.boolVal = VARIANT_FALSE; ITextRangeProvider* p = nullptr; return withRange(doc->FindAttribute(UIA_IsReadOnlyAttributeId, v, FALSE, &p), p); }},
-      {"FindText", [&] { BSTR s = SysAllocString(L"\u041c\u0418\u0420"); ITextRangeProvider* p = nullptr; HRESULT r = doc->FindText(s, FALSE, TRUE, &p); SysFreeString(s); return withRange(r, p); }},
-      {"GetAttributeValue", [&] { VARIANT v; return withVariant(doc->GetAttributeValue(UIA_FontNameAttributeId, &v), v); }},
-      {"GetBoundingRectangles", [&] { SAFEARRAY* a = nullptr; HRESULT r = doc->GetBoundingRectangles(&a); releaseArray(a); return r; }},
-      {"GetEnclosingElement", [&] { IRawElementProviderSimple* p = nullptr; HRESULT r = doc->GetEnclosingElement(&p); if (p) p->Release(); return r; }},
-      {"GetText", [&] { BSTR b = nullptr; return withBstr(doc->GetText(-1, &b), b); }},
-      {"Move", [&] { int m; return word->Move(TextUnit_Line, 1, &m); }},
-      {"MoveEndpointByUnit", [&] { int m; return word->MoveEndpointByUnit(TextPatternRangeEndpoint_End, TextUnit_Character, 2, &m); }},
-      {"MoveEndpointByRange", [&] { return word->MoveEndpointByRange(TextPatternRangeEndpoint_End, doc.get(), TextPatternRangeEndpoint_End); }},
+      {"FindAttribute",
+       [&] {
+         VARIANT v;
+         v.vt = VT_BOOL;
+         v.boolVal = VARIANT_FALSE;
+         ITextRangeProvider* p = nullptr;
+         return withRange(doc->FindAttribute(UIA_IsReadOnlyAttributeId, v, FALSE, &p), p);
+       }},
+      {"FindText",
+       [&] {
+         BSTR s = SysAllocString(L"\u041c\u0418\u0420");
+         ITextRangeProvider* p = nullptr;
+         HRESULT r = doc->FindText(s, FALSE, TRUE, &p);
+         SysFreeString(s);
+         return withRange(r, p);
+       }},
+      {"GetAttributeValue",
+       [&] {
+         VARIANT v;
+         return withVariant(doc->GetAttributeValue(UIA_FontNameAttributeId, &v), v);
+       }},
+      {"GetBoundingRectangles",
+       [&] {
+         SAFEARRAY* a = nullptr;
+         HRESULT r = doc->GetBoundingRectangles(&a);
+         releaseArray(a);
+         return r;
+       }},
+      {"GetEnclosingElement",
+       [&] {
+         IRawElementProviderSimple* p = nullptr;
+         HRESULT r = doc->GetEnclosingElement(&p);
+         if (p) p->Release();
+         return r;
+       }},
+      {"GetText",
+       [&] {
+         BSTR b = nullptr;
+         return withBstr(doc->GetText(-1, &b), b);
+       }},
+      {"Move",
+       [&] {
+         int m;
+         return word->Move(TextUnit_Line, 1, &m);
+       }},
+      {"MoveEndpointByUnit",
+       [&] {
+         int m;
+         return word->MoveEndpointByUnit(TextPatternRangeEndpoint_End, TextUnit_Character, 2, &m);
+       }},
+      {"MoveEndpointByRange",
+       [&] {
+         return word->MoveEndpointByRange(TextPatternRangeEndpoint_End, doc.get(),
+                                          TextPatternRangeEndpoint_End);
+       }},
       {"Select", [&] { return word->Select(); }},
       {"ScrollIntoView", [&] { return word->ScrollIntoView(TRUE); }},
-      {"GetChildren", [&] { SAFEARRAY* a = nullptr; HRESULT r = doc->GetChildren(&a); releaseArray(a); return r; }},
-      {"get_accName", [&] { BSTR b = nullptr; return withBstr(client->get_accName(self, &b), b); }},
-      {"get_accValue", [&] { BSTR b = nullptr; return withBstr(client->get_accValue(self, &b), b); }},
-      {"get_accState", [&] { VARIANT v; return withVariant(client->get_accState(self, &v), v); }},
-      {"get_accParent", [&] { IDispatch* p = nullptr; HRESULT r = caretObject->get_accParent(&p); if (p) p->Release(); return r; }},
-      {"accLocation", [&] { LONG x, y, w, h; return caretObject->accLocation(&x, &y, &w, &h, self); }},
+      {"GetChildren",
+       [&] {
+         SAFEARRAY* a = nullptr;
+         HRESULT r = doc->GetChildren(&a);
+         releaseArray(a);
+         return r;
+       }},
+      {"get_accName",
+       [&] {
+         BSTR b = nullptr;
+         return withBstr(client->get_accName(self, &b), b);
+       }},
+      {"get_accValue",
+       [&] {
+         BSTR b = nullptr;
+         return withBstr(client->get_accValue(self, &b), b);
+       }},
+      {"get_accState",
+       [&] {
+         VARIANT v;
+         return withVariant(client->get_accState(self, &v), v);
+       }},
+      {"get_accParent",
+       [&] {
+         IDispatch* p = nullptr;
+         HRESULT r = caretObject->get_accParent(&p);
+         if (p) p->Release();
+         return r;
+       }},
+      {"accLocation",
+       [&] {
+         LONG x, y, w, h;
+         return caretObject->accLocation(&x, &y, &w, &h, self);
+       }},
   };
   const std::string before = memo->Text();
   for (const auto& [name, call] : calls) {
@@ -891,4 +1029,3 @@ TEST_F(ProviderTest, NoMethodLetsAFailedAllocationOut) {
 }
 
 }  // namespace
-

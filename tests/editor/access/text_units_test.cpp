@@ -211,9 +211,11 @@ class DoubleByteText : public ::testing::Test {
   void SetUp() override {
     for (int c = 0x81; c <= 0x9F; ++c) lead[static_cast<size_t>(c)] = true;
     for (int c = 0xE0; c <= 0xFC; ++c) lead[static_cast<size_t>(c)] = true;
-    ed.Lines.Add("a\x93\xFA\x96\x7B" "b");  // a0 L1 T2 L3 T4 b5 CR6 LF7
-    ed.Lines.Add("\x81\x40\x82");           // L8 T9 L10 (alone) CR11 LF12
-    ed.Lines.Add("\x81\x81x");               // L13 T14 x15 CR16 LF17
+    ed.Lines.Add(
+        "a\x93\xFA\x96\x7B"
+        "b");                      // a0 L1 T2 L3 T4 b5 CR6 LF7
+    ed.Lines.Add("\x81\x40\x82");  // L8 T9 L10 (alone) CR11 LF12
+    ed.Lines.Add("\x81\x81x");     // L13 T14 x15 CR16 LF17
   }
   TRecordingEditor ed;
   TLeadBytes lead{};
@@ -228,7 +230,8 @@ TEST_F(DoubleByteText, CharactersAndTheirUtf16Offsets) {
   for (size_t i = 0; i < starts.size(); ++i) {
     long long expected = 0;
     for (size_t j = i; j < starts.size(); ++j) {
-      EXPECT_EQ(Utf16Length(ed.Lines, starts[i], starts[j], &lead), expected) << starts[i] << ".." << starts[j];
+      EXPECT_EQ(Utf16Length(ed.Lines, starts[i], starts[j], &lead), expected)
+          << starts[i] << ".." << starts[j];
       EXPECT_EQ(Utf16Length(ed.Lines, starts[j], starts[i], &lead), expected);
       if (j < units.size()) expected += units[j];
     }
