@@ -152,10 +152,12 @@ std::string TEditorProvider::NameText() const {
 ITextRangeProvider* TEditorProvider::MakeCaretRange(int X, int Y) {
   const TEditorStrings& lines = FEditor->Lines();
   const int offset = CaretToTextOffset(lines, X, Y);
+  if (Y < 0 || Y >= lines.VisualLineCount()) return MakeRange(offset, offset);
   // At a soft wrap's cut the offset names the lower line's start; a caret on the upper
-  // line stands at that line's end.
-  const bool atLineEnd = Y >= 0 && Y < lines.VisualLineCount() && TextOffsetToCaret(lines, offset).Y > Y;
-  return MakeRange(offset, offset, atLineEnd);
+  // line stands at that line's end. A caret past a line's end stands in its blank space.
+  const bool atLineEnd = TextOffsetToCaret(lines, offset).Y > Y;
+  const int lineLength = static_cast<int>(lines.GetLineView(Y).Text.size());
+  return MakeRange(offset, offset, atLineEnd, X - lineLength);
 }
 
 int TEditorProvider::ShownLines() const {

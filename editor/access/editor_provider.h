@@ -63,9 +63,11 @@ class TEditorProvider final : public IRawElementProviderSimple, public ITextProv
   BSTR MakeBstr(std::string_view Bytes) const;
   // The name a reader says for the editor: AccessibleName, else the component's Name.
   std::string NameText() const;
-  // A new range over Start .. End, with one reference (null without memory).
-  ITextRangeProvider* MakeRange(int Start, int End, bool AtLineEnd = false);
-  // An empty range where the caret stands (at a wrapped line's end when the caret is).
+  // A new range over Start .. End, with one reference (null without memory); an empty one
+  // may stand at a wrapped line's end and beyond a line's end (text_ranges.h).
+  ITextRangeProvider* MakeRange(int Start, int End, bool AtLineEnd = false, int ColumnsBeyond = 0);
+  // An empty range where the caret (X, Y) stands: at a wrapped line's end when the caret
+  // is, and as many columns beyond a line's end as the caret is.
   ITextRangeProvider* MakeCaretRange(int X, int Y);
   // The visual lines the window shows, a partly shown last one included.
   int ShownLines() const;

@@ -16,9 +16,10 @@ constexpr IID IidEditorRange = {0x9b2f6c1e, 0x4a57, 0x4d0e, {0x8f, 0x3a, 0x52, 0
 
 class TRangeProvider final : public ITextRangeProvider {
  public:
-  TRangeProvider(TEditorProvider& Provider, int Start, int End, bool AtLineEnd)
+  TRangeProvider(TEditorProvider& Provider, int Start, int End, bool AtLineEnd, int ColumnsBeyond)
       : FProvider(&Provider), FRange(Provider.Tracker(), Start, End) {
     FRange.SetAtLineEnd(AtLineEnd);
+    FRange.SetColumnsBeyond(ColumnsBeyond);
     FProvider->AddRef();
   }
   TRangeProvider(const TRangeProvider& Other) : FProvider(Other.FProvider), FRange(Other.FRange) {
@@ -296,7 +297,8 @@ class TRangeProvider final : public ITextRangeProvider {
   }
   // One rectangle per shown line the range touches, from its first to its last column
   // there (an empty range: a rectangle of no width where it stands, at the upper line's
-  // end when it is there), in screen pixels, clipped to the text area.
+  // end and past the line's end as the caret it was made at), in screen pixels, clipped
+  // to the text area.
   SAFEARRAY* Boxes(TCustomMemoEx& Editor) const {
     const TEditorStrings& lines = *Lines();
     std::vector<double> values;
@@ -306,6 +308,7 @@ class TRangeProvider final : public ITextRangeProvider {
       first = TextOffsetToCaret(lines, start - 1);
       last = first = {first.X + 1, first.Y};
     }
+    if (start == end) last.X = first.X += FRange.ColumnsBeyond();
     const RECT area = Editor.Client->TextRect();
     const int top = std::max(first.Y, Editor.TopLine);
     const int bottom =
@@ -313,7 +316,7 @@ class TRangeProvider final : public ITextRangeProvider {
     POINT origin{0, 0};
     ClientToScreen(Editor.Handle(), &origin);
     for (int y = top; y <= bottom; ++y) {
-      const int lineEnd = static_cast<int>(lines.GetLineText(y).size());
+      const int lineEnd = static_cast<int>(lines.GetLineView(y).Text.size());
       const int from = y == first.Y ? first.X : 0;
       int to = y == last.Y ? last.X : lineEnd;
       if (to <= from && start != end) continue;  // the range only touches this line's start
@@ -347,6 +350,6 @@ class TRangeProvider final : public ITextRangeProvider {
 };
 }  // namespace
 
-ITextRangeProvider* TEditorProvider::MakeRange(int Start, int End, bool AtLineEnd) {
-  return new (std::nothrow) TRangeProvider(*this, Start, End, AtLineEnd);
+ITextRangeProvider* TEditorProvider::MakeRange(int Start, int End, bool AtLineEnd, int ColumnsBeyond) {
+  return new (std::nothrow) TRangeProvider(*this, Start, End, AtLineEnd, ColumnsBeyond);
 }

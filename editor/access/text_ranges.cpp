@@ -19,7 +19,7 @@ int TRangeTracker::Follow(int Position, int Offset, int Removed, int Inserted, b
 void TRangeTracker::TextReplaced(int Offset, int Removed, int Inserted) {
   for (TTrackedRange* range = FFirst; range != nullptr; range = range->FNext) {
     const bool empty = range->FStart == range->FEnd;
-    if (range->FEnd >= Offset) range->FAtLineEnd = false;
+    if (range->FEnd >= Offset) range->FAtLineEnd = false, range->FColumnsBeyond = 0;
     range->FStart = Follow(range->FStart, Offset, Removed, Inserted, !empty);
     range->FEnd = empty ? range->FStart : Follow(range->FEnd, Offset, Removed, Inserted, false);
     if (range->FEnd < range->FStart) range->FEnd = range->FStart;
@@ -33,7 +33,11 @@ TTrackedRange::TTrackedRange(TRangeTracker& Tracker, int Start, int End)
 }
 
 TTrackedRange::TTrackedRange(const TTrackedRange& Other)
-    : FTracker(Other.FTracker), FStart(Other.FStart), FEnd(Other.FEnd), FAtLineEnd(Other.FAtLineEnd) {
+    : FTracker(Other.FTracker),
+      FStart(Other.FStart),
+      FEnd(Other.FEnd),
+      FAtLineEnd(Other.FAtLineEnd),
+      FColumnsBeyond(Other.FColumnsBeyond) {
   Link();
 }
 
@@ -71,6 +75,7 @@ void TTrackedRange::Set(int Start, int End) {
   FStart = Start;
   FEnd = std::max(Start, End);
   FAtLineEnd = false;
+  FColumnsBeyond = 0;
 }
 
 void TTrackedRange::SetEndpoint(TEndpoint Which, int Offset) {

@@ -1,6 +1,7 @@
 #pragma once
 // Text ranges that assistive technology holds between its calls: two text offsets that
 // follow the edits around them. Portable: no windows.h.
+#include <algorithm>
 #include <string>
 
 #include "editor/access/text_units.h"
@@ -57,6 +58,10 @@ class TTrackedRange {
   // AtLineEnd: the upper one. Kept until the range is set, moved or edited around.
   bool AtLineEnd() const { return FAtLineEnd; }
   void SetAtLineEnd(bool Value) { FAtLineEnd = Value && FStart == FEnd; }
+  // The columns a caret stands beyond its line's end (in the blank space after it), for
+  // an empty range made where the caret is; kept as AtLineEnd is, 0 otherwise.
+  int ColumnsBeyond() const { return FColumnsBeyond; }
+  void SetColumnsBeyond(int Columns) { FColumnsBeyond = FStart == FEnd ? std::max(Columns, 0) : 0; }
   // One end; the other follows where they would cross.
   void SetEndpoint(TEndpoint Which, int Offset);
 
@@ -83,4 +88,5 @@ class TTrackedRange {
   int FStart;
   int FEnd;
   bool FAtLineEnd = false;
+  int FColumnsBeyond = 0;
 };

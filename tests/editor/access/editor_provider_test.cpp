@@ -421,26 +421,32 @@ TEST_F(ProviderTest, RangesOutliveTheirEditorWithoutReadingIt) {
 }
 
 // After End, and after Down or Up onto a shorter wrapped line, the caret stands at the end
-// of a visual line whose end is also the next line's start: the caret range reads the
-// caret's own line, and its box is where the system caret is drawn.
+// of a visual line whose end is also the next line's start (or in the blank space past it
+// with CursorBeyondEOL): the caret range reads the caret's own line, and its box is where
+// the system caret is drawn.
 TEST_F(ProviderTest, CaretRangeAtAWrappedLinesEndIsOnTheCaretsLine) {
   memo->SetRightMargin(12);
-  memo->CursorBeyondEOL = false;
   // Lines "alpha beta " | "gamma delta" | "one two " | "three four"
   memo->SetText("alpha beta gamma delta\r\none two three four");
   Connect();
   struct Case {
     const char* name;
+    bool beyondLineEnd;
     std::function<void(KeyInput&)> keys;
     int caretX, caretY;
   } const cases[] = {
-      {"End", [](KeyInput& k) { k.Press(VK_END); }, 11, 0},
-      {"Down from a longer line", [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_END).Press(VK_DOWN); }, 8, 2},
-      {"Up from a longer line",
+      {"End", false, [](KeyInput& k) { k.Press(VK_END); }, 11, 0},
+      {"Down beyond the line's end", true, [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_END).Press(VK_DOWN); },
+       11, 2},
+      {"End of a paragraph's last line", true, [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_END); }, 11, 1},
+      {"Down from a longer line", false, [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_END).Press(VK_DOWN); },
+       8, 2},
+      {"Up from a longer line", false,
        [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_DOWN).Press(VK_DOWN).Press(VK_END).Press(VK_UP); }, 8, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    memo->CursorBeyondEOL = c.beyondLineEnd;
     KeyInput home;
     Keys(home.Press(VK_HOME, true));
     KeyInput keys;
@@ -448,7 +454,13 @@ TEST_F(ProviderTest, CaretRangeAtAWrappedLinesEndIsOnTheCaretsLine) {
     Keys(keys);
     ASSERT_EQ(memo->CaretX, c.caretX);
     ASSERT_EQ(memo->CaretY, c.caretY);
-    const std::wstring line = TCodePage().ToWide(memo->Lines().GetLineText(memo->CaretY));
+    // The caret's visual line as a range reads it (a paragraph's last line with its CR LF).
+    const TEditorStrings& lines = memo->Lines();
+    const bool lastOfParagraph =
+        memo->CaretY + 1 == lines.VisualLineCount() ||
+        lines.LocateLine(memo->CaretY + 1).Paragraph != lines.LocateLine(memo->CaretY).Paragraph;
+    const std::wstring line =
+        TCodePage().ToWide(lines.GetLineText(memo->CaretY)) + (lastOfParagraph ? L"\r\n" : L"");
     Ref<ITextRangeProvider> caret = Selection();
     // The box: no width, one pixel right of the system caret (which is drawn one pixel
     // left of its cell), as tall as a line.
