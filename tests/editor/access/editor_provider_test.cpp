@@ -770,6 +770,70 @@ TEST_F(ProviderTest, ValuePatternPropertyEventsAndTheCaretRange) {
   EXPECT_FALSE(active);
 }
 
+// The Active Accessibility objects in the editor's own process, as the window answers
+// for them: they follow the editor's state, and answer "failed" once it is gone.
+TEST_F(ProviderTest, OlderReadersObjectsFollowTheEditor) {
+  memo->SetCodePage(1251);
+  memo->SetRightMargin(12);
+  memo->SetText("alpha beta \xEC\xE8\xF0 delta");  // lines "alpha beta ", "мир delta"
+  memo->AccessibleName = "\xCF\xE8\xF1\xFC\xEC\xEE";
+  auto object = [&](LONG id) {
+    const LRESULT answer = SendMessageA(memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(id));
+    Ref<IAccessible> accessible;
+    if (answer > 0) {
+      EXPECT_EQ(ObjectFromLresult(answer, IID_IAccessible, 0, reinterpret_cast<void**>(accessible.put())),
+                S_OK);
+    }
+    return accessible;
+  };
+  Ref<IAccessible> client = object(OBJID_CLIENT);
+  Ref<IAccessible> caret = object(OBJID_CARET);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(caret);
+  VARIANT self;
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+    BSTR value = nullptr;
+    EXPECT_EQ((client.get()->*get)(self, &value), S_OK);
+    std::wstring result(value, SysStringLen(value));
+    SysFreeString(value);
+    return result;
+  };
+  auto state = [&] {
+    VARIANT value;
+    EXPECT_EQ(client->get_accState(self, &value), S_OK);
+    return value.lVal;
+  };
+  EXPECT_EQ(text(&IAccessible::get_accName), L"\u041f\u0438\u0441\u044c\u043c\u043e");
+  // The value is the caret's visual line: at a wrapped line's end, the upper one.
+  KeyInput keys;
+  Keys(keys.Press(VK_END));
+  EXPECT_EQ(text(&IAccessible::get_accValue), L"alpha beta ");
+  Keys(keys.Press(VK_DOWN));
+  EXPECT_EQ(text(&IAccessible::get_accValue), L"\u043c\u0438\u0440 delta");
+  EXPECT_EQ(state(), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED);
+  memo->SetReadOnly(true);
+  EXPECT_EQ(state(), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_READONLY);
+  // The caret's box is the system caret's.
+  POINT system{};
+  GetCaretPos(&system);
+  ClientToScreen(memo->Handle(), &system);
+  LONG x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(caret->accLocation(&x, &y, &w, &h, self), S_OK);
+  EXPECT_EQ(x, system.x);
+  EXPECT_EQ(y, system.y);
+  EXPECT_GT(h, 0);
+  VARIANT other;
+  other.vt = VT_I4;
+  other.lVal = 1;
+  BSTR none = nullptr;
+  EXPECT_EQ(client->get_accName(other, &none), E_INVALIDARG);  // no children
+  memo.reset();
+  EXPECT_EQ(client->get_accName(self, &none), E_FAIL);
+  EXPECT_EQ(caret->accLocation(&x, &y, &w, &h, self), E_FAIL);
+}
+
 // A double-byte document (932): the text converted from it, and every count a client sees
 // in UTF-16 units.
 TEST_F(ProviderTest, DoubleByteDocumentCountsUtf16Units) {
