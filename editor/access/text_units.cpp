@@ -82,6 +82,72 @@ int CharacterBoundary(const TEditorStrings& Lines, long long Index) {
   const int start = Lines.ParagraphStartOffset(lo);
   return start + static_cast<int>(Index - (start - lo));
 }
+
+// The characters of a paragraph's text from byte From to byte To (both boundaries).
+long long CharactersIn(const TTextView& Text, int Length, int From, int To, const TLeadBytes& Lead) {
+  long long count = 0;
+  for (int x = From; x < To; ++count)
+    x += IsLead(Lead, Text[static_cast<size_t>(x)]) && x + 1 < Length ? 2 : 1;
+  return count;
+}
+
+// The boundary Count characters after boundary From of a paragraph's text (they are there).
+int CharactersOn(const TTextView& Text, int Length, int From, long long Count, const TLeadBytes& Lead) {
+  int x = From;
+  for (; Count > 0; --Count) x += IsLead(Lead, Text[static_cast<size_t>(x)]) && x + 1 < Length ? 2 : 1;
+  return x;
+}
+
+// Characters of a double-byte page moved over paragraph by paragraph from a boundary:
+// each paragraph's bytes are read once, with no look-up per character.
+long long MoveDoubleByteCharacters(const TEditorStrings& Lines, int& Offset, long long Count,
+                                   const TLeadBytes& Lead) {
+  const int length = Lines.GetTextLength();
+  if (length == 0) return 0;
+  TPlace at = PlaceOf(Lines, std::min(Offset, length - 1));
+  int x = Offset - at.Start;  // at.Length + 2 at the end of the text
+  long long moved = 0;
+  while (Count > moved) {
+    if (x > at.Length) break;  // the end of the text
+    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const long long room = CharactersIn(text, at.Length, x, at.Length, Lead);
+    if (Count - moved <= room) {
+      x = CharactersOn(text, at.Length, x, Count - moved, Lead);
+      moved = Count;
+      break;
+    }
+    moved += room + 1;  // the body's rest and the CR LF
+    x = at.Length + 2;
+    if (at.Paragraph + 1 >= Lines.GetCount()) break;
+    at.Start += at.Length + 2;
+    at.Length = Lines.ParagraphLength(++at.Paragraph);
+    x = 0;
+  }
+  while (Count < moved) {
+    if (x == 0) {
+      if (at.Paragraph == 0) break;
+      at.Length = Lines.ParagraphLength(--at.Paragraph);
+      at.Start -= at.Length + 2;
+      x = at.Length + 2;
+    }
+    if (x > at.Length) {  // back over the CR LF
+      x = at.Length;
+      --moved;
+      continue;
+    }
+    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const long long room = CharactersIn(text, at.Length, 0, x, Lead);
+    if (moved - Count <= room) {
+      x = CharactersOn(text, at.Length, 0, room - (moved - Count), Lead);
+      moved = Count;
+      break;
+    }
+    moved -= room;
+    x = 0;
+  }
+  Offset = at.Start + x;
+  return moved;
+}
 }  // namespace
 
 int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLeadBytes* Lead) {
@@ -167,6 +233,15 @@ int MoveByUnits(const TEditorStrings& Lines, TTextUnit Unit, int& Offset, int Co
         std::clamp(from + (static_cast<long long>(Count) - moved), 0LL, CharacterCount(Lines));
     Offset = CharacterBoundary(Lines, to);
     return moved + static_cast<int>(to - from);
+  }
+  if (Effective(Unit) == TTextUnit::Character && Count != 0) {
+    if (UnitFloor(Lines, TTextUnit::Character, Offset, Lead) != Offset) {
+      Offset = Count > 0 ? UnitNext(Lines, TTextUnit::Character, Offset, Lead)
+                         : UnitFloor(Lines, TTextUnit::Character, Offset, Lead);
+      moved = Count > 0 ? 1 : -1;
+    }
+    return moved + static_cast<int>(
+                       MoveDoubleByteCharacters(Lines, Offset, static_cast<long long>(Count) - moved, *Lead));
   }
   while (moved < Count) {
     const int next = UnitNext(Lines, Unit, Offset, Lead);

@@ -79,16 +79,30 @@ void CheckBoundaries(const TEditorStrings& lines, TTextUnit unit, const std::vec
 
 // A character move as a walk over the boundaries, one step at a time: the reference for
 // the counted moves.
-int WalkCharacters(const TEditorStrings& lines, int& at, int count) {
+int WalkCharacters(const TEditorStrings& lines, int& at, int count, const TLeadBytes* lead = nullptr) {
   at = std::clamp(at, 0, lines.GetTextLength());
   int moved = 0;
   for (; moved < count; ++moved) {
-    const int next = UnitNext(lines, TTextUnit::Character, at);
+    const int next = UnitNext(lines, TTextUnit::Character, at, lead);
     if (next == at) break;
     at = next;
   }
-  for (; moved > count && at > 0; --moved) at = UnitPrev(lines, TTextUnit::Character, at);
+  for (; moved > count && at > 0; --moved) at = UnitPrev(lines, TTextUnit::Character, at, lead);
   return moved;
+}
+
+// Character moves from every offset by counts short and long, against the walk.
+void CheckCharacterMoves(const TEditorStrings& lines, const TLeadBytes* lead = nullptr) {
+  const int length = lines.GetTextLength();
+  for (int from = -1; from <= length + 1; ++from) {
+    for (int count : {INT_MIN, -100, -5, -3, -2, -1, 1, 2, 3, 5, 100, INT_MAX}) {
+      int at = from, expectedAt = from;
+      const int expected = WalkCharacters(lines, expectedAt, count, lead);
+      EXPECT_EQ(MoveByUnits(lines, TTextUnit::Character, at, count, lead), expected)
+          << from << " by " << count;
+      EXPECT_EQ(at, expectedAt) << from << " by " << count;
+    }
+  }
 }
 
 TEST_P(UnitTable, BoundariesOfEveryUnitAtEveryOffset) {
@@ -115,15 +129,7 @@ TEST_P(UnitTable, CharacterMovesCountWhatAStepByStepWalkPasses) {
   TRecordingEditor ed;
   ed.RightMargin = c.rightMargin;
   for (const std::string& p : c.paragraphs) ed.Lines.Add(p);
-  const int length = ed.Lines.GetTextLength();
-  for (int from = -1; from <= length + 1; ++from) {
-    for (int count : {INT_MIN, -100, -3, -1, 1, 2, 5, 100, INT_MAX}) {
-      int at = from, expectedAt = from;
-      const int expected = WalkCharacters(ed.Lines, expectedAt, count);
-      EXPECT_EQ(MoveByUnits(ed.Lines, TTextUnit::Character, at, count), expected) << from << " by " << count;
-      EXPECT_EQ(at, expectedAt) << from << " by " << count;
-    }
-  }
+  CheckCharacterMoves(ed.Lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, UnitTable, ::testing::ValuesIn(Cases), [](const auto& info) {
@@ -216,12 +222,13 @@ class DoubleByteText : public ::testing::Test {
         "b");                      // a0 L1 T2 L3 T4 b5 CR6 LF7
     ed.Lines.Add("\x81\x40\x82");  // L8 T9 L10 (alone) CR11 LF12
     ed.Lines.Add("\x81\x81x");     // L13 T14 x15 CR16 LF17
+    ed.Lines.Add("");              // CR18 LF19
   }
   TRecordingEditor ed;
   TLeadBytes lead{};
   // Each character's start and its UTF-16 units (CR LF: two).
-  const std::vector<int> starts{0, 1, 3, 5, 6, 8, 10, 11, 13, 15, 16, 18};
-  const std::vector<int> units{1, 1, 1, 1, 2, 1, 1, 2, 1, 1, 2};
+  const std::vector<int> starts{0, 1, 3, 5, 6, 8, 10, 11, 13, 15, 16, 18, 20};
+  const std::vector<int> units{1, 1, 1, 1, 2, 1, 1, 2, 1, 1, 2, 2};
 };
 
 TEST_F(DoubleByteText, CharactersAndTheirUtf16Offsets) {
@@ -237,16 +244,20 @@ TEST_F(DoubleByteText, CharactersAndTheirUtf16Offsets) {
     }
   }
   EXPECT_EQ(Utf16Length(ed.Lines, 0, 18, &lead), 14);
+  EXPECT_EQ(Utf16Length(ed.Lines, 0, 20, &lead), 16);
   EXPECT_EQ(Utf16Length(ed.Lines, 0, 18), 18);  // a single-byte page: its bytes
   // A span from inside a character counts its trail byte as a unit of its own (T2, L3 T4).
   EXPECT_EQ(Utf16Length(ed.Lines, 2, 5, &lead), 2);
   // Character moves count double-byte characters once.
   int at = 0;
-  EXPECT_EQ(MoveByUnits(ed.Lines, TTextUnit::Character, at, 100, &lead), 11);
-  EXPECT_EQ(at, 18);
+  EXPECT_EQ(MoveByUnits(ed.Lines, TTextUnit::Character, at, 100, &lead), 12);
+  EXPECT_EQ(at, 20);
   EXPECT_EQ(MoveByUnits(ed.Lines, TTextUnit::Character, at, -4, &lead), -4);
-  EXPECT_EQ(at, 11);
+  EXPECT_EQ(at, 13);
   EXPECT_EQ(UnitAt(ed.Lines, TTextUnit::Character, 14, &lead), (TOffsetRange{13, 15}));
+  // Counted paragraph by paragraph, as the walk passes them, from every offset (a trail
+  // byte's included).
+  CheckCharacterMoves(ed.Lines, &lead);
 }
 
 }  // namespace
