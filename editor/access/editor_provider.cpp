@@ -105,6 +105,14 @@ void TEditorProvider::CheckProperties() noexcept {
       SetBool(&old, !FReadOnly);
       SetBool(&now, FReadOnly);
       if (RaisePropertyChange) RaisePropertyChange(this, UIA_ValueIsReadOnlyPropertyId, old, now);
+      // The item status says the same to a reader in another process.
+      old.vt = now.vt = VT_BSTR;
+      old.bstrVal = SysAllocString(FReadOnly ? L"" : L"read-only");
+      now.bstrVal = SysAllocString(FReadOnly ? L"read-only" : L"");
+      if (old.bstrVal != nullptr && now.bstrVal != nullptr && RaisePropertyChange)
+        RaisePropertyChange(this, UIA_ItemStatusPropertyId, old, now);
+      SysFreeString(old.bstrVal);
+      SysFreeString(now.bstrVal);
     }
   } catch (...) {
   }
