@@ -26,13 +26,16 @@ bool TCustomMemoEx::AnswerAccessRequest(TMessage& Message) {
     Message.Result = UiaReturnRawElementProvider(FHandle, Message.WParam, Message.LParam, &AccessProvider());
     return true;
   }
-  // Older readers: the client and the caret are ours; every other object (the window,
-  // its scroll bars, ...) is the system's.
+  // Older readers: the client and the caret are ours.
   if (id == OBJID_CLIENT || id == OBJID_CARET) {
     Message.Result = AnswerLegacyRequest(AccessProvider(), id, Message.WParam);
     return true;
   }
-  return false;
+  // Every other request goes to UI Automation once a client has the provider (it answers
+  // what it serves); what it leaves (the window, its scroll bars) is the system's.
+  if (!FAccessProvider) return false;
+  Message.Result = UiaReturnRawElementProvider(FHandle, Message.WParam, Message.LParam, FAccessProvider.get());
+  return Message.Result != 0;
 }
 
 void TCustomMemoEx::ReleaseAccessProvider() {
