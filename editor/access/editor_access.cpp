@@ -34,7 +34,8 @@ bool TCustomMemoEx::AnswerAccessRequest(TMessage& Message) {
   // Every other request goes to UI Automation once a client has the provider (it answers
   // what it serves); what it leaves (the window, its scroll bars) is the system's.
   if (!FAccessProvider) return false;
-  Message.Result = UiaReturnRawElementProvider(FHandle, Message.WParam, Message.LParam, FAccessProvider.get());
+  Message.Result =
+      UiaReturnRawElementProvider(FHandle, Message.WParam, Message.LParam, FAccessProvider.get());
   return Message.Result != 0;
 }
 
