@@ -829,8 +829,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool AnswerAccessRequest(TMessage& Message);
   // The window goes: the provider is disconnected from its clients and let go.
   void ReleaseAccessProvider();
-  // Tells listening clients what changed (nothing while no client asked for the provider).
-  enum class TAccessEvent { TextChanged, SelectionChanged, FocusChanged };
+  // Tells listening clients what changed (nothing while no client asked for the provider);
+  // StateChanged: the editor's size or read-only state may have.
+  enum class TAccessEvent { TextChanged, SelectionChanged, FocusChanged, StateChanged };
   void NotifyAccess(TAccessEvent Event);
 
  private:

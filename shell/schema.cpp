@@ -34,6 +34,7 @@ TClassSimpleForm_2D047A0::TClassSimpleForm_2D047A0() {
   memo.Properties.Text = LoadLongString("Str1");
   memo.Properties.CodePage = 1251;  // the code page of "Str1"
   memo.Init();
+  memo.Memo->AccessibleName = form.Caption;  // what a screen reader calls the editor
 }
 
 TClassSimpleForm_2D047A0::~TClassSimpleForm_2D047A0() {

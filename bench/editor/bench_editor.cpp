@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -636,6 +637,57 @@ void BenchAccessLine(TBench& bench) {
   Pump();
 }
 
+// A screen reader's character walks over the 50 MB text, through the provider's ranges: a
+// range moved by characters to the end (Move(Character, INT_MAX)) and the caret's
+// character offset counted (MoveEndpointByUnit(Start, Character, INT_MIN) from the middle),
+// against the same walk by lines to the end (goal: under 50 ms, what a line move costs or less).
+void BenchAccessMoveCharacter(TBench& bench) {
+  bench.memo->SetText(MakeText(1000000));
+  bench.memo->PlaceCaret(3, bench.memo->Lines().VisualLineCount() / 2);
+  FullRepaint(bench.memo->Handle());
+  Pump();
+  SendMessageA(bench.memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
+  IUnknown* pattern = nullptr;
+  bench.memo->AccessProvider().GetPatternProvider(UIA_TextPatternId, &pattern);
+  ITextProvider* text = nullptr;
+  pattern->QueryInterface(IidTextProvider, reinterpret_cast<void**>(&text));
+  pattern->Release();
+  long long moved = 0;
+  auto walk = [&](TextUnit unit) {
+    return Median(3, [&] {
+      ITextRangeProvider* range = nullptr;
+      ITextRangeProvider* caret = nullptr;
+      text->get_DocumentRange(&range);
+      SAFEARRAY* selection = nullptr;
+      text->GetSelection(&selection);
+      LONG first = 0;
+      IUnknown* item = nullptr;
+      SafeArrayGetElement(selection, &first, &item);
+      item->QueryInterface(IidTextRangeProvider, reinterpret_cast<void**>(&caret));
+      item->Release();
+      SafeArrayDestroy(selection);
+      range->MoveEndpointByRange(TextPatternRangeEndpoint_End, range, TextPatternRangeEndpoint_Start);
+      const double t = Seconds([&] {
+        int n = 0;
+        range->Move(unit, INT_MAX, &n);
+        moved += n;
+        caret->MoveEndpointByUnit(TextPatternRangeEndpoint_Start, unit, INT_MIN, &n);
+        moved -= n;
+      });
+      range->Release();
+      caret->Release();
+      return t;
+    });
+  };
+  const double characters = walk(TextUnit_Character);
+  const double lines = walk(TextUnit_Line);
+  text->Release();
+  if (moved == 0) std::fprintf(stderr, "bench_editor: the walks moved nothing\n");
+  Report("access.move_character.50MB", characters * 1e3, lines * 1e3, "ms");
+  bench.memo->SetText("");
+  Pump();
+}
+
 // The private bytes that one 50 MB paste (1,000,000 paragraphs from the clipboard, at the
 // end of an empty text) still holds once it is done: the store's text and the paste's undo
 // record, against the 50 MB pasted. The peak while it runs (sampled by a second thread) and
@@ -691,9 +743,10 @@ int main(int argc, char** argv) {
     BenchBlockEdits(bench);
     return 0;
   }
-  // "access": only the screen reader's line request.
+  // "access": only the screen reader's requests (the caret's line, the character walks).
   if (argc > 1 && std::string(argv[1]) == "access") {
     BenchAccessLine(bench);
+    BenchAccessMoveCharacter(bench);
     return 0;
   }
   // "pastememory": the memory of one 50 MB paste alone.
@@ -789,6 +842,7 @@ int main(int argc, char** argv) {
   BenchEditingKeys(bench);
   BenchBlockEdits(bench);
   BenchAccessLine(bench);
+  BenchAccessMoveCharacter(bench);
   BenchLongParagraphs(bench);
   return 0;
 }

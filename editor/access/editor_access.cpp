@@ -1,6 +1,7 @@
 // The editor's side of accessibility: the provider made on request, answered through
 // WM_GETOBJECT, told of changes, and disconnected when the window goes.
 #include "editor/access/editor_provider.h"
+#include "editor/access/legacy_object.h"
 #include "editor/memo_ex.h"
 
 void TCustomMemoEx::TProviderRelease::operator()(TEditorProvider* Provider) const {
@@ -19,9 +20,23 @@ TEditorProvider& TCustomMemoEx::AccessProvider() {
 }
 
 bool TCustomMemoEx::AnswerAccessRequest(TMessage& Message) {
-  if (static_cast<LONG>(Message.LParam) != UiaRootObjectId || IsDestroying()) return false;
-  Message.Result = UiaReturnRawElementProvider(FHandle, Message.WParam, Message.LParam, &AccessProvider());
-  return true;
+  if (IsDestroying()) return false;
+  const LONG id = static_cast<LONG>(Message.LParam);
+  if (id == UiaRootObjectId) {
+    Message.Result = UiaReturnRawElementProvider(FHandle, Message.WParam, Message.LParam, &AccessProvider());
+    return true;
+  }
+  // Older readers: the client and the caret are ours.
+  if (id == OBJID_CLIENT || id == OBJID_CARET) {
+    Message.Result = AnswerLegacyRequest(AccessProvider(), id, Message.WParam);
+    return true;
+  }
+  // Every other request goes to UI Automation once a client has the provider (it answers
+  // what it serves); what it leaves (the window, its scroll bars) is the system's.
+  if (!FAccessProvider) return false;
+  Message.Result =
+      UiaReturnRawElementProvider(FHandle, Message.WParam, Message.LParam, FAccessProvider.get());
+  return Message.Result != 0;
 }
 
 void TCustomMemoEx::ReleaseAccessProvider() {
@@ -37,5 +52,6 @@ void TCustomMemoEx::NotifyAccess(TAccessEvent Event) {
     case TAccessEvent::TextChanged: FAccessProvider->Raise(UIA_Text_TextChangedEventId); break;
     case TAccessEvent::SelectionChanged: FAccessProvider->Raise(UIA_Text_TextSelectionChangedEventId); break;
     case TAccessEvent::FocusChanged: FAccessProvider->Raise(UIA_AutomationFocusChangedEventId); break;
+    case TAccessEvent::StateChanged: FAccessProvider->CheckProperties(); break;
   }
 }

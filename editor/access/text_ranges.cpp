@@ -19,6 +19,7 @@ int TRangeTracker::Follow(int Position, int Offset, int Removed, int Inserted, b
 void TRangeTracker::TextReplaced(int Offset, int Removed, int Inserted) {
   for (TTrackedRange* range = FFirst; range != nullptr; range = range->FNext) {
     const bool empty = range->FStart == range->FEnd;
+    if (range->FEnd >= Offset) range->FAtLineEnd = false, range->FColumnsBeyond = 0;
     range->FStart = Follow(range->FStart, Offset, Removed, Inserted, !empty);
     range->FEnd = empty ? range->FStart : Follow(range->FEnd, Offset, Removed, Inserted, false);
     if (range->FEnd < range->FStart) range->FEnd = range->FStart;
@@ -32,7 +33,11 @@ TTrackedRange::TTrackedRange(TRangeTracker& Tracker, int Start, int End)
 }
 
 TTrackedRange::TTrackedRange(const TTrackedRange& Other)
-    : FTracker(Other.FTracker), FStart(Other.FStart), FEnd(Other.FEnd) {
+    : FTracker(Other.FTracker),
+      FStart(Other.FStart),
+      FEnd(Other.FEnd),
+      FAtLineEnd(Other.FAtLineEnd),
+      FColumnsBeyond(Other.FColumnsBeyond) {
   Link();
 }
 
@@ -69,6 +74,8 @@ int TTrackedRange::End(const TEditorStrings& Lines) const {
 void TTrackedRange::Set(int Start, int End) {
   FStart = Start;
   FEnd = std::max(Start, End);
+  FAtLineEnd = false;
+  FColumnsBeyond = 0;
 }
 
 void TTrackedRange::SetEndpoint(TEndpoint Which, int Offset) {
@@ -78,44 +85,58 @@ void TTrackedRange::SetEndpoint(TEndpoint Which, int Offset) {
     Set(std::min(FStart, Offset), Offset);
 }
 
-void TTrackedRange::ExpandToUnit(const TEditorStrings& Lines, TTextUnit Unit) {
-  const TOffsetRange unit = UnitAt(Lines, Unit, Start(Lines));
+void TTrackedRange::ExpandToUnit(const TEditorStrings& Lines, TTextUnit Unit, const TLeadBytes* Lead) {
+  const int start = Start(Lines);
+  if (start == Lines.GetTextLength() && Unit != TTextUnit::Document) {
+    Set(start, start);
+    return;
+  }
+  const bool upper = FAtLineEnd && Unit == TTextUnit::Line && start > 0 && start == End(Lines);
+  const TOffsetRange unit = UnitAt(Lines, Unit, upper ? start - 1 : start, Lead);
   Set(unit.Start, unit.End);
 }
 
-int TTrackedRange::Move(const TEditorStrings& Lines, TTextUnit Unit, int Count) {
+// A collapsed range at a line's end moving by lines: it stands on the upper line, so the
+// first step forward reaches the cut itself (the lower line's start), and a step back the
+// upper line's start.
+static int MoveFromLineEnd(const TEditorStrings& Lines, int& At, int Count) {
+  if (Count > 0) return 1 + MoveByUnits(Lines, TTextUnit::Line, At, Count - 1);
+  --At;
+  return MoveByUnits(Lines, TTextUnit::Line, At, Count);
+}
+
+int TTrackedRange::Move(const TEditorStrings& Lines, TTextUnit Unit, int Count, const TLeadBytes* Lead) {
   if (Count == 0) return 0;
   const int start = Start(Lines);
   if (start == End(Lines)) {
     int at = start;
-    const int moved = MoveByUnits(Lines, Unit, at, Count);
+    const int moved = FAtLineEnd && Unit == TTextUnit::Line && start > 0
+                          ? MoveFromLineEnd(Lines, at, Count)
+                          : MoveByUnits(Lines, Unit, at, Count, Lead);
     Set(at, at);
     return moved;
   }
   // A range that is not empty moves unit by unit and stays one unit; it can start
   // neither at the end of the text nor before its start.
   const int length = Lines.GetTextLength();
-  int at = UnitAt(Lines, Unit, start).Start;
-  int moved = 0;
-  while (moved < Count) {
-    const int next = UnitNext(Lines, Unit, at);
-    if (next >= length) break;
-    at = next;
-    ++moved;
-  }
-  while (moved > Count && at > 0) {
-    at = UnitPrev(Lines, Unit, at);
+  int at = UnitAt(Lines, Unit, start, Lead).Start;
+  int moved = MoveByUnits(Lines, Unit, at, Count, Lead);
+  if (at >= length && moved > 0) {
+    at = UnitPrev(Lines, Unit, length, Lead);
     --moved;
   }
-  if (moved != 0) Set(at, UnitNext(Lines, Unit, at));
+  if (moved != 0) Set(at, UnitNext(Lines, Unit, at, Lead));
   return moved;
 }
 
-int TTrackedRange::MoveEndpointByUnit(const TEditorStrings& Lines, TEndpoint Which, TTextUnit Unit,
-                                      int Count) {
+int TTrackedRange::MoveEndpointByUnit(const TEditorStrings& Lines, TEndpoint Which, TTextUnit Unit, int Count,
+                                      const TLeadBytes* Lead) {
   int at = Endpoint(Lines, Which);
-  const int moved = MoveByUnits(Lines, Unit, at, Count);
-  SetEndpoint(Which, at);
+  const bool fromLineEnd = FAtLineEnd && Unit == TTextUnit::Line && at > 0 && Start(Lines) == End(Lines);
+  const int moved = Count == 0    ? 0
+                    : fromLineEnd ? MoveFromLineEnd(Lines, at, Count)
+                                  : MoveByUnits(Lines, Unit, at, Count, Lead);
+  if (moved != 0) SetEndpoint(Which, at);
   return moved;
 }
 

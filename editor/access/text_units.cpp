@@ -40,15 +40,127 @@ int LineStartOffset(const TEditorStrings& Lines, int Line) { return CaretToTextO
 TTextUnit Effective(TTextUnit Unit) {
   return Unit == TTextUnit::Format || Unit == TTextUnit::Page ? TTextUnit::Document : Unit;
 }
+
+bool IsLead(const TLeadBytes& Lead, char C) { return Lead[static_cast<unsigned char>(C)]; }
+
+// Whether byte X of a paragraph's text (Length bytes) is the trail byte of a double-byte
+// character: the bytes before it back to the first one that is no lead byte pair up from
+// there, so X trails when an odd number of lead bytes stands right before it.
+bool IsTrailAt(const TTextView& Text, int Length, int X, const TLeadBytes& Lead) {
+  if (X <= 0 || X >= Length) return false;
+  int run = 0;
+  while (run < X && IsLead(Lead, Text[static_cast<size_t>(X - 1 - run)])) ++run;
+  return run % 2 == 1;
+}
+
+// Characters of a single-byte page by number: every paragraph before an offset gives its
+// bytes and one character for its CR LF, so the count needs only the paragraph's start.
+long long CharacterCount(const TEditorStrings& Lines) {
+  return static_cast<long long>(Lines.GetTextLength()) - Lines.GetCount();
+}
+
+// The characters before a character boundary.
+long long CharactersBefore(const TEditorStrings& Lines, int Offset) {
+  if (Offset >= Lines.GetTextLength()) return CharacterCount(Lines);
+  const TPlace at = PlaceOf(Lines, Offset);
+  return static_cast<long long>(at.Start) - at.Paragraph + std::min(Offset - at.Start, at.Length);
+}
+
+// The character boundary with Index characters before it (0 .. CharacterCount).
+int CharacterBoundary(const TEditorStrings& Lines, long long Index) {
+  if (Index >= CharacterCount(Lines)) return Lines.GetTextLength();
+  if (Index <= 0) return 0;
+  // The last paragraph with at most Index characters before it holds the boundary.
+  int lo = 0, hi = Lines.GetCount() - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (Lines.ParagraphStartOffset(mid) - mid <= Index)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const int start = Lines.ParagraphStartOffset(lo);
+  return start + static_cast<int>(Index - (start - lo));
+}
+
+// The characters of a paragraph's text from byte From to byte To (both boundaries).
+long long CharactersIn(const TTextView& Text, int Length, int From, int To, const TLeadBytes& Lead) {
+  long long count = 0;
+  for (int x = From; x < To; ++count)
+    x += IsLead(Lead, Text[static_cast<size_t>(x)]) && x + 1 < Length ? 2 : 1;
+  return count;
+}
+
+// The boundary Count characters after boundary From of a paragraph's text (they are there).
+int CharactersOn(const TTextView& Text, int Length, int From, long long Count, const TLeadBytes& Lead) {
+  int x = From;
+  for (; Count > 0; --Count) x += IsLead(Lead, Text[static_cast<size_t>(x)]) && x + 1 < Length ? 2 : 1;
+  return x;
+}
+
+// Characters of a double-byte page moved over paragraph by paragraph from a boundary:
+// each paragraph's bytes are read once, with no look-up per character.
+long long MoveDoubleByteCharacters(const TEditorStrings& Lines, int& Offset, long long Count,
+                                   const TLeadBytes& Lead) {
+  const int length = Lines.GetTextLength();
+  if (length == 0) return 0;
+  TPlace at = PlaceOf(Lines, std::min(Offset, length - 1));
+  int x = Offset - at.Start;  // at.Length + 2 at the end of the text
+  long long moved = 0;
+  while (Count > moved) {
+    if (x > at.Length) break;  // the end of the text
+    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const long long room = CharactersIn(text, at.Length, x, at.Length, Lead);
+    if (Count - moved <= room) {
+      x = CharactersOn(text, at.Length, x, Count - moved, Lead);
+      moved = Count;
+      break;
+    }
+    moved += room + 1;  // the body's rest and the CR LF
+    x = at.Length + 2;
+    if (at.Paragraph + 1 >= Lines.GetCount()) break;
+    at.Start += at.Length + 2;
+    at.Length = Lines.ParagraphLength(++at.Paragraph);
+    x = 0;
+  }
+  while (Count < moved) {
+    if (x == 0) {
+      if (at.Paragraph == 0) break;
+      at.Length = Lines.ParagraphLength(--at.Paragraph);
+      at.Start -= at.Length + 2;
+      x = at.Length + 2;
+    }
+    if (x > at.Length) {  // back over the CR LF
+      x = at.Length;
+      --moved;
+      continue;
+    }
+    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const long long room = CharactersIn(text, at.Length, 0, x, Lead);
+    if (moved - Count <= room) {
+      x = CharactersOn(text, at.Length, 0, room - (moved - Count), Lead);
+      moved = Count;
+      break;
+    }
+    moved -= room;
+    x = 0;
+  }
+  Offset = at.Start + x;
+  return moved;
+}
 }  // namespace
 
-int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
+int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLeadBytes* Lead) {
   Offset = Clamp(Lines, Offset);
   if (Offset == Lines.GetTextLength()) return Offset;
   const TPlace at = PlaceOf(Lines, Offset);
   const int x = Offset - at.Start;
   switch (Effective(Unit)) {
-    case TTextUnit::Character: return x == at.Length + 1 ? Offset - 1 : Offset;
+    case TTextUnit::Character:
+      if (x == at.Length + 1) return Offset - 1;
+      if (Lead != nullptr && IsTrailAt(ParagraphView(Lines, at.Paragraph), at.Length, x, *Lead))
+        return Offset - 1;
+      return Offset;
     case TTextUnit::Word: {
       if (x >= at.Length) return at.Start + at.Length;
       const TTextView text = ParagraphView(Lines, at.Paragraph);
@@ -62,14 +174,22 @@ int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
   }
 }
 
-int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
+int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLeadBytes* Lead) {
   Offset = Clamp(Lines, Offset);
   const int length = Lines.GetTextLength();
   if (Offset == length) return length;
   const TPlace at = PlaceOf(Lines, Offset);
   const int x = Offset - at.Start;
   switch (Effective(Unit)) {
-    case TTextUnit::Character: return x == at.Length ? Offset + 2 : Offset + 1;
+    case TTextUnit::Character: {
+      if (x == at.Length) return Offset + 2;
+      if (Lead != nullptr && x + 1 < at.Length) {
+        const TTextView text = ParagraphView(Lines, at.Paragraph);
+        if (IsLead(*Lead, text[static_cast<size_t>(x)]) && !IsTrailAt(text, at.Length, x, *Lead))
+          return Offset + 2;
+      }
+      return Offset + 1;
+    }
     case TTextUnit::Word: {
       if (x >= at.Length) return at.Start + at.Length + 2;
       const TTextView text = ParagraphView(Lines, at.Paragraph);
@@ -86,32 +206,81 @@ int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
   }
 }
 
-int UnitPrev(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
+int UnitPrev(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLeadBytes* Lead) {
   Offset = Clamp(Lines, Offset);
-  return Offset == 0 ? 0 : UnitFloor(Lines, Unit, Offset - 1);
+  return Offset == 0 ? 0 : UnitFloor(Lines, Unit, Offset - 1, Lead);
 }
 
-TOffsetRange UnitAt(const TEditorStrings& Lines, TTextUnit Unit, int Offset) {
+TOffsetRange UnitAt(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLeadBytes* Lead) {
   Offset = Clamp(Lines, Offset);
   const int length = Lines.GetTextLength();
-  const int start = Offset == length ? UnitPrev(Lines, Unit, length) : UnitFloor(Lines, Unit, Offset);
-  return {start, UnitNext(Lines, Unit, start)};
+  const int start =
+      Offset == length ? UnitPrev(Lines, Unit, length, Lead) : UnitFloor(Lines, Unit, Offset, Lead);
+  return {start, UnitNext(Lines, Unit, start, Lead)};
 }
 
-int MoveByUnits(const TEditorStrings& Lines, TTextUnit Unit, int& Offset, int Count) {
+int MoveByUnits(const TEditorStrings& Lines, TTextUnit Unit, int& Offset, int Count, const TLeadBytes* Lead) {
   Offset = Clamp(Lines, Offset);
   int moved = 0;
+  if (Effective(Unit) == TTextUnit::Character && Lead == nullptr && Count != 0) {
+    // Inside a CR LF the first step reaches a boundary; the rest is counted.
+    if (UnitFloor(Lines, TTextUnit::Character, Offset) != Offset) {
+      Offset = Count > 0 ? UnitNext(Lines, TTextUnit::Character, Offset) : Offset - 1;
+      moved = Count > 0 ? 1 : -1;
+    }
+    const long long from = CharactersBefore(Lines, Offset);
+    const long long to =
+        std::clamp(from + (static_cast<long long>(Count) - moved), 0LL, CharacterCount(Lines));
+    Offset = CharacterBoundary(Lines, to);
+    return moved + static_cast<int>(to - from);
+  }
+  if (Effective(Unit) == TTextUnit::Character && Count != 0) {
+    if (UnitFloor(Lines, TTextUnit::Character, Offset, Lead) != Offset) {
+      Offset = Count > 0 ? UnitNext(Lines, TTextUnit::Character, Offset, Lead)
+                         : UnitFloor(Lines, TTextUnit::Character, Offset, Lead);
+      moved = Count > 0 ? 1 : -1;
+    }
+    return moved + static_cast<int>(
+                       MoveDoubleByteCharacters(Lines, Offset, static_cast<long long>(Count) - moved, *Lead));
+  }
   while (moved < Count) {
-    const int next = UnitNext(Lines, Unit, Offset);
+    const int next = UnitNext(Lines, Unit, Offset, Lead);
     if (next == Offset) break;
     Offset = next;
     ++moved;
   }
   while (moved > Count && Offset > 0) {
-    Offset = UnitPrev(Lines, Unit, Offset);
+    Offset = UnitPrev(Lines, Unit, Offset, Lead);
     --moved;
   }
   return moved;
+}
+
+long long Utf16Length(const TEditorStrings& Lines, int Start, int End, const TLeadBytes* Lead) {
+  Start = Clamp(Lines, Start);
+  End = Clamp(Lines, End);
+  if (End < Start) std::swap(Start, End);
+  if (Lead == nullptr || Start == End) return End - Start;
+  long long units = 0;
+  TPlace at = PlaceOf(Lines, Start);
+  int offset = Start;
+  while (offset < End) {
+    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const int to = std::min(End - at.Start, at.Length);
+    int x = offset - at.Start;
+    if (IsTrailAt(text, at.Length, x, *Lead)) ++x, ++units;  // the span starts inside a character
+    while (x < to) {
+      x += IsLead(*Lead, text[static_cast<size_t>(x)]) && x + 1 < at.Length ? 2 : 1;
+      ++units;
+    }
+    // What of the paragraph's CR LF the span holds.
+    units += std::max(0, std::min(End - at.Start, at.Length + 2) - std::max(offset - at.Start, at.Length));
+    if (at.Paragraph + 1 >= Lines.GetCount()) break;
+    at.Start += at.Length + 2;
+    at.Length = Lines.ParagraphLength(++at.Paragraph);
+    offset = at.Start;
+  }
+  return units;
 }
 
 std::string TextBetween(const TEditorStrings& Lines, int Start, int End, size_t MaxBytes) {

@@ -15,7 +15,9 @@ using HUIANODE = void*;
 
 // ---- identifiers
 inline constexpr long UiaRootObjectId = -25;
+inline constexpr PATTERNID UIA_ValuePatternId = 10002;
 inline constexpr PATTERNID UIA_TextPatternId = 10014;
+inline constexpr PATTERNID UIA_TextPattern2Id = 10024;
 inline constexpr int UIA_DocumentControlTypeId = 50030;
 
 inline constexpr PROPERTYID UIA_BoundingRectanglePropertyId = 30001;
@@ -30,7 +32,10 @@ inline constexpr PROPERTYID UIA_IsContentElementPropertyId = 30017;
 inline constexpr PROPERTYID UIA_IsPasswordPropertyId = 30019;
 inline constexpr PROPERTYID UIA_ItemStatusPropertyId = 30026;
 inline constexpr PROPERTYID UIA_IsTextPatternAvailablePropertyId = 30040;
+inline constexpr PROPERTYID UIA_IsValuePatternAvailablePropertyId = 30043;
+inline constexpr PROPERTYID UIA_ValueValuePropertyId = 30045;
 inline constexpr PROPERTYID UIA_ValueIsReadOnlyPropertyId = 30046;
+inline constexpr PROPERTYID UIA_IsTextPattern2AvailablePropertyId = 30119;
 
 inline constexpr EVENTID UIA_AutomationFocusChangedEventId = 20005;
 inline constexpr EVENTID UIA_Text_TextSelectionChangedEventId = 20014;
@@ -40,6 +45,7 @@ inline constexpr TEXTATTRIBUTEID UIA_FontNameAttributeId = 40005;
 inline constexpr TEXTATTRIBUTEID UIA_FontSizeAttributeId = 40006;
 inline constexpr TEXTATTRIBUTEID UIA_IsReadOnlyAttributeId = 40015;
 
+inline constexpr HRESULT UIA_E_ELEMENTNOTENABLED = static_cast<HRESULT>(0x80040200L);
 inline constexpr HRESULT UIA_E_ELEMENTNOTAVAILABLE = static_cast<HRESULT>(0x80040201L);
 inline constexpr HRESULT UIA_E_INVALIDOPERATION = static_cast<HRESULT>(0x80131509L);
 
@@ -72,6 +78,10 @@ inline constexpr IID IidTextProvider = {
     0x3589c92c, 0x63f3, 0x4367, {0x99, 0xbb, 0xad, 0xa6, 0x53, 0xb7, 0x7c, 0xf2}};
 inline constexpr IID IidTextRangeProvider = {
     0x5347ad7b, 0xc355, 0x46f8, {0xaf, 0xf5, 0x90, 0x90, 0x33, 0x58, 0x2f, 0x63}};
+inline constexpr IID IidTextProvider2 = {
+    0x0dc5e6ed, 0x3e16, 0x4bf1, {0x8f, 0x9a, 0xa9, 0x79, 0x87, 0x8b, 0xc1, 0x95}};
+inline constexpr IID IidValueProvider = {
+    0xc7935180, 0x6fb3, 0x4201, {0xb1, 0x74, 0x7d, 0xf7, 0x3a, 0xdb, 0xf6, 0x4a}};
 
 struct IRawElementProviderSimple : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* pRetVal) = 0;
@@ -90,6 +100,18 @@ struct ITextProvider : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE RangeFromPoint(UiaPoint point, ITextRangeProvider** pRetVal) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_DocumentRange(ITextRangeProvider** pRetVal) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(SupportedTextSelection* pRetVal) = 0;
+};
+
+struct ITextProvider2 : ITextProvider {
+  virtual HRESULT STDMETHODCALLTYPE RangeFromAnnotation(IRawElementProviderSimple* annotationElement,
+                                                        ITextRangeProvider** pRetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCaretRange(BOOL* isActive, ITextRangeProvider** pRetVal) = 0;
+};
+
+struct IValueProvider : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR val) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Value(BSTR* pRetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* pRetVal) = 0;
 };
 
 struct ITextRangeProvider : IUnknown {
@@ -128,6 +150,8 @@ LRESULT WINAPI UiaReturnRawElementProvider(HWND hwnd, WPARAM wParam, LPARAM lPar
                                            IRawElementProviderSimple* el);
 HRESULT WINAPI UiaHostProviderFromHwnd(HWND hwnd, IRawElementProviderSimple** ppProvider);
 HRESULT WINAPI UiaRaiseAutomationEvent(IRawElementProviderSimple* pProvider, EVENTID id);
+HRESULT WINAPI UiaRaiseAutomationPropertyChangedEvent(IRawElementProviderSimple* pProvider, PROPERTYID id,
+                                                      VARIANT oldValue, VARIANT newValue);
 BOOL WINAPI UiaClientsAreListening();
 HRESULT WINAPI UiaDisconnectProvider(IRawElementProviderSimple* pProvider);
 HRESULT WINAPI UiaGetReservedNotSupportedValue(IUnknown** punkNotSupportedValue);

@@ -177,6 +177,7 @@ void TCustomMemoEx::SetReadOnly(bool value) {
   FReadOnly = value;
   Invalidate();
   StatusChanged();
+  NotifyAccess(TAccessEvent::StateChanged);
 }
 
 void TCustomMemoEx::SetStripInvisible(bool value) {

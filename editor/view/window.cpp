@@ -54,6 +54,7 @@ void TCustomMemoEx::Resize() {
   if (IsLoading()) return;
   UpdateMetrics(true, false);
   Invalidate();
+  NotifyAccess(TAccessEvent::StateChanged);
 }
 
 void TCustomMemoEx::ChangeScale(int FromDpi, int ToDpi) {

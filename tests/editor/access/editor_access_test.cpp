@@ -1,8 +1,11 @@
 // The built program's editor read from a second process, as a screen reader reads it: the
 // program is started, its editor window found, and its UI Automation node asked for the
-// properties a reader announces. (Wine's client side stops at properties: the patterns are
-// read in-process, in editor_provider_test.cpp.)
+// properties a reader announces (Wine's client side stops at properties: the patterns are
+// read in-process, in editor_provider_test.cpp); and its Active Accessibility objects read
+// as an older reader reads them.
 #include <gtest/gtest.h>
+
+#include <oleacc.h>
 
 #include <string>
 
@@ -89,7 +92,8 @@ TEST(ReaderProcess, FindsTheProgramsEditorAsAFocusedDocument) {
     const VARIANT type = node.Get(UIA_ControlTypePropertyId);
     EXPECT_EQ(type.vt, VT_I4);
     EXPECT_EQ(type.lVal, UIA_DocumentControlTypeId);
-    EXPECT_EQ(node.String(UIA_NamePropertyId), L"MemoEx1");
+    // Named for the person using it (the window's caption); the id stays the component's.
+    EXPECT_EQ(node.String(UIA_NamePropertyId), L"Test VCL");
     EXPECT_EQ(node.String(UIA_AutomationIdPropertyId), L"MemoEx1");
     // Read-only shows in the item status (Wine does not pass the Value pattern's flag on).
     EXPECT_EQ(node.String(UIA_ItemStatusPropertyId), L"");
@@ -99,6 +103,85 @@ TEST(ReaderProcess, FindsTheProgramsEditorAsAFocusedDocument) {
     const VARIANT focused = node.Get(UIA_HasKeyboardFocusPropertyId);
     EXPECT_EQ(focused.vt, VT_BOOL);
     EXPECT_EQ(focused.boolVal, VARIANT_TRUE);
+  }
+  CoUninitialize();
+}
+
+std::wstring Take(BSTR text) {
+  std::wstring result = text != nullptr ? std::wstring(text, SysStringLen(text)) : L"";
+  SysFreeString(text);
+  return result;
+}
+
+TEST(ReaderProcess, OlderReadersGetTheEditorsOwnClientAndCaretObjects) {
+  CoInitialize(nullptr);
+  {
+    RunningProgram program;
+    ASSERT_NE(program.editor, nullptr) << "the program's window did not appear";
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    IAccessible* client = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(program.editor, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(&client)),
+              S_OK);
+    ASSERT_NE(client, nullptr);
+    VARIANT role;
+    ASSERT_EQ(client->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.vt, VT_I4);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+    BSTR text = nullptr;
+    EXPECT_EQ(client->get_accName(self, &text), S_OK);
+    EXPECT_EQ(Take(text), L"Test VCL");
+    // The value is the caret's line: the first one, as the program starts.
+    EXPECT_EQ(client->get_accValue(self, &text), S_OK);
+    EXPECT_EQ(Take(text), L"[About]");
+    VARIANT state;
+    ASSERT_EQ(client->get_accState(self, &state), S_OK);
+    EXPECT_EQ(state.lVal & (STATE_SYSTEM_FOCUSED | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY),
+              STATE_SYSTEM_FOCUSED | STATE_SYSTEM_FOCUSABLE);
+    LONG x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(client->accLocation(&x, &y, &w, &h, self), S_OK);
+    RECT window;
+    GetWindowRect(program.editor, &window);
+    EXPECT_EQ(x, window.left);
+    EXPECT_EQ(y, window.top);
+    EXPECT_EQ(w, window.right - window.left);
+    EXPECT_EQ(h, window.bottom - window.top);
+    client->Release();
+
+    // The caret: where the program's system caret is.
+    IAccessible* caret = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(program.editor, static_cast<DWORD>(OBJID_CARET), IID_IAccessible,
+                                         reinterpret_cast<void**>(&caret)),
+              S_OK);
+    ASSERT_NE(caret, nullptr);
+    ASSERT_EQ(caret->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_CARET);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(program.editor, nullptr), &info));
+    ASSERT_EQ(info.hwndCaret, program.editor);
+    MapWindowPoints(program.editor, nullptr, reinterpret_cast<POINT*>(&info.rcCaret), 2);
+    ASSERT_EQ(caret->accLocation(&x, &y, &w, &h, self), S_OK);
+    EXPECT_EQ(x, info.rcCaret.left);
+    EXPECT_EQ(y, info.rcCaret.top);
+    EXPECT_EQ(w, info.rcCaret.right - info.rcCaret.left);
+    EXPECT_EQ(h, info.rcCaret.bottom - info.rcCaret.top);
+    EXPECT_GT(h, 0);
+    caret->Release();
+
+    // Every other object is the system's: the window object of the editor (Wine 8's does
+    // not tell its role).
+    IAccessible* windowObject = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(program.editor, static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible,
+                                         reinterpret_cast<void**>(&windowObject)),
+              S_OK);
+    ASSERT_NE(windowObject, nullptr);
+    if (SUCCEEDED(windowObject->get_accRole(self, &role))) {
+      EXPECT_EQ(role.lVal, ROLE_SYSTEM_WINDOW);
+    }
+    windowObject->Release();
   }
   CoUninitialize();
 }

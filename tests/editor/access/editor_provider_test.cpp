@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "editor/access/editor_provider.h"
+#include "editor/access/legacy_object.h"
+#include "editor/view/editor_client.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/key_input.h"
 
 namespace {
@@ -65,6 +72,34 @@ std::vector<std::wstring> TextsOf(SAFEARRAY* array) {
   return texts;
 }
 
+// The first range of a SAFEARRAY of range providers (the array destroyed).
+Ref<ITextRangeProvider> FirstOf(SAFEARRAY* array) {
+  LONG index = 0;
+  IUnknown* item = nullptr;
+  SafeArrayGetElement(array, &index, &item);
+  Ref<ITextRangeProvider> range;
+  item->QueryInterface(IidTextRangeProvider, reinterpret_cast<void**>(range.put()));
+  item->Release();
+  SafeArrayDestroy(array);
+  return range;
+}
+
+// The boxes of GetBoundingRectangles, each left, top, width, height.
+std::vector<std::vector<double>> BoxesOf(ITextRangeProvider* range) {
+  SAFEARRAY* array = nullptr;
+  EXPECT_EQ(range->GetBoundingRectangles(&array), S_OK);
+  std::vector<std::vector<double>> boxes;
+  if (array == nullptr) return boxes;
+  LONG hi = -1;
+  SafeArrayGetUBound(array, 1, &hi);
+  double* v = nullptr;
+  SafeArrayAccessData(array, reinterpret_cast<void**>(&v));
+  for (LONG i = 0; i + 3 <= hi; i += 4) boxes.push_back({v[i], v[i + 1], v[i + 2], v[i + 3]});
+  SafeArrayUnaccessData(array);
+  SafeArrayDestroy(array);
+  return boxes;
+}
+
 class ProviderTest : public EditorFixture {
  protected:
   void SetUp() override {
@@ -105,6 +140,21 @@ class ProviderTest : public EditorFixture {
     range->MoveEndpointByRange(TextPatternRangeEndpoint_End, doc.get(), TextPatternRangeEndpoint_Start);
     return range;
   }
+  // The caret range as GetSelection gives it without a selection.
+  Ref<ITextRangeProvider> Selection() {
+    SAFEARRAY* selection = nullptr;
+    EXPECT_EQ(text->GetSelection(&selection), S_OK);
+    return FirstOf(selection);
+  }
+  // Where a range starts, in UTF-16 units from the start of the document.
+  int OffsetOf(ITextRangeProvider* range, TextPatternRangeEndpoint which = TextPatternRangeEndpoint_Start) {
+    Ref<ITextRangeProvider> start = AtStart();
+    int distance = -1;
+    EXPECT_EQ(range->CompareEndpoints(which, start.get(), TextPatternRangeEndpoint_Start, &distance), S_OK);
+    return distance;
+  }
+  // The visual lines the window shows, a partly shown one included.
+  int ShownLines() { return (memo->Client->TextHeight() + memo->CellHeight - 1) / memo->CellHeight; }
   VARIANT Property(PROPERTYID id) {
     VARIANT value;
     EXPECT_EQ(element->GetPropertyValue(id, &value), S_OK);
@@ -116,6 +166,7 @@ class ProviderTest : public EditorFixture {
 };
 
 TEST_F(ProviderTest, ElementIsAFocusedDocumentNamedAfterTheEditor) {
+  memo->SetCodePage(1251);  // the host's strings are in the document's code page
   memo->SetName("Notes");
   Connect();
   EXPECT_EQ(Property(UIA_ControlTypePropertyId).lVal, UIA_DocumentControlTypeId);
@@ -147,7 +198,10 @@ TEST_F(ProviderTest, ElementIsAFocusedDocumentNamedAfterTheEditor) {
   EXPECT_EQ(selection, SupportedTextSelection_Single);
 }
 
+// Converted through the document's code page, whatever the system's (the tests also run
+// under 1252).
 TEST_F(ProviderTest, DocumentTextIsTheEditorTextInUtf16) {
+  memo->SetCodePage(1251);
   memo->SetText("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n\r\nlast");  // cp1251
   Connect();
   const std::string ansi = memo->Text();
@@ -288,8 +342,7 @@ TEST_F(ProviderTest, VisibleRangeFollowsScrolling) {
   ASSERT_EQ(text->GetVisibleRanges(&visible), S_OK);
   texts = TextsOf(visible);
   std::wstring expected;
-  for (int i = 120; i < 120 + memo->VisibleLineCount; ++i)
-    expected += L"line " + std::to_wstring(i) + L"\r\n";
+  for (int i = 120; i < 120 + ShownLines(); ++i) expected += L"line " + std::to_wstring(i) + L"\r\n";
   EXPECT_EQ(texts[0], expected);
   // And scrolling by the keys: Ctrl+Home goes back to the top.
   KeyInput keys;
@@ -337,7 +390,7 @@ TEST_F(ProviderTest, AttributesAreTheEditorFontAndReadOnly) {
   VARIANT value;
   ASSERT_EQ(doc->GetAttributeValue(UIA_FontNameAttributeId, &value), S_OK);
   ASSERT_EQ(value.vt, VT_BSTR);
-  EXPECT_EQ(std::wstring(value.bstrVal), AnsiToWide(memo->Font().Name()));
+  EXPECT_EQ(std::wstring(value.bstrVal), TCodePage().ToWide(memo->Font().Name()));
   VariantClear(&value);
   ASSERT_EQ(doc->GetAttributeValue(UIA_FontSizeAttributeId, &value), S_OK);
   EXPECT_EQ(value.dblVal, memo->Font().Size());
@@ -365,6 +418,693 @@ TEST_F(ProviderTest, RangesOutliveTheirEditorWithoutReadingIt) {
   EXPECT_EQ(element->GetPropertyValue(UIA_NamePropertyId, &value), UIA_E_ELEMENTNOTAVAILABLE);
   Ref<ITextRangeProvider> range;
   EXPECT_EQ(text->get_DocumentRange(range.put()), UIA_E_ELEMENTNOTAVAILABLE);
+}
+
+// After End, and after Down or Up onto a shorter wrapped line, the caret stands at the end
+// of a visual line whose end is also the next line's start (or in the blank space past it
+// with CursorBeyondEOL): the caret range reads the caret's own line, and its box is where
+// the system caret is drawn.
+TEST_F(ProviderTest, CaretRangeAtAWrappedLinesEndIsOnTheCaretsLine) {
+  memo->SetRightMargin(12);
+  // Lines "alpha beta " | "gamma delta" | "one two " | "three four"
+  memo->SetText("alpha beta gamma delta\r\none two three four");
+  Connect();
+  struct Case {
+    const char* name;
+    bool beyondLineEnd;
+    std::function<void(KeyInput&)> keys;
+    int caretX, caretY;
+  } const cases[] = {
+      {"End", false, [](KeyInput& k) { k.Press(VK_END); }, 11, 0},
+      {"Down beyond the line's end", true, [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_END).Press(VK_DOWN); },
+       11, 2},
+      {"End of a paragraph's last line", true, [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_END); }, 11, 1},
+      {"Down from a longer line", false, [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_END).Press(VK_DOWN); },
+       8, 2},
+      {"Up from a longer line", false,
+       [](KeyInput& k) { k.Press(VK_DOWN).Press(VK_DOWN).Press(VK_DOWN).Press(VK_END).Press(VK_UP); }, 8, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->CursorBeyondEOL = c.beyondLineEnd;
+    KeyInput home;
+    Keys(home.Press(VK_HOME, true));
+    KeyInput keys;
+    c.keys(keys);
+    Keys(keys);
+    ASSERT_EQ(memo->CaretX, c.caretX);
+    ASSERT_EQ(memo->CaretY, c.caretY);
+    // The caret's visual line as a range reads it (a paragraph's last line with its CR LF).
+    const TEditorStrings& lines = memo->Lines();
+    const bool lastOfParagraph =
+        memo->CaretY + 1 == lines.VisualLineCount() ||
+        lines.LocateLine(memo->CaretY + 1).Paragraph != lines.LocateLine(memo->CaretY).Paragraph;
+    const std::wstring line =
+        TCodePage().ToWide(lines.GetLineText(memo->CaretY)) + (lastOfParagraph ? L"\r\n" : L"");
+    Ref<ITextRangeProvider> caret = Selection();
+    // The box: no width, one pixel right of the system caret (which is drawn one pixel
+    // left of its cell), as tall as a line.
+    POINT system{};
+    GetCaretPos(&system);
+    ClientToScreen(memo->Handle(), &system);
+    const auto boxes = BoxesOf(caret.get());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0][0], system.x + 1);
+    EXPECT_EQ(boxes[0][1], system.y - 1);
+    EXPECT_EQ(boxes[0][2], 0);
+    EXPECT_EQ(boxes[0][3], memo->CellHeight);
+    // Read as a line: the caret's line; the next line is the one below it.
+    Ref<ITextRangeProvider> next;
+    caret->Clone(next.put());
+    ASSERT_EQ(caret->ExpandToEnclosingUnit(TextUnit_Line), S_OK);
+    EXPECT_EQ(TextOf(caret.get()), line);
+    int moved = 0;
+    ASSERT_EQ(next->Move(TextUnit_Line, 1, &moved), S_OK);
+    EXPECT_EQ(moved, 1);
+    next->ExpandToEnclosingUnit(TextUnit_Line);
+    EXPECT_EQ(TextOf(next.get()).substr(0, 5),
+              TCodePage().ToWide(memo->Lines().GetLineText(memo->CaretY + 1)).substr(0, 5));
+    // The caret range of the second text pattern says the same.
+    Ref<ITextProvider2> text2;
+    ASSERT_EQ(text->QueryInterface(IidTextProvider2, reinterpret_cast<void**>(text2.put())), S_OK);
+    BOOL active = FALSE;
+    Ref<ITextRangeProvider> caret2;
+    ASSERT_EQ(text2->GetCaretRange(&active, caret2.put()), S_OK);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(BoxesOf(caret2.get()), boxes);
+    caret2->ExpandToEnclosingUnit(TextUnit_Line);
+    EXPECT_EQ(TextOf(caret2.get()), line);
+  }
+}
+
+TEST_F(ProviderTest, ExpandToEnclosingUnit) {
+  memo->SetText("one two\r\nend");
+  Connect();
+  // 14 bytes, 12 characters (a CR LF is one)
+  const int end = 12;
+  struct Case {
+    int characters;  // from the start
+    TextUnit unit;
+    HRESULT result;
+    const wchar_t* text;
+  } const cases[] = {
+      {0, TextUnit_Word, S_OK, L"one "},
+      {8, TextUnit_Line, S_OK, L"end\r\n"},
+      {7, TextUnit_Character, S_OK, L"\r\n"},
+      {4, TextUnit_Format, S_OK, L"one two\r\nend\r\n"},
+      // An empty range at the end stays empty: no unit starts there.
+      {end, TextUnit_Character, S_OK, L""},
+      {end, TextUnit_Word, S_OK, L""},
+      {end, TextUnit_Line, S_OK, L""},
+      {end, TextUnit_Paragraph, S_OK, L""},
+      {end, TextUnit_Document, S_OK, L"one two\r\nend\r\n"},
+      {0, static_cast<TextUnit>(7), E_INVALIDARG, L""},
+      {0, static_cast<TextUnit>(-1), E_INVALIDARG, L""},
+  };
+  for (const Case& c : cases) {
+    Ref<ITextRangeProvider> range = AtStart();
+    int moved = 0;
+    range->Move(TextUnit_Character, c.characters, &moved);
+    EXPECT_EQ(range->ExpandToEnclosingUnit(c.unit), c.result) << c.characters << " " << c.unit;
+    EXPECT_EQ(TextOf(range.get()), c.text) << c.characters << " " << c.unit;
+  }
+  // The last line moved on by a line reads nothing, not the last line again.
+  Ref<ITextRangeProvider> last = AtStart();
+  int moved = 0;
+  last->Move(TextUnit_Line, 1, &moved);
+  last->ExpandToEnclosingUnit(TextUnit_Line);
+  ASSERT_EQ(TextOf(last.get()), L"end\r\n");
+  last->MoveEndpointByUnit(TextPatternRangeEndpoint_End, TextUnit_Character, -4,
+                           &moved);  // empty, at the last line's start
+  ASSERT_EQ(last->Move(TextUnit_Line, 1, &moved), S_OK);
+  EXPECT_EQ(moved, 1);
+  last->ExpandToEnclosingUnit(TextUnit_Line);
+  EXPECT_EQ(TextOf(last.get()), L"");
+}
+
+TEST_F(ProviderTest, FindText) {
+  struct Case {
+    UINT codePage;
+    const char* text;
+    const wchar_t* needle;
+    BOOL backward, ignoreCase;
+    const wchar_t* found;  // null: nothing
+  } const cases[] = {
+      // Characters the document's code page lacks are found nowhere (not as "?").
+      {1251, "5?x cafe \xEC\xE8\xF0 ?", L"\u4e2d", FALSE, FALSE, nullptr},
+      {1251, "5?x cafe \xEC\xE8\xF0 ?", L"5\u4e2dx", FALSE, FALSE, nullptr},
+      {1251, "5?x cafe \xEC\xE8\xF0 ?", L"\u039c", FALSE, TRUE, nullptr},
+      {1251, "5?x cafe \xEC\xE8\xF0 ?", L"caf\u00e9", FALSE, FALSE, nullptr},
+      {1251, "5?x cafe \xEC\xE8\xF0 ?", L"cafe", FALSE, FALSE, L"cafe"},
+      {1251, "5?x cafe \xEC\xE8\xF0 ?", L"5?x", FALSE, FALSE, L"5?x"},
+      {1251, "5?x cafe \xEC\xE8\xF0 ?", L"\u041c\u0418\u0420", FALSE, TRUE, L"\u043c\u0438\u0440"},
+      {1251, "5?x cafe \xEC\xE8\xF0 ?", L"\u041c\u0418\u0420", FALSE, FALSE, nullptr},
+      // The letters and case of the document's code page, whatever the system's.
+      {1252, "caf\xE9 CAF\xC9", L"CAF\u00c9", FALSE, TRUE, L"caf\u00e9"},
+      {1252, "caf\xE9 CAF\xC9", L"caf\u00e9", TRUE, TRUE, L"CAF\u00c9"},
+      {1251, "\xFF", L"\u042f", FALSE, TRUE, L"\u044f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    memo->SetCodePage(c.codePage);
+    memo->SetText(c.text);
+    if (!element) Connect();
+    Ref<ITextRangeProvider> doc = Document();
+    Ref<ITextRangeProvider> found;
+    BSTR needle = SysAllocString(c.needle);
+    EXPECT_EQ(doc->FindText(needle, c.backward, c.ignoreCase, found.put()), S_OK);
+    SysFreeString(needle);
+    if (c.found == nullptr) {
+      EXPECT_FALSE(found);
+    } else {
+      ASSERT_TRUE(found);
+      EXPECT_EQ(TextOf(found.get()), c.found);
+    }
+  }
+  Ref<ITextRangeProvider> doc = Document();
+  Ref<ITextRangeProvider> found;
+  BSTR empty = SysAllocString(L"");
+  EXPECT_EQ(doc->FindText(empty, FALSE, FALSE, found.put()), E_INVALIDARG);
+  SysFreeString(empty);
+}
+
+TEST_F(ProviderTest, RangeFromPoint) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  memo->SetText(lines);
+  Connect();
+  Repaint();
+  POINT origin{0, 0};
+  ClientToScreen(memo->Handle(), &origin);
+  const RECT cell = memo->CellRect(2, 1);
+  const double x = origin.x + cell.left + 1, y = origin.y + cell.top + 1;
+  const int bottomLine = ShownLines() - 1;  // the partly shown line is the last one shown
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double x, y;
+    int offset;
+  } const cases[] = {
+      {x, y, 8 + 2},
+      {x, origin.y + 5000.0, CaretToTextOffset(memo->Lines(), 2, bottomLine)},  // below: the bottom line
+      {x, -3e9, 2},                                                             // far above: the top line
+      {1e300, y, 8 + 6},                                                        // far right: the line's end
+      {-1e300, -1e300, 0},
+      {nan, nan, 0},
+  };
+  for (const Case& c : cases) {
+    Ref<ITextRangeProvider> range;
+    ASSERT_EQ(text->RangeFromPoint(UiaPoint{c.x, c.y}, range.put()), S_OK) << c.x << "," << c.y;
+    EXPECT_EQ(OffsetOf(range.get()), c.offset) << c.x << "," << c.y;
+    EXPECT_EQ(TextOf(range.get()), L"");
+  }
+}
+
+TEST_F(ProviderTest, PartlyShownBottomLineIsVisibleWithItsClippedBox) {
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  memo->SetText(lines);
+  SetClientSize(400, 10 * memo->CellHeight + 9);
+  Connect();
+  Repaint();
+  ASSERT_EQ(memo->VisibleLineCount, 10);
+  SAFEARRAY* visible = nullptr;
+  ASSERT_EQ(text->GetVisibleRanges(&visible), S_OK);
+  Ref<ITextRangeProvider> range = FirstOf(visible);
+  std::wstring expected;
+  for (int i = 0; i <= 10; ++i) expected += L"line " + std::to_wstring(i) + L"\r\n";
+  EXPECT_EQ(TextOf(range.get()), expected);
+  const auto boxes = BoxesOf(range.get());
+  ASSERT_EQ(boxes.size(), 11u);
+  EXPECT_EQ(boxes[9][3], memo->CellHeight);
+  EXPECT_EQ(boxes[10][3], 9);
+}
+
+TEST_F(ProviderTest, ScrollIntoViewScrollsSideways) {
+  memo->SetRightMargin(80);
+  memo->SetText(std::string(80, 'x') + "\r\nshort");  // wraps at the margin: one line of 80
+  Connect();
+  Repaint();
+  const int shown = memo->VisibleColCount;
+  ASSERT_LT(shown, 62);
+  struct Case {
+    int from, to;
+  } const cases[] = {{62, 65}, {70, 80}, {0, 3}, {20, 20}};
+  for (const Case& c : cases) {
+    Ref<ITextRangeProvider> range = AtStart();
+    int moved = 0;
+    range->MoveEndpointByUnit(TextPatternRangeEndpoint_End, TextUnit_Character, c.to, &moved);
+    range->MoveEndpointByUnit(TextPatternRangeEndpoint_Start, TextUnit_Character, c.from, &moved);
+    ASSERT_EQ(range->ScrollIntoView(TRUE), S_OK);
+    Repaint();
+    EXPECT_LE(memo->LeftCol, c.from) << c.from;
+    EXPECT_GE(memo->LeftCol + shown, c.to) << c.from;
+    EXPECT_EQ(BoxesOf(range.get()).size(), 1u) << c.from;
+  }
+}
+
+TEST_F(ProviderTest, ArgumentsOutsideTheirEnumsAndAnotherEditorsRangesAreRefused) {
+  memo->SetText("abc");
+  Connect();
+  auto other = std::make_unique<TMemoEx>(form.get());
+  other->SetParent(form.get());
+  other->HandleNeeded();
+  other->SetText("abc");
+  Ref<ITextProvider> otherText;
+  {
+    Ref<IUnknown> pattern;
+    other->AccessProvider().GetPatternProvider(UIA_TextPatternId, pattern.put());
+    pattern->QueryInterface(IidTextProvider, reinterpret_cast<void**>(otherText.put()));
+  }
+  Ref<ITextRangeProvider> theirs;
+  ASSERT_EQ(otherText->get_DocumentRange(theirs.put()), S_OK);
+  Ref<ITextRangeProvider> doc = Document();
+  const auto start = TextPatternRangeEndpoint_Start;
+  const auto two = static_cast<TextPatternRangeEndpoint>(2), five = static_cast<TextPatternRangeEndpoint>(5);
+  int n = 0;
+  BOOL same = TRUE;
+  const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls{
+      {"CompareEndpoints(2)", [&] { return doc->CompareEndpoints(two, doc.get(), start, &n); }},
+      {"CompareEndpoints(.., 5)", [&] { return doc->CompareEndpoints(start, doc.get(), five, &n); }},
+      {"MoveEndpointByUnit(2)", [&] { return doc->MoveEndpointByUnit(two, TextUnit_Character, 1, &n); }},
+      {"MoveEndpointByRange(5)", [&] { return doc->MoveEndpointByRange(five, doc.get(), start); }},
+      {"MoveEndpointByRange(.., 2)", [&] { return doc->MoveEndpointByRange(start, doc.get(), two); }},
+      {"Move(unit -1)", [&] { return doc->Move(static_cast<TextUnit>(-1), 1, &n); }},
+      {"Compare(theirs)", [&] { return doc->Compare(theirs.get(), &same); }},
+      {"CompareEndpoints(theirs)", [&] { return doc->CompareEndpoints(start, theirs.get(), start, &n); }},
+      {"MoveEndpointByRange(theirs)", [&] { return doc->MoveEndpointByRange(start, theirs.get(), start); }},
+  };
+  for (const auto& [name, call] : calls) EXPECT_EQ(call(), E_INVALIDARG) << name;
+  EXPECT_EQ(TextOf(doc.get()), L"abc\r\n");
+  theirs.reset();
+  otherText.reset();
+}
+
+TEST_F(ProviderTest, ValuePatternPropertyEventsAndTheCaretRange) {
+  memo->SetCodePage(1251);
+  memo->SetText("\xEC\xE8\xF0 one");
+  Connect();
+  Ref<IUnknown> pattern;
+  ASSERT_EQ(element->GetPatternProvider(UIA_ValuePatternId, pattern.put()), S_OK);
+  Ref<IValueProvider> value;
+  ASSERT_EQ(pattern->QueryInterface(IidValueProvider, reinterpret_cast<void**>(value.put())), S_OK);
+  BSTR read = nullptr;
+  ASSERT_EQ(value->get_Value(&read), S_OK);
+  EXPECT_EQ(std::wstring(read, SysStringLen(read)), L"\u043c\u0438\u0440 one\r\n");
+  SysFreeString(read);
+  EXPECT_EQ(Property(UIA_IsValuePatternAvailablePropertyId).boolVal, VARIANT_TRUE);
+  // Property changes as they happen: read-only, then the bounds after a resize.
+  struct Change {
+    PROPERTYID id;
+    VARIANT old, now;
+  };
+  std::vector<Change> changes;
+  memo->AccessProvider().RaisePropertyChange = [&](IRawElementProviderSimple* provider, PROPERTYID id,
+                                                   const VARIANT& old, const VARIANT& now) {
+    EXPECT_EQ(provider, element.get());
+    Change change{id, {}, {}};
+    VariantInit(&change.old);
+    VariantInit(&change.now);
+    VariantCopy(&change.old, const_cast<VARIANT*>(&old));
+    VariantCopy(&change.now, const_cast<VARIANT*>(&now));
+    changes.push_back(change);
+  };
+  BOOL readOnly = TRUE;
+  ASSERT_EQ(value->get_IsReadOnly(&readOnly), S_OK);
+  EXPECT_FALSE(readOnly);
+  memo->SetReadOnly(true);
+  ASSERT_EQ(value->get_IsReadOnly(&readOnly), S_OK);
+  EXPECT_TRUE(readOnly);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].id, UIA_ValueIsReadOnlyPropertyId);
+  EXPECT_EQ(changes[0].old.boolVal, VARIANT_FALSE);
+  EXPECT_EQ(changes[0].now.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(changes[1].id, UIA_ItemStatusPropertyId);
+  EXPECT_EQ(std::wstring(changes[1].now.bstrVal), L"read-only");
+  EXPECT_EQ(value->SetValue(L"new"), UIA_E_INVALIDOPERATION);
+  memo->SetReadOnly(false);
+  ASSERT_EQ(changes.size(), 4u);
+  EXPECT_EQ(std::wstring(changes[3].now.bstrVal), L"");
+  EXPECT_EQ(value->SetValue(L"\u4e2d"), E_INVALIDARG);  // not a character of 1251
+  EXPECT_EQ(value->SetValue(L"\u0434\u0430"), S_OK);
+  EXPECT_EQ(memo->Text(), "\xE4\xE0\r\n");
+  memo->SetBounds(memo->Left(), memo->Top(), memo->Width() + 40, memo->Height());
+  Pump();
+  ASSERT_EQ(changes.size(), 5u);
+  EXPECT_EQ(changes[4].id, UIA_BoundingRectanglePropertyId);
+  RECT window;
+  GetWindowRect(memo->Handle(), &window);
+  double* now = nullptr;
+  SafeArrayAccessData(changes[4].now.parray, reinterpret_cast<void**>(&now));
+  EXPECT_EQ(now[2], window.right - window.left);
+  SafeArrayUnaccessData(changes[4].now.parray);
+  double* old = nullptr;
+  SafeArrayAccessData(changes[4].old.parray, reinterpret_cast<void**>(&old));
+  EXPECT_EQ(old[2], window.right - window.left - 40);
+  SafeArrayUnaccessData(changes[4].old.parray);
+  for (Change& change : changes) VariantClear(&change.old), VariantClear(&change.now);
+  // The caret range is inactive without the focus.
+  Ref<ITextProvider2> text2;
+  ASSERT_EQ(text->QueryInterface(IidTextProvider2, reinterpret_cast<void**>(text2.put())), S_OK);
+  SetFocus(nullptr);
+  Pump();
+  BOOL active = TRUE;
+  Ref<ITextRangeProvider> caret;
+  ASSERT_EQ(text2->GetCaretRange(&active, caret.put()), S_OK);
+  EXPECT_FALSE(active);
+}
+
+// The Active Accessibility objects in the editor's own process, as the window answers
+// for them: they follow the editor's state, and answer "failed" once it is gone.
+TEST_F(ProviderTest, OlderReadersObjectsFollowTheEditor) {
+  memo->SetCodePage(1251);
+  memo->SetRightMargin(12);
+  memo->SetText("alpha beta \xEC\xE8\xF0 delta");  // lines "alpha beta ", "мир delta"
+  memo->AccessibleName = "\xCF\xE8\xF1\xFC\xEC\xEE";
+  auto object = [&](LONG id) {
+    const LRESULT answer = SendMessageA(memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(id));
+    Ref<IAccessible> accessible;
+    if (answer > 0) {
+      EXPECT_EQ(ObjectFromLresult(answer, IID_IAccessible, 0, reinterpret_cast<void**>(accessible.put())),
+                S_OK);
+    }
+    return accessible;
+  };
+  Ref<IAccessible> client = object(OBJID_CLIENT);
+  Ref<IAccessible> caret = object(OBJID_CARET);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(caret);
+  VARIANT self;
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+    BSTR value = nullptr;
+    EXPECT_EQ((client.get()->*get)(self, &value), S_OK);
+    std::wstring result(value, SysStringLen(value));
+    SysFreeString(value);
+    return result;
+  };
+  auto state = [&] {
+    VARIANT value;
+    EXPECT_EQ(client->get_accState(self, &value), S_OK);
+    return value.lVal;
+  };
+  EXPECT_EQ(text(&IAccessible::get_accName), L"\u041f\u0438\u0441\u044c\u043c\u043e");
+  // The value is the caret's visual line: at a wrapped line's end, the upper one.
+  KeyInput keys;
+  Keys(keys.Press(VK_END));
+  EXPECT_EQ(text(&IAccessible::get_accValue), L"alpha beta ");
+  Keys(keys.Press(VK_DOWN));
+  EXPECT_EQ(text(&IAccessible::get_accValue), L"\u043c\u0438\u0440 delta");
+  EXPECT_EQ(state(), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED);
+  memo->SetReadOnly(true);
+  EXPECT_EQ(state(), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_READONLY);
+  // The caret's box is the system caret's.
+  POINT system{};
+  GetCaretPos(&system);
+  ClientToScreen(memo->Handle(), &system);
+  LONG x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(caret->accLocation(&x, &y, &w, &h, self), S_OK);
+  EXPECT_EQ(x, system.x);
+  EXPECT_EQ(y, system.y);
+  EXPECT_GT(h, 0);
+  VARIANT other;
+  other.vt = VT_I4;
+  other.lVal = 1;
+  BSTR none = nullptr;
+  EXPECT_EQ(client->get_accName(other, &none), E_INVALIDARG);  // no children
+  memo.reset();
+  EXPECT_EQ(client->get_accName(self, &none), E_FAIL);
+  EXPECT_EQ(caret->accLocation(&x, &y, &w, &h, self), E_FAIL);
+}
+
+// A double-byte document (932): the text converted from it, and every count a client sees
+// in UTF-16 units.
+TEST_F(ProviderTest, DoubleByteDocumentCountsUtf16Units) {
+  memo->SetCodePage(932);
+  memo->SetText(
+      "a\x93\xFA\x96\x7B"
+      "b");  // a, two double-byte characters, b
+  Connect();
+  Ref<ITextRangeProvider> doc = Document();
+  EXPECT_EQ(TextOf(doc.get()), L"a\u65e5\u672cb\r\n");
+  EXPECT_EQ(TextOf(doc.get(), 2), L"a\u65e5");
+  EXPECT_EQ(OffsetOf(doc.get(), TextPatternRangeEndpoint_End), 6);
+  Ref<ITextRangeProvider> range = AtStart();
+  int moved = 0;
+  ASSERT_EQ(range->Move(TextUnit_Character, 2, &moved), S_OK);
+  EXPECT_EQ(moved, 2);
+  EXPECT_EQ(OffsetOf(range.get()), 2);
+  range->ExpandToEnclosingUnit(TextUnit_Character);
+  EXPECT_EQ(TextOf(range.get()), L"\u672c");
+  Ref<ITextRangeProvider> found;
+  BSTR needle = SysAllocString(L"\u672cB");
+  ASSERT_EQ(doc->FindText(needle, FALSE, TRUE, found.put()), S_OK);
+  SysFreeString(needle);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(OffsetOf(found.get()), 2);
+  EXPECT_EQ(OffsetOf(found.get(), TextPatternRangeEndpoint_End), 4);
+  Ref<ITextRangeProvider> walk = AtStart();
+  ASSERT_EQ(walk->Move(TextUnit_Character, INT_MAX, &moved), S_OK);
+  EXPECT_EQ(moved, 5);  // a, two characters, b, CR LF
+  EXPECT_EQ(found->Select(), S_OK);
+  EXPECT_EQ(memo->SelectedText(),
+            "\x96\x7B"
+            "b");
+}
+
+// Every method with each of its allocations failing in turn: it answers E_OUTOFMEMORY
+// (or does without), never throws, and leaves the text and the live ranges as they were.
+TEST_F(ProviderTest, NoMethodLetsAFailedAllocationOut) {
+  memo->SetCodePage(1251);
+  memo->SetText("alpha beta\r\n\xEC\xE8\xF0 gamma");
+  Connect();
+  Repaint();
+  Ref<ITextRangeProvider> doc = Document();
+  Ref<ITextRangeProvider> word = AtStart();
+  int n = 0;
+  word->Move(TextUnit_Word, 1, &n);
+  word->ExpandToEnclosingUnit(TextUnit_Word);
+  Ref<ITextProvider2> text2;
+  text->QueryInterface(IidTextProvider2, reinterpret_cast<void**>(text2.put()));
+  Ref<IValueProvider> value;
+  element->QueryInterface(IidValueProvider, reinterpret_cast<void**>(value.put()));
+  Ref<IAccessible> client(MakeLegacyObject(memo->AccessProvider(), OBJID_CLIENT));
+  Ref<IAccessible> caretObject(MakeLegacyObject(memo->AccessProvider(), OBJID_CARET));
+  POINT origin{0, 0};
+  ClientToScreen(memo->Handle(), &origin);
+  VARIANT self;
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  auto releaseArray = [](SAFEARRAY* a) {
+    if (a != nullptr) SafeArrayDestroy(a);
+  };
+  // (The outputs are taken by reference: they are read after the call has set them.)
+  auto withRange = [](HRESULT r, ITextRangeProvider*& out) {
+    if (out != nullptr) out->Release();
+    return r;
+  };
+  auto withBstr = [](HRESULT r, BSTR& out) {
+    SysFreeString(out);
+    return r;
+  };
+  auto withVariant = [](HRESULT r, VARIANT& out) {
+    VariantClear(&out);
+    return r;
+  };
+  const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls{
+      {"GetPropertyValue(Name)",
+       [&] {
+         VARIANT v;
+         return withVariant(element->GetPropertyValue(UIA_NamePropertyId, &v), v);
+       }},
+      {"GetPropertyValue(Value)",
+       [&] {
+         VARIANT v;
+         return withVariant(element->GetPropertyValue(UIA_ValueValuePropertyId, &v), v);
+       }},
+      {"GetPropertyValue(Bounds)",
+       [&] {
+         VARIANT v;
+         return withVariant(element->GetPropertyValue(UIA_BoundingRectanglePropertyId, &v), v);
+       }},
+      {"GetPatternProvider",
+       [&] {
+         IUnknown* p = nullptr;
+         HRESULT r = element->GetPatternProvider(UIA_TextPatternId, &p);
+         if (p) p->Release();
+         return r;
+       }},
+      {"GetSelection",
+       [&] {
+         SAFEARRAY* a = nullptr;
+         HRESULT r = text->GetSelection(&a);
+         releaseArray(a);
+         return r;
+       }},
+      {"GetVisibleRanges",
+       [&] {
+         SAFEARRAY* a = nullptr;
+         HRESULT r = text->GetVisibleRanges(&a);
+         releaseArray(a);
+         return r;
+       }},
+      {"RangeFromPoint",
+       [&] {
+         ITextRangeProvider* p = nullptr;
+         return withRange(text->RangeFromPoint(UiaPoint{origin.x + 30.0, origin.y + 5.0}, &p), p);
+       }},
+      {"get_DocumentRange",
+       [&] {
+         ITextRangeProvider* p = nullptr;
+         return withRange(text->get_DocumentRange(&p), p);
+       }},
+      {"GetCaretRange",
+       [&] {
+         BOOL a;
+         ITextRangeProvider* p = nullptr;
+         return withRange(text2->GetCaretRange(&a, &p), p);
+       }},
+      {"get_Value",
+       [&] {
+         BSTR b = nullptr;
+         return withBstr(value->get_Value(&b), b);
+       }},
+      {"Clone",
+       [&] {
+         ITextRangeProvider* p = nullptr;
+         return withRange(word->Clone(&p), p);
+       }},
+      {"Compare",
+       [&] {
+         BOOL b;
+         return word->Compare(doc.get(), &b);
+       }},
+      {"CompareEndpoints",
+       [&] {
+         int d;
+         return word->CompareEndpoints(TextPatternRangeEndpoint_End, doc.get(),
+                                       TextPatternRangeEndpoint_Start, &d);
+       }},
+      {"ExpandToEnclosingUnit", [&] { return word->ExpandToEnclosingUnit(TextUnit_Word); }},
+      {"FindAttribute",
+       [&] {
+         VARIANT v;
+         v.vt = VT_BOOL;
+         v.boolVal = VARIANT_FALSE;
+         ITextRangeProvider* p = nullptr;
+         return withRange(doc->FindAttribute(UIA_IsReadOnlyAttributeId, v, FALSE, &p), p);
+       }},
+      {"FindText",
+       [&] {
+         BSTR s = SysAllocString(L"\u041c\u0418\u0420");
+         ITextRangeProvider* p = nullptr;
+         HRESULT r = doc->FindText(s, FALSE, TRUE, &p);
+         SysFreeString(s);
+         return withRange(r, p);
+       }},
+      {"GetAttributeValue",
+       [&] {
+         VARIANT v;
+         return withVariant(doc->GetAttributeValue(UIA_FontNameAttributeId, &v), v);
+       }},
+      {"GetBoundingRectangles",
+       [&] {
+         SAFEARRAY* a = nullptr;
+         HRESULT r = doc->GetBoundingRectangles(&a);
+         releaseArray(a);
+         return r;
+       }},
+      {"GetEnclosingElement",
+       [&] {
+         IRawElementProviderSimple* p = nullptr;
+         HRESULT r = doc->GetEnclosingElement(&p);
+         if (p) p->Release();
+         return r;
+       }},
+      {"GetText",
+       [&] {
+         BSTR b = nullptr;
+         return withBstr(doc->GetText(-1, &b), b);
+       }},
+      {"Move",
+       [&] {
+         int m;
+         return word->Move(TextUnit_Line, 1, &m);
+       }},
+      {"MoveEndpointByUnit",
+       [&] {
+         int m;
+         return word->MoveEndpointByUnit(TextPatternRangeEndpoint_End, TextUnit_Character, 2, &m);
+       }},
+      {"MoveEndpointByRange",
+       [&] {
+         return word->MoveEndpointByRange(TextPatternRangeEndpoint_End, doc.get(),
+                                          TextPatternRangeEndpoint_End);
+       }},
+      {"Select", [&] { return word->Select(); }},
+      {"ScrollIntoView", [&] { return word->ScrollIntoView(TRUE); }},
+      {"GetChildren",
+       [&] {
+         SAFEARRAY* a = nullptr;
+         HRESULT r = doc->GetChildren(&a);
+         releaseArray(a);
+         return r;
+       }},
+      {"get_accName",
+       [&] {
+         BSTR b = nullptr;
+         return withBstr(client->get_accName(self, &b), b);
+       }},
+      {"get_accValue",
+       [&] {
+         BSTR b = nullptr;
+         return withBstr(client->get_accValue(self, &b), b);
+       }},
+      {"get_accState",
+       [&] {
+         VARIANT v;
+         return withVariant(client->get_accState(self, &v), v);
+       }},
+      {"get_accParent",
+       [&] {
+         IDispatch* p = nullptr;
+         HRESULT r = caretObject->get_accParent(&p);
+         if (p) p->Release();
+         return r;
+       }},
+      {"accLocation",
+       [&] {
+         LONG x, y, w, h;
+         return caretObject->accLocation(&x, &y, &w, &h, self);
+       }},
+  };
+  const std::string before = memo->Text();
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    const int ranges = memo->AccessProvider().Tracker().LiveRanges();
+    HRESULT last = E_FAIL;
+    const long ranThrough = failing_allocator::UntilItRunsThrough(
+        [&] {
+          try {
+            last = call();
+          } catch (...) {
+            failing_allocator::TPause pause;
+            ADD_FAILURE() << "an exception left the method";
+            last = E_FAIL;
+          }
+          // An answer of E_OUTOFMEMORY is the failure this test looks for: try the next one.
+          if (last == E_OUTOFMEMORY) throw std::bad_alloc();
+        },
+        [&](long n) {
+          failing_allocator::TPause pause;
+          const bool same = memo->Text() == before && memo->AccessProvider().Tracker().LiveRanges() == ranges;
+          EXPECT_TRUE(same) << "allocation " << n;
+          return same;
+        });
+    EXPECT_GT(ranThrough, 0);
+    EXPECT_TRUE(SUCCEEDED(last)) << std::hex << last;
+    EXPECT_EQ(memo->AccessProvider().Tracker().LiveRanges(), ranges);
+  }
 }
 
 }  // namespace

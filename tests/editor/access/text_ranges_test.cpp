@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 #include <random>
 #include <string>
@@ -188,6 +190,68 @@ TEST_F(OneParagraph, AStaleRangeReadsInsideTheText) {
   EXPECT_EQ(range.Text(ed.Lines), "");
   EXPECT_EQ(range.Move(ed.Lines, TTextUnit::Line, -1), -1);
   EXPECT_EQ(range.Start(ed.Lines), 0);
+}
+
+TEST_F(OneParagraph, AnEmptyRangeAtTheEndStaysEmptyWhenExpanded) {
+  const int length = ed.Lines.GetTextLength();
+  for (TTextUnit unit : {TTextUnit::Character, TTextUnit::Word, TTextUnit::Line, TTextUnit::Paragraph}) {
+    TTrackedRange range(tracker, length, length);
+    range.ExpandToUnit(ed.Lines, unit);
+    EXPECT_EQ(range.Start(ed.Lines), length) << static_cast<int>(unit);
+    EXPECT_EQ(range.End(ed.Lines), length) << static_cast<int>(unit);
+  }
+  TTrackedRange range(tracker, length, length);
+  range.ExpandToUnit(ed.Lines, TTextUnit::Document);
+  EXPECT_EQ(range.Text(ed.Lines), "alpha beta gamma\r\n");
+  // The last line moved on by a line: an empty range at the end, which reads nothing.
+  TTrackedRange last(tracker, 0, 0);
+  EXPECT_EQ(last.Move(ed.Lines, TTextUnit::Line, 1), 1);
+  last.ExpandToUnit(ed.Lines, TTextUnit::Line);
+  EXPECT_EQ(last.Text(ed.Lines), "");
+}
+
+TEST_F(OneParagraph, ACharacterRangeMovesByCountingToTheLastCharacter) {
+  TTrackedRange range(tracker, 2, 3);
+  EXPECT_EQ(range.Move(ed.Lines, TTextUnit::Character, INT_MAX), 14);  // to the CR LF
+  EXPECT_EQ(range.Text(ed.Lines), "\r\n");
+  EXPECT_EQ(range.Move(ed.Lines, TTextUnit::Character, INT_MIN), -16);
+  EXPECT_EQ(range.Text(ed.Lines), "a");
+  EXPECT_EQ(range.MoveEndpointByUnit(ed.Lines, TEndpoint::End, TTextUnit::Character, INT_MAX), 16);
+  EXPECT_EQ(range.End(ed.Lines), 18);
+}
+
+// "abc defgh ij" wrapped at 4: lines "abc ", "defgh", " ij"; offset 4 is a cut.
+TEST(RangeAtALineEnd, ReadsAndMovesFromTheUpperLine) {
+  TRecordingEditor ed;
+  ed.RightMargin = 4;
+  ed.Lines.Add("abc defgh ij");
+  TRangeTracker tracker;
+  TTrackedRange range(tracker, 4, 4);
+  range.SetAtLineEnd(true);
+  EXPECT_TRUE(range.AtLineEnd());
+  TTrackedRange copy(range);
+  copy.ExpandToUnit(ed.Lines, TTextUnit::Line);
+  EXPECT_EQ(copy.Text(ed.Lines), "abc ");
+  TTrackedRange down(range);
+  EXPECT_EQ(down.Move(ed.Lines, TTextUnit::Line, 1), 1);  // to the lower line's start
+  EXPECT_EQ(down.Start(ed.Lines), 4);
+  EXPECT_FALSE(down.AtLineEnd());
+  down.ExpandToUnit(ed.Lines, TTextUnit::Line);
+  EXPECT_EQ(down.Text(ed.Lines), "defgh");
+  TTrackedRange up(range);
+  EXPECT_EQ(up.Move(ed.Lines, TTextUnit::Line, -1), -1);
+  EXPECT_EQ(up.Start(ed.Lines), 0);
+  TTrackedRange end(range);
+  EXPECT_EQ(end.MoveEndpointByUnit(ed.Lines, TEndpoint::End, TTextUnit::Line, 1), 1);
+  EXPECT_EQ(end.End(ed.Lines), 4);
+  // Only an empty range stands at a line's end, and an edit before it ends that.
+  TTrackedRange wide(tracker, 2, 4);
+  wide.SetAtLineEnd(true);
+  EXPECT_FALSE(wide.AtLineEnd());
+  ed.Lines.Watcher = &tracker;
+  ed.Lines.Insert(0, "x");
+  ed.Lines.Watcher = nullptr;
+  EXPECT_FALSE(range.AtLineEnd());
 }
 
 TEST_F(OneParagraph, RangesLeaveTheTrackerWhenTheyGo) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,7 @@ const UnitCase Cases[] = {
 class UnitTable : public ::testing::TestWithParam<UnitCase> {};
 
 void CheckBoundaries(const TEditorStrings& lines, TTextUnit unit, const std::vector<int>& expected,
-                     const char* what) {
+                     const char* what, const TLeadBytes* lead = nullptr) {
   SCOPED_TRACE(what);
   const int length = lines.GetTextLength();
   ASSERT_EQ(expected.back(), length);
@@ -66,13 +68,41 @@ void CheckBoundaries(const TEditorStrings& lines, TTextUnit unit, const std::vec
     }
     for (auto it = expected.rbegin(); it != expected.rend(); ++it)
       if (*it > x) next = *it;
-    EXPECT_EQ(UnitFloor(lines, unit, x), floor) << "floor at " << x;
-    EXPECT_EQ(UnitNext(lines, unit, x), next) << "next at " << x;
-    EXPECT_EQ(UnitPrev(lines, unit, x), prev) << "previous at " << x;
+    EXPECT_EQ(UnitFloor(lines, unit, x, lead), floor) << "floor at " << x;
+    EXPECT_EQ(UnitNext(lines, unit, x, lead), next) << "next at " << x;
+    EXPECT_EQ(UnitPrev(lines, unit, x, lead), prev) << "previous at " << x;
   }
   // Offsets outside the text are taken at its ends.
-  EXPECT_EQ(UnitFloor(lines, unit, -5), 0);
-  EXPECT_EQ(UnitNext(lines, unit, length + 7), length);
+  EXPECT_EQ(UnitFloor(lines, unit, -5, lead), 0);
+  EXPECT_EQ(UnitNext(lines, unit, length + 7, lead), length);
+}
+
+// A character move as a walk over the boundaries, one step at a time: the reference for
+// the counted moves.
+int WalkCharacters(const TEditorStrings& lines, int& at, int count, const TLeadBytes* lead = nullptr) {
+  at = std::clamp(at, 0, lines.GetTextLength());
+  int moved = 0;
+  for (; moved < count; ++moved) {
+    const int next = UnitNext(lines, TTextUnit::Character, at, lead);
+    if (next == at) break;
+    at = next;
+  }
+  for (; moved > count && at > 0; --moved) at = UnitPrev(lines, TTextUnit::Character, at, lead);
+  return moved;
+}
+
+// Character moves from every offset by counts short and long, against the walk.
+void CheckCharacterMoves(const TEditorStrings& lines, const TLeadBytes* lead = nullptr) {
+  const int length = lines.GetTextLength();
+  for (int from = -1; from <= length + 1; ++from) {
+    for (int count : {INT_MIN, -100, -5, -3, -2, -1, 1, 2, 3, 5, 100, INT_MAX}) {
+      int at = from, expectedAt = from;
+      const int expected = WalkCharacters(lines, expectedAt, count, lead);
+      EXPECT_EQ(MoveByUnits(lines, TTextUnit::Character, at, count, lead), expected)
+          << from << " by " << count;
+      EXPECT_EQ(at, expectedAt) << from << " by " << count;
+    }
+  }
 }
 
 TEST_P(UnitTable, BoundariesOfEveryUnitAtEveryOffset) {
@@ -92,6 +122,14 @@ TEST_P(UnitTable, BoundariesOfEveryUnitAtEveryOffset) {
                   length == 0 ? std::vector<int>{0} : std::vector<int>{0, length}, "document");
   CheckBoundaries(ed.Lines, TTextUnit::Format,
                   length == 0 ? std::vector<int>{0} : std::vector<int>{0, length}, "format");
+}
+
+TEST_P(UnitTable, CharacterMovesCountWhatAStepByStepWalkPasses) {
+  const UnitCase& c = GetParam();
+  TRecordingEditor ed;
+  ed.RightMargin = c.rightMargin;
+  for (const std::string& p : c.paragraphs) ed.Lines.Add(p);
+  CheckCharacterMoves(ed.Lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, UnitTable, ::testing::ValuesIn(Cases), [](const auto& info) {
@@ -169,6 +207,57 @@ TEST_F(WrappedText, CaretAndOffsetConvertBothWays) {
   EXPECT_EQ(TextOffsetToCaret(ed.Lines, 13).X, 3);
   EXPECT_EQ(TextOffsetToCaret(ed.Lines, 13).Y, 2);
   EXPECT_EQ(TextOffsetToCaret(ed.Lines, 17).Y, 3);
+}
+
+// A double-byte code page (the lead bytes of 932): a lead byte with its trail byte in the
+// same paragraph is one character and one UTF-16 unit, a lead byte at a paragraph's end
+// stands alone, and a trail byte that has a lead byte's value is still a trail byte.
+class DoubleByteText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int c = 0x81; c <= 0x9F; ++c) lead[static_cast<size_t>(c)] = true;
+    for (int c = 0xE0; c <= 0xFC; ++c) lead[static_cast<size_t>(c)] = true;
+    ed.Lines.Add(
+        "a\x93\xFA\x96\x7B"
+        "b");                      // a0 L1 T2 L3 T4 b5 CR6 LF7
+    ed.Lines.Add("\x81\x40\x82");  // L8 T9 L10 (alone) CR11 LF12
+    ed.Lines.Add("\x81\x81x");     // L13 T14 x15 CR16 LF17
+    ed.Lines.Add("");              // CR18 LF19
+  }
+  TRecordingEditor ed;
+  TLeadBytes lead{};
+  // Each character's start and its UTF-16 units (CR LF: two).
+  const std::vector<int> starts{0, 1, 3, 5, 6, 8, 10, 11, 13, 15, 16, 18, 20};
+  const std::vector<int> units{1, 1, 1, 1, 2, 1, 1, 2, 1, 1, 2, 2};
+};
+
+TEST_F(DoubleByteText, CharactersAndTheirUtf16Offsets) {
+  CheckBoundaries(ed.Lines, TTextUnit::Character, starts, "character", &lead);
+  // UTF-16 units between every two character boundaries, both ways round.
+  for (size_t i = 0; i < starts.size(); ++i) {
+    long long expected = 0;
+    for (size_t j = i; j < starts.size(); ++j) {
+      EXPECT_EQ(Utf16Length(ed.Lines, starts[i], starts[j], &lead), expected)
+          << starts[i] << ".." << starts[j];
+      EXPECT_EQ(Utf16Length(ed.Lines, starts[j], starts[i], &lead), expected);
+      if (j < units.size()) expected += units[j];
+    }
+  }
+  EXPECT_EQ(Utf16Length(ed.Lines, 0, 18, &lead), 14);
+  EXPECT_EQ(Utf16Length(ed.Lines, 0, 20, &lead), 16);
+  EXPECT_EQ(Utf16Length(ed.Lines, 0, 18), 18);  // a single-byte page: its bytes
+  // A span from inside a character counts its trail byte as a unit of its own (T2, L3 T4).
+  EXPECT_EQ(Utf16Length(ed.Lines, 2, 5, &lead), 2);
+  // Character moves count double-byte characters once.
+  int at = 0;
+  EXPECT_EQ(MoveByUnits(ed.Lines, TTextUnit::Character, at, 100, &lead), 12);
+  EXPECT_EQ(at, 20);
+  EXPECT_EQ(MoveByUnits(ed.Lines, TTextUnit::Character, at, -4, &lead), -4);
+  EXPECT_EQ(at, 13);
+  EXPECT_EQ(UnitAt(ed.Lines, TTextUnit::Character, 14, &lead), (TOffsetRange{13, 15}));
+  // Counted paragraph by paragraph, as the walk passes them, from every offset (a trail
+  // byte's included).
+  CheckCharacterMoves(ed.Lines, &lead);
 }
 
 }  // namespace
