@@ -235,22 +235,22 @@ TEST_F(TypingTest, CaseConversions) {
   EXPECT_EQ(memo->ConvertCase("abc 12", 0), "ABC 12");
   EXPECT_EQ(memo->ConvertCase("AbC 12", 1), "abc 12");
   EXPECT_EQ(memo->ConvertCase("Hello, World 1", 2), "hELLO, wORLD 1");
-  EXPECT_EQ(TCustomMemoEx::ToggleCase("Hello, World 1\t\x01"), "hELLO, wORLD 1\t\x01");
+  EXPECT_EQ(memo->ToggleCase("Hello, World 1\t\x01"), "hELLO, wORLD 1\t\x01");
   // The code page's own letters swap too ("Привет" becomes "пРИВЕТ"); the length stays.
-  EXPECT_EQ(TCustomMemoEx::ToggleCase("\xCF\xF0\xE8\xE2\xE5\xF2"), "\xEF\xD0\xC8\xC2\xC5\xD2");
+  EXPECT_EQ(memo->ToggleCase("\xCF\xF0\xE8\xE2\xE5\xF2"), "\xEF\xD0\xC8\xC2\xC5\xD2");
   // So do the letters outside the alphabet's run ("Ёж" becomes "ёЖ"); a letter with no
   // other case in the code page (the micro sign) and the other signs stay as they are.
-  EXPECT_EQ(TCustomMemoEx::ToggleCase("\xA8\xE6 \xB5\xB9\xA9"), "\xB8\xC6 \xB5\xB9\xA9");
+  EXPECT_EQ(memo->ToggleCase("\xA8\xE6 \xB5\xB9\xA9"), "\xB8\xC6 \xB5\xB9\xA9");
   memo->OnCaseConversion = [](TObject*, uint8_t conversion, const std::string& text) {
     return std::to_string(conversion) + text;
   };
   EXPECT_EQ(memo->ConvertCase("ab", 0), "0ab");
   // Toggling twice gives every byte of the code page (1251 here) back.
-  ASSERT_EQ(GetACP(), 1251u);
+  ASSERT_EQ(memo->CodePage(), 1251u);
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  EXPECT_EQ(TCustomMemoEx::ToggleCase(TCustomMemoEx::ToggleCase(all)), all);
-  EXPECT_EQ(TCustomMemoEx::ToggleCase(TCustomMemoEx::ToggleCase("\xB5")), "\xB5");
+  EXPECT_EQ(memo->ToggleCase(memo->ToggleCase(all)), all);
+  EXPECT_EQ(memo->ToggleCase(memo->ToggleCase("\xB5")), "\xB5");
 }
 
 TEST_F(TypingTest, RealKeysTypeUnboundKeysOnly) {
