@@ -1,7 +1,8 @@
 # Shared helpers of the e2e tests; sourced, not run. A test calls e2e_begin with the
 # program's path (its first argument), starts the program, finds and drives its windows,
 # and ends with e2e_pass or e2e_fail. Everything runs on a private virtual display with
-# the X11 Wine prefix; the cleanup ends only the program this test started.
+# the X11 Wine prefix of the system code page WINE_CODEPAGE (1251 unless set: the tests
+# that show text run under 1252 too); the cleanup ends only the program this test started.
 #
 #   e2e_begin EXE                 start Xvfb; E2E_EXE, E2E_TMP, E2E_ROOT are set
 #   e2e_start ARGS...             start the program with ARGS in the background (APP_PID)
@@ -77,13 +78,19 @@ e2e_start() {
   APP_PID=$!
 }
 
+# The X11 prefix of the system code page the test runs under (WINE_CODEPAGE, 1251 unless set).
+e2e_prefix() {
+  source "$E2E_ROOT/scripts/wine-locale" "${WINE_CODEPAGE:-1251}" || exit 2
+  echo "$E2E_ROOT/build/wine-x11$WINE_PREFIX_SUFFIX"
+}
+
 e2e_winepath() {
-  WINEPREFIX="$E2E_ROOT/build/wine-x11" WINEDEBUG=-all winepath -w "$1" 2>/dev/null
+  WINEPREFIX="$(e2e_prefix)" WINEDEBUG=-all winepath -w "$1" 2>/dev/null
 }
 
 e2e_start_cmdline() {
   local exe bat
-  "$E2E_ROOT/scripts/wine-prefix" x11 || exit 1
+  "$E2E_ROOT/scripts/wine-prefix" x11 "${WINE_CODEPAGE:-1251}" || exit 1
   exe="$(e2e_winepath "$E2E_EXE")"
   printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$exe" "$1" >"$E2E_TMP/run.bat"
   bat="$(e2e_winepath "$E2E_TMP/run.bat")"
