@@ -420,6 +420,39 @@ void BenchKeystrokes(TBench& bench) {
   Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
 }
 
+// ---- The document's code page other than the system's: its bytes drawn (and typed) as
+// characters of that code page, through the wide calls, against the same in the system's
+// own code page, through the ANSI calls. The text is ASCII, the same glyphs in both; the
+// two take turns, so a busier stretch of the machine slows both alike.
+void BenchOtherCodePage(TBench& bench) {
+  TMemoEx& memo = *bench.memo;
+  memo.SetWordWrap(true);
+  memo.SetText(MakeText(1000));
+  memo.SetFocus();
+  Pump();
+  const UINT own = GetACP(), other = own == 1252 ? 1251 : 1252;
+  HWND window = memo.Handle();
+  const int lines = memo.VisibleLineCount + 1;
+  const int repeats = 50;
+  double repaint[2] = {1e30, 1e30}, key[2] = {1e30, 1e30};
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < 2; ++i) {
+      memo.SetCodePage(i == 0 ? own : other);
+      Pump();
+      repaint[i] = std::min(repaint[i], Best(3, [&] {
+                              return Seconds([&] {
+                                for (int r = 0; r < repeats; ++r) FullRepaint(window);
+                              });
+                            }));
+      key[i] = std::min(key[i], KeystrokeTime(memo, TKeystroke::Insert));
+    }
+  }
+  memo.SetCodePage(own);
+  Report("editor.repaint.other_code_page_vs_own", repaint[1] / repeats / lines * 1e6,
+         repaint[0] / repeats / lines * 1e6, "us");
+  Report("editor.key.insert.other_code_page_vs_own", key[1] * 1e6, key[0] * 1e6, "us");
+}
+
 // ---- Long paragraphs: one paragraph of megabytes of prose against the same words as
 // ordinary lines of about 60 characters, word wrap at column 80.
 
@@ -701,6 +734,11 @@ int main(int argc, char** argv) {
     BenchPasteMemory(bench);
     return 0;
   }
+  // "codepage": only the document's code page against the system's.
+  if (argc > 1 && std::string(argv[1]) == "codepage") {
+    BenchOtherCodePage(bench);
+    return 0;
+  }
   // "keystrokes": the typed character and the caret move only, for a quick look; the edit
   // control holds 200,000 paragraphs for its keystroke (the whole run gives it more).
   if (argc > 1 && std::string(argv[1]) == "keystrokes") {
@@ -786,6 +824,7 @@ int main(int argc, char** argv) {
          "us");
 
   BenchKeystrokes(bench);
+  BenchOtherCodePage(bench);
   BenchEditingKeys(bench);
   BenchBlockEdits(bench);
   BenchAccessLine(bench);
