@@ -662,8 +662,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool PerformClipboardCommand(TEditCommand Command, TCommandState& State);
 
  private:
-  std::string FClipboardText;  // the copied text until the clipboard asks for it
-  UINT FClipboardFormat = 0;   // CF_TEXT or CF_OEMTEXT, the format it goes under (0: given)
+  std::string FClipboardText;   // the copied text until the clipboard asks for it
+  UINT FClipboardFormat = 0;    // CF_TEXT or CF_OEMTEXT, the format it goes under (0: given)
   bool FClipboardWide = false;  // it goes as CF_UNICODETEXT too, not given yet
 
   // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)

@@ -83,9 +83,9 @@ LCID TCodePage::Locale() const {
   // The usual locale of each common code page first, so the choice does not depend on the
   // order the system lists its locales in.
   static const std::pair<UINT, LCID> usual[] = {
-      {874, 0x041E},  {932, 0x0411},  {936, 0x0804},  {949, 0x0412},  {950, 0x0404},  {1250, 0x0405},
-      {1251, 0x0419}, {1252, 0x0409}, {1253, 0x0408}, {1254, 0x041F}, {1255, 0x040D}, {1256, 0x0401},
-      {1257, 0x0425}, {1258, 0x042A}};
+      {874, 0x041E},  {932, 0x0411},  {936, 0x0804},  {949, 0x0412},  {950, 0x0404},
+      {1250, 0x0405}, {1251, 0x0419}, {1252, 0x0409}, {1253, 0x0408}, {1254, 0x041F},
+      {1255, 0x040D}, {1256, 0x0401}, {1257, 0x0425}, {1258, 0x042A}};
   for (const auto& [codePage, locale] : usual)
     if (codePage == FId && LocaleCodePage(locale) == FId) return locale;
   WantedCodePage = FId, FoundLocale = 0;

@@ -236,8 +236,9 @@ LRESULT CALLBACK PlatformWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM
       control->FHandle = window;
     }
   }
-  if (!control) return IsWindowUnicode(window) ? DefWindowProcW(window, msg, wParam, lParam)
-                                               : DefWindowProcA(window, msg, wParam, lParam);
+  if (!control)
+    return IsWindowUnicode(window) ? DefWindowProcW(window, msg, wParam, lParam)
+                                   : DefWindowProcA(window, msg, wParam, lParam);
   // A Unicode window's characters go on as bytes of the control's code page, one
   // character message per byte, as an ANSI window of that code page would get them.
   std::string bytes;
@@ -350,14 +351,14 @@ void TWinControl::CreateWnd() {
   FDefWndProc = FWideWindow ? DefWindowProcW : DefWindowProcA;
   if (FWideWindow) {
     const TCodePage system;
-    window = CreateWindowExW(params.ExStyle, system.ToWide(params.WinClassName).c_str(),
-                             system.ToWide(params.Caption).c_str(), params.Style, params.X, params.Y,
-                             params.Width, params.Height, params.WndParent, nullptr, GetModuleHandleA(nullptr),
-                             this);
+    window =
+        CreateWindowExW(params.ExStyle, system.ToWide(params.WinClassName).c_str(),
+                        system.ToWide(params.Caption).c_str(), params.Style, params.X, params.Y, params.Width,
+                        params.Height, params.WndParent, nullptr, GetModuleHandleA(nullptr), this);
   } else {
-    window = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style,
-                             params.X, params.Y, params.Width, params.Height, params.WndParent, nullptr,
-                             GetModuleHandleA(nullptr), this);
+    window = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
+                             params.Style, params.X, params.Y, params.Width, params.Height, params.WndParent,
+                             nullptr, GetModuleHandleA(nullptr), this);
   }
   if (!window) throw EInvalidOperation("Cannot create the window of '" + Name() + "'");
   FHandle = window;

@@ -348,7 +348,7 @@ class TWinControl : public TControl {
   friend bool TakeWideCharacter(TWinControl*, UINT, WPARAM, std::string&, LRESULT&);
   HWND FHandle = nullptr;
   WNDPROC FDefWndProc = DefWindowProcA;
-  bool FWideWindow = false;  // a Unicode window (CreateParams' WideCharacters)
+  bool FWideWindow = false;    // a Unicode window (CreateParams' WideCharacters)
   wchar_t FHighSurrogate = 0;  // the first half of a character typed as two UTF-16 units
   std::vector<TControl*> FControls;
   bool FTabStop = false;

@@ -16,8 +16,8 @@ void RegisterWindowClass(const WNDCLASSA& windowClass, bool Wide) {
     if (!Wide) return RegisterClassA(&wc);
     const TCodePage system;
     const std::wstring wideName = system.ToWide(name);
-    WNDCLASSW wide{wc.style, wc.lpfnWndProc, wc.cbClsExtra, wc.cbWndExtra, wc.hInstance, wc.hIcon,
-                   wc.hCursor,  wc.hbrBackground, nullptr, wideName.c_str()};
+    WNDCLASSW wide{wc.style, wc.lpfnWndProc, wc.cbClsExtra,    wc.cbWndExtra, wc.hInstance,
+                   wc.hIcon, wc.hCursor,     wc.hbrBackground, nullptr,       wideName.c_str()};
     return RegisterClassW(&wide);
   };
   // A class left by an earlier registration under the same name serves as well.

@@ -11,7 +11,8 @@
 // it was, for an empty text or when memory or the clipboard cannot be had.
 // Text is in CodePage; when that is not the system's (and Charset is not OEM_CHARSET), the
 // text goes also as CF_UNICODETEXT, its characters, with a CF_LOCALE of that code page.
-bool ClipboardPutText(HWND Window, const std::string& Text, BYTE Charset, const TCodePage& CodePage = TCodePage());
+bool ClipboardPutText(HWND Window, const std::string& Text, BYTE Charset,
+                      const TCodePage& CodePage = TCodePage());
 // The clipboard's CF_TEXT, else its CF_OEMTEXT, converted to the code page of Charset, with
 // every control character other than CR and LF made a blank; empty when neither is offered
 // or the clipboard cannot be had. Never reads past the data block. When CodePage is not

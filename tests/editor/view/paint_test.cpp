@@ -69,7 +69,8 @@ TEST_F(PaintTest, TheTextShowsAsCharactersOfTheDocumentsCodePage) {
       for (int x = 0; x < width; ++x) {
         const uint32_t pixel = shown[static_cast<size_t>(y) * memo->ClientWidth() + CellX(0) + x] & 0xFFFFFF;
         const COLORREF want = GetPixel(dc, x, y);
-        if (pixel != static_cast<uint32_t>((GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want)))
+        if (pixel !=
+            static_cast<uint32_t>((GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want)))
           ++differing;
       }
     SelectObject(dc, oldFont);

@@ -4,6 +4,7 @@
 // read as characters (UTF-16) and drawn as such, whatever the system's code page.
 //   editor_text_reference OUT.ppm TEXT
 #include <windows.h>
+// (shellapi.h below needs windows.h first)
 #include <shellapi.h>
 
 #include <cstdio>
