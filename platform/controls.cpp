@@ -214,9 +214,11 @@ bool TakeWideCharacter(TWinControl* control, UINT msg, WPARAM wParam, std::strin
     const auto unit = static_cast<wchar_t>(wParam);
     const wchar_t high = control->FHighSurrogate;
     control->FHighSurrogate = 0;
+    const bool low = unit >= 0xDC00 && unit < 0xE000;
+    if (high && !low) control->CharacterRefused();  // a first half with no second
     if (unit >= 0xD800 && unit < 0xDC00) return control->FHighSurrogate = unit, false;
     units[0] = unit;
-    if (high && unit >= 0xDC00 && unit < 0xE000) units[0] = high, units[1] = unit, count = 2;
+    if (high && low) units[0] = high, units[1] = unit, count = 2;
   }
   if (!control->CharacterCodePage().FromWideExact(std::wstring_view(units, count), Bytes) || Bytes.empty()) {
     control->CharacterRefused();
