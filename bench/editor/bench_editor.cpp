@@ -422,35 +422,51 @@ void BenchKeystrokes(TBench& bench) {
 
 // ---- The document's code page other than the system's: its bytes drawn (and typed) as
 // characters of that code page, through the wide calls, against the same in the system's
-// own code page, through the ANSI calls. The text is ASCII, the same glyphs in both; the
-// two take turns, so a busier stretch of the machine slows both alike.
+// own code page, through the ANSI calls. The text is ASCII, the same glyphs in both. The
+// two take turns measurement by measurement (the code page is switched, and the view
+// painted, between them, untimed), so that a busier moment of the machine slows both
+// alike; each figure is the median.
 void BenchOtherCodePage(TBench& bench) {
   TMemoEx& memo = *bench.memo;
   memo.SetWordWrap(true);
+  memo.SetInsertMode(true);
   memo.SetText(MakeText(1000));
   memo.SetFocus();
   Pump();
-  const UINT own = GetACP(), other = own == 1252 ? 1251 : 1252;
+  const UINT codePages[2] = {GetACP(), GetACP() == 1252 ? 1251u : 1252u};  // own, other
   HWND window = memo.Handle();
+  auto use = [&](int which) {
+    memo.SetCodePage(codePages[which]);
+    UpdateWindow(window);
+  };
+  auto median = [](std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  };
   const int lines = memo.VisibleLineCount + 1;
-  const int repeats = 50;
-  double repaint[2] = {1e30, 1e30}, key[2] = {1e30, 1e30};
-  for (int round = 0; round < 5; ++round) {
-    for (int i = 0; i < 2; ++i) {
-      memo.SetCodePage(i == 0 ? own : other);
-      Pump();
-      repaint[i] = std::min(repaint[i], Best(3, [&] {
-                              return Seconds([&] {
-                                for (int r = 0; r < repeats; ++r) FullRepaint(window);
-                              });
-                            }));
-      key[i] = std::min(key[i], KeystrokeTime(memo, TKeystroke::Insert));
+  std::vector<double> repaint[2], key[2];
+  for (int i = 0; i < 400; ++i) {
+    use(i % 2);
+    repaint[i % 2].push_back(Seconds([&] { FullRepaint(window); }));
+  }
+  const int middle = memo.Lines().Count() / 2;
+  for (int batch = 0; batch < 12; ++batch) {
+    const TCaretPos start = memo.Lines().ParagraphPosToCaret(middle + batch * 7, 0);
+    memo.JumpTo(start.X, start.Y);
+    memo.KeyHandled = false;
+    Pump();
+    for (int i = 0; i < 50; ++i) {
+      use(i % 2);
+      key[i % 2].push_back(Seconds([&] {
+        SendMessageA(window, WM_CHAR, 'a' + i % 26, 0);
+        UpdateWindow(window);
+      }));
     }
   }
-  memo.SetCodePage(own);
-  Report("editor.repaint.other_code_page_vs_own", repaint[1] / repeats / lines * 1e6,
-         repaint[0] / repeats / lines * 1e6, "us");
-  Report("editor.key.insert.other_code_page_vs_own", key[1] * 1e6, key[0] * 1e6, "us");
+  use(0);
+  Report("editor.repaint.other_code_page_vs_own", median(repaint[1]) / lines * 1e6,
+         median(repaint[0]) / lines * 1e6, "us");
+  Report("editor.key.insert.other_code_page_vs_own", median(key[1]) * 1e6, median(key[0]) * 1e6, "us");
 }
 
 // ---- Long paragraphs: one paragraph of megabytes of prose against the same words as
