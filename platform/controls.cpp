@@ -350,8 +350,8 @@ void TWinControl::CreateWnd() {
   RegisterWindowClass(windowClass, params.WideCharacters);
   HWND window = nullptr;
   FWideWindow = params.WideCharacters;
-  FDefWndProc = FWideWindow ? DefWindowProcW : DefWindowProcA;
   if (FWideWindow) {
+    FDefWndProc = DefWindowProcW;
     const TCodePage system;
     window =
         CreateWindowExW(params.ExStyle, system.ToWide(params.WinClassName).c_str(),
