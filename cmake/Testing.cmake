@@ -8,10 +8,12 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# add_unit_test(NAME SOURCES... LIBS ...): one test program, one CTest test. Under the
-# cross toolchain CTest runs it through the Wine wrapper (the null display driver).
+# add_unit_test(NAME [SECOND_CODE_PAGE] SOURCES... LIBS ...): one test program, one CTest
+# test. Under the cross toolchain CTest runs it through the Wine wrapper (the null display
+# driver). SECOND_CODE_PAGE (a program that shows, types or exchanges text) adds the test
+# NAME_cp1252: the same program on a system whose code page is 1252, in prefixes of its own.
 function(add_unit_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SECOND_CODE_PAGE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
@@ -20,5 +22,10 @@ function(add_unit_test name)
     # All Windows test programs share one desktop (focus, foreground, key state,
     # clipboard), so they run one at a time.
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine-desktop)
+    if(T_SECOND_CODE_PAGE)
+      add_test(NAME ${name}_cp1252 COMMAND ${name} --gtest_color=no)
+      set_tests_properties(${name}_cp1252 PROPERTIES TIMEOUT 600 ENVIRONMENT WINE_CODEPAGE=1252
+                                                     RESOURCE_LOCK wine-desktop-cp1252)
+    endif()
   endif()
 endfunction()

@@ -669,8 +669,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool PerformClipboardCommand(TEditCommand Command, TCommandState& State);
 
  private:
-  std::string FClipboardText;  // the copied text until the clipboard asks for it
-  UINT FClipboardFormat = 0;   // CF_TEXT or CF_OEMTEXT, the format it goes under
+  std::string FClipboardText;   // the copied text until the clipboard asks for it
+  UINT FClipboardFormat = 0;    // CF_TEXT or CF_OEMTEXT, the format it goes under (0: given)
+  bool FClipboardWide = false;  // it goes as CF_UNICODETEXT too, not given yet
 
   // ======== edit/key_down.cpp: key-down handling with the key map (edit/key_map.h)
  public:
@@ -702,11 +703,12 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // the caret position made to exist first, control characters then dropped; a selection
   // is replaced; inserts or overwrites by InsertMode, applying auto-change.
   void InsertChar(char Ch);
-  // Conversion 0 upper case, 1 lower case (the ANSI rules), others ToggleCase; the
-  // OnCaseConversion handler decides instead when it is set.
+  // Conversion 0 upper case, 1 lower case (by the letters of the document's code page:
+  // on the system's, the ANSI rules), others ToggleCase; the OnCaseConversion handler
+  // decides instead when it is set.
   std::string ConvertCase(const std::string& Text, uint8_t Conversion);
-  // Every letter swaps case; the length never changes.
-  static std::string ToggleCase(const std::string& Text);
+  // Every letter of the document's code page swaps case; the length never changes.
+  std::string ToggleCase(const std::string& Text) const;
 
  protected:
   // The character commands 0..255
@@ -714,6 +716,11 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The character handler: drops the character of a key the key map took, and in a
   // read-only editor; otherwise fires OnKeyPress and executes the character command.
   void KeyPress(char& Key) override;
+  // Typed characters reach the window in UTF-16 and go on as bytes of the document's code
+  // page; one it cannot hold is not typed: a beep (none for a key the key map took, nor
+  // in a read-only editor), and nothing changes.
+  const TCodePage& CharacterCodePage() const override { return FCodePage; }
+  void CharacterRefused() override;
   // An accepted auto-change: Replacement goes in for the WordLength characters of the
   // paragraph from column Start (the typed character included in Replacement).
   struct TAutoChange {

@@ -1,6 +1,8 @@
 #include "platform/code_page.h"
 
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 // One character of CodePage as UTF-16 (0 when the byte is no character on its own).
@@ -57,6 +59,38 @@ TCodePage::TCodePage(UINT CodePage) : FId(CodePage == CP_ACP ? GetACP() : CodePa
     if (ByteOfWide(FId, up, out)) FUpper[byte] = out;
     if (ByteOfWide(FId, low, out)) FLower[byte] = out;
   }
+}
+
+namespace {
+UINT LocaleCodePage(LCID Locale) {
+  char digits[8] = {};
+  if (!GetLocaleInfoA(Locale, LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits)) return 0;
+  return static_cast<UINT>(std::strtoul(digits, nullptr, 10));
+}
+
+UINT WantedCodePage = 0;
+LCID FoundLocale = 0;
+BOOL CALLBACK FindLocale(LPSTR Name) {
+  const LCID locale = static_cast<LCID>(std::strtoul(Name, nullptr, 16));
+  if (LocaleCodePage(locale) != WantedCodePage) return TRUE;
+  FoundLocale = locale;
+  return FALSE;
+}
+}  // namespace
+
+LCID TCodePage::Locale() const {
+  if (IsSystem()) return GetSystemDefaultLCID();
+  // The usual locale of each common code page first, so the choice does not depend on the
+  // order the system lists its locales in.
+  static const std::pair<UINT, LCID> usual[] = {
+      {874, 0x041E},  {932, 0x0411},  {936, 0x0804},  {949, 0x0412},  {950, 0x0404},
+      {1250, 0x0405}, {1251, 0x0419}, {1252, 0x0409}, {1253, 0x0408}, {1254, 0x041F},
+      {1255, 0x040D}, {1256, 0x0401}, {1257, 0x0425}, {1258, 0x042A}};
+  for (const auto& [codePage, locale] : usual)
+    if (codePage == FId && LocaleCodePage(locale) == FId) return locale;
+  WantedCodePage = FId, FoundLocale = 0;
+  EnumSystemLocalesA(FindLocale, LCID_SUPPORTED);
+  return FoundLocale ? FoundLocale : GetSystemDefaultLCID();
 }
 
 size_t TCodePage::AppendWide(std::string_view Bytes, std::wstring& Out) const {

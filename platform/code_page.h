@@ -23,6 +23,9 @@ class TCodePage {
   bool IsSystem() const { return FId == GetACP(); }
   bool IsDoubleByte() const { return FDoubleByte; }
   bool IsLeadByte(unsigned char C) const { return FDoubleByte && FLead[C]; }
+  // A locale whose ANSI code page this is (the clipboard's CF_LOCALE tells readers the
+  // code page of its ANSI text by it); the system's own locale for the system's page.
+  LCID Locale() const;
 
   // The bytes as UTF-16 (a byte the code page leaves undefined becomes its own code point
   // for a single-byte page, as the system does for control characters).

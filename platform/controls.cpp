@@ -224,9 +224,45 @@ std::set<TControlCanvas*>& HeldCanvases() {
 int MessageDepth = 0;
 }  // namespace
 
+// A character message of a Unicode window as the bytes of the control's code page, in
+// Bytes (a double-byte character gives two); false when there is nothing to hand over:
+// half of a surrogate pair waiting for its other half, a character the code page cannot
+// hold (refused), or WM_UNICHAR's query, whose answer is then in Result.
+bool TakeWideCharacter(TWinControl* control, UINT msg, WPARAM wParam, std::string& Bytes, LRESULT& Result) {
+  Result = 0;
+  wchar_t units[2];
+  size_t count = 1;
+  if (msg == WM_UNICHAR) {
+    if (wParam == UNICODE_NOCHAR) return Result = TRUE, false;
+    const auto code = static_cast<uint32_t>(wParam);
+    if (code >= 0x10000) {
+      units[0] = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      units[1] = static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+      count = 2;
+    } else {
+      units[0] = static_cast<wchar_t>(code);
+    }
+  } else {
+    const auto unit = static_cast<wchar_t>(wParam);
+    const wchar_t high = control->FHighSurrogate;
+    control->FHighSurrogate = 0;
+    const bool low = unit >= 0xDC00 && unit < 0xE000;
+    if (high && !low) control->CharacterRefused();  // a first half with no second
+    if (unit >= 0xD800 && unit < 0xDC00) return control->FHighSurrogate = unit, false;
+    units[0] = unit;
+    if (high && low) units[0] = high, units[1] = unit, count = 2;
+  }
+  if (!control->CharacterCodePage().FromWideExact(std::wstring_view(units, count), Bytes) || Bytes.empty()) {
+    control->CharacterRefused();
+    return false;
+  }
+  return true;
+}
+
 LRESULT CALLBACK PlatformWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (!control && msg == WM_NCCREATE) {
+    // The creation parameter sits at the same place in the ANSI and the wide structure.
     auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
     control = static_cast<TWinControl*>(create->lpCreateParams);
     if (control) {
@@ -234,13 +270,31 @@ LRESULT CALLBACK PlatformWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM
       control->FHandle = window;
     }
   }
-  if (!control) return DefWindowProcA(window, msg, wParam, lParam);
+  if (!control)
+    return IsWindowUnicode(window) ? DefWindowProcW(window, msg, wParam, lParam)
+                                   : DefWindowProcA(window, msg, wParam, lParam);
+  // A Unicode window's characters go on as bytes of the control's code page, one
+  // character message per byte, as an ANSI window of that code page would get them.
+  std::string bytes;
+  if (control->FWideWindow && (msg == WM_CHAR || msg == WM_UNICHAR)) {
+    LRESULT result = 0;
+    if (!TakeWideCharacter(control, msg, wParam, bytes, result)) return result;
+    msg = WM_CHAR;
+  }
   TMessage message{msg, wParam, lParam, 0};
   ++MessageDepth;
   // No exception may unwind through the system's frames: it stops here and goes to the
   // application object, and the message counts as handled.
   try {
-    control->WindowProc(message);
+    if (bytes.empty()) {
+      control->WindowProc(message);
+    } else {
+      for (char byte : bytes) {
+        message = TMessage{WM_CHAR, static_cast<unsigned char>(byte), lParam, 0};
+        control->WindowProc(message);
+        if (!control->FHandle) break;
+      }
+    }
   } catch (...) {
     HandleWindowException(control);
   }
@@ -288,8 +342,11 @@ TWinControl::~TWinControl() {
 
 TWinControl* TWinControl::FromHandle(HWND window) {
   if (!window) return nullptr;
-  if (GetWindowLongPtrA(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(PlatformWindowProc))
-    return nullptr;
+  // (Asked in the window's own kind: the ANSI question about a Unicode window's
+  // procedure gets a stand-in for it.)
+  const LONG_PTR procedure = IsWindowUnicode(window) ? GetWindowLongPtrW(window, GWLP_WNDPROC)
+                                                     : GetWindowLongPtrA(window, GWLP_WNDPROC);
+  if (procedure != reinterpret_cast<LONG_PTR>(PlatformWindowProc)) return nullptr;
   return reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
@@ -322,10 +379,21 @@ void TWinControl::CreateWnd() {
   windowClass.lpfnWndProc = PlatformWindowProc;
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   windowClass.lpszClassName = params.WinClassName.c_str();
-  RegisterWindowClass(windowClass);
-  HWND window = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
-                                params.Style, params.X, params.Y, params.Width, params.Height,
-                                params.WndParent, nullptr, GetModuleHandleA(nullptr), this);
+  RegisterWindowClass(windowClass, params.WideCharacters);
+  HWND window = nullptr;
+  FWideWindow = params.WideCharacters;
+  if (FWideWindow) {
+    FDefWndProc = DefWindowProcW;
+    const TCodePage system;
+    window =
+        CreateWindowExW(params.ExStyle, system.ToWide(params.WinClassName).c_str(),
+                        system.ToWide(params.Caption).c_str(), params.Style, params.X, params.Y, params.Width,
+                        params.Height, params.WndParent, nullptr, GetModuleHandleA(nullptr), this);
+  } else {
+    window = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
+                             params.Style, params.X, params.Y, params.Width, params.Height, params.WndParent,
+                             nullptr, GetModuleHandleA(nullptr), this);
+  }
   if (!window) throw EInvalidOperation("Cannot create the window of '" + Name() + "'");
   FHandle = window;
 }
@@ -483,9 +551,27 @@ void TWinControl::AlignControls() {
 }
 
 void TWinControl::DefaultHandler(TMessage& message) {
-  if (FHandle)
+  if (!FHandle) return;
+  if (!FWideWindow) {
     message.Result = CallWindowProcA(FDefWndProc, FHandle, message.Msg, message.WParam, message.LParam);
+    return;
+  }
+  // A Unicode window's character went on as a byte; its default handling takes it back as
+  // the character (the half of a double-byte one has none of its own).
+  WPARAM wParam = message.WParam;
+  if (message.Msg == WM_CHAR && wParam < 256) {
+    wParam = CharacterCodePage().WideOf(static_cast<unsigned char>(wParam));
+    if (!wParam) return;
+  }
+  message.Result = CallWindowProcW(FDefWndProc, FHandle, message.Msg, wParam, message.LParam);
 }
+
+const TCodePage& TWinControl::CharacterCodePage() const {
+  static const TCodePage system;
+  return system;
+}
+
+void TWinControl::CharacterRefused() { MessageBeep(MB_OK); }
 
 void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
   if (OnKeyDown) OnKeyDown(this, key, shift);

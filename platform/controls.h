@@ -271,6 +271,9 @@ struct TCreateParams {
   HWND WndParent = nullptr;
   UINT WindowClassStyle = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   std::string WinClassName;
+  // A window that takes its characters as UTF-16 (a Unicode window), whatever the system's
+  // code page: its character messages reach the control as bytes of CharacterCodePage.
+  bool WideCharacters = false;
 };
 
 class TWinControl : public TControl {
@@ -335,6 +338,11 @@ class TWinControl : public TControl {
   virtual std::string ClassName() const { return "TWinControl"; }
   // Hands a message to the window's default procedure.
   virtual void DefaultHandler(TMessage& message);
+  // For a window made with WideCharacters: the code page its typed characters are handed
+  // over in (the system's unless a control says otherwise), and what happens to a
+  // character that code page cannot hold, which is not handed over (a beep).
+  virtual const TCodePage& CharacterCodePage() const;
+  virtual void CharacterRefused();
 
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
@@ -351,8 +359,11 @@ class TWinControl : public TControl {
 
   friend class TControl;
   friend LRESULT CALLBACK PlatformWindowProc(HWND, UINT, WPARAM, LPARAM);
+  friend bool TakeWideCharacter(TWinControl*, UINT, WPARAM, std::string&, LRESULT&);
   HWND FHandle = nullptr;
   WNDPROC FDefWndProc = DefWindowProcA;
+  bool FWideWindow = false;    // a Unicode window (CreateParams' WideCharacters)
+  wchar_t FHighSurrogate = 0;  // the first half of a character typed as two UTF-16 units
   std::vector<TControl*> FControls;
   bool FTabStop = false;
   int FTabOrder = -1;

@@ -309,12 +309,14 @@ void TApplication::Run() {
       SetForegroundWindow(FMainForm->Handle());
     }
   }
+  // Messages are taken in UTF-16, so that a Unicode window gets its characters whole; the
+  // system hands an ANSI window its messages converted as it always does.
   MSG msg;
   while (!FTerminated) {
-    BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+    BOOL result = GetMessageW(&msg, nullptr, 0, 0);
     if (result == 0 || result == -1) break;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   FTerminated = true;
 }
@@ -332,13 +334,13 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessages() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {  // (in UTF-16, as in Run)
     if (msg.message == WM_QUIT) {
       FTerminated = true;
       break;
     }
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 

@@ -279,6 +279,31 @@ SIZE TCanvas::TextExtent(const std::string& text) {
   return size;
 }
 
+void TCanvas::TextOut(int x, int y, std::string_view text, const TCodePage& codePage) {
+  RequireFont();
+  RequireBrush();
+  if (codePage.IsSystem()) {
+    ::TextOutA(Handle(), x, y, text.data(), static_cast<int>(text.size()));
+    return;
+  }
+  FWideText.clear();
+  codePage.AppendWide(text, FWideText);
+  ::TextOutW(Handle(), x, y, FWideText.data(), static_cast<int>(FWideText.size()));
+}
+
+SIZE TCanvas::TextExtent(std::string_view text, const TCodePage& codePage) {
+  RequireFont();
+  SIZE size{0, 0};
+  if (codePage.IsSystem()) {
+    GetTextExtentPoint32A(Handle(), text.data(), static_cast<int>(text.size()), &size);
+    return size;
+  }
+  FWideText.clear();
+  codePage.AppendWide(text, FWideText);
+  GetTextExtentPoint32W(Handle(), FWideText.data(), static_cast<int>(FWideText.size()), &size);
+  return size;
+}
+
 void TCanvas::MoveTo(int x, int y) {
   RequirePen();
   MoveToEx(Handle(), x, y, nullptr);

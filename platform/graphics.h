@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/classes.h"
+#include "platform/code_page.h"
 
 // A colour: 0x00BBGGRR, or a system colour written as 0xFF000000 | COLOR_xxx index.
 using TColor = int32_t;
@@ -133,6 +134,10 @@ class TCanvas : public TObject {
   void FillRect(const RECT& rect);                      // with the brush
   void TextOut(int x, int y, const std::string& text);  // font colour; brush as background
   SIZE TextExtent(const std::string& text);
+  // The same for bytes of CodePage: through the ANSI calls when it is the system's, else
+  // as its characters (UTF-16), so that they show as on a system of that code page.
+  void TextOut(int x, int y, std::string_view text, const TCodePage& codePage);
+  SIZE TextExtent(std::string_view text, const TCodePage& codePage);
   int TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int TextHeight(const std::string& text) { return TextExtent(text).cy; }
   void MoveTo(int x, int y);
@@ -152,6 +157,7 @@ class TCanvas : public TObject {
   void RequirePen();
 
   HDC FHandle = nullptr;
+  std::wstring FWideText;  // the last text drawn in another code page, its room reused
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TPen> FPen;

@@ -52,10 +52,11 @@ LRESULT CALLBACK TKolApplication::WndProc(HWND window, UINT msg, WPARAM wParam, 
 void KolRun(std::unique_ptr<TKolApplication>& application) {
   if (!application) return;
   MSG msg;
-  while (!application->Terminated() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  // In UTF-16, as the platform's own loop takes them (a Unicode window gets its characters whole).
+  while (!application->Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) break;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   application.reset();
 }

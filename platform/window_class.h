@@ -5,4 +5,6 @@
 // Registers the class once per process; later calls with the same name do nothing. An
 // empty instance means this program's module. A class the system refuses raises
 // EInvalidOperation "Cannot register the window class '<name>'".
-void RegisterWindowClass(const WNDCLASSA& windowClass);
+// With Wide the class is registered as a Unicode class (its windows take messages in
+// UTF-16); a name serves one kind only.
+void RegisterWindowClass(const WNDCLASSA& windowClass, bool Wide = false);

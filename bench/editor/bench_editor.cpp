@@ -421,6 +421,55 @@ void BenchKeystrokes(TBench& bench) {
   Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
 }
 
+// ---- The document's code page other than the system's: its bytes drawn (and typed) as
+// characters of that code page, through the wide calls, against the same in the system's
+// own code page, through the ANSI calls. The text is ASCII, the same glyphs in both. The
+// two take turns measurement by measurement (the code page is switched, and the view
+// painted, between them, untimed), so that a busier moment of the machine slows both
+// alike; each figure is the median.
+void BenchOtherCodePage(TBench& bench) {
+  TMemoEx& memo = *bench.memo;
+  memo.SetWordWrap(true);
+  memo.SetInsertMode(true);
+  memo.SetText(MakeText(1000));
+  memo.SetFocus();
+  Pump();
+  const UINT codePages[2] = {GetACP(), GetACP() == 1252 ? 1251u : 1252u};  // own, other
+  HWND window = memo.Handle();
+  auto use = [&](int which) {
+    memo.SetCodePage(codePages[which]);
+    UpdateWindow(window);
+  };
+  auto median = [](std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  };
+  const int lines = memo.VisibleLineCount + 1;
+  std::vector<double> repaint[2], key[2];
+  for (int i = 0; i < 400; ++i) {
+    use(i % 2);
+    repaint[i % 2].push_back(Seconds([&] { FullRepaint(window); }));
+  }
+  const int middle = memo.Lines().Count() / 2;
+  for (int batch = 0; batch < 12; ++batch) {
+    const TCaretPos start = memo.Lines().ParagraphPosToCaret(middle + batch * 7, 0);
+    memo.JumpTo(start.X, start.Y);
+    memo.KeyHandled = false;
+    Pump();
+    for (int i = 0; i < 50; ++i) {
+      use(i % 2);
+      key[i % 2].push_back(Seconds([&] {
+        SendMessageA(window, WM_CHAR, 'a' + i % 26, 0);
+        UpdateWindow(window);
+      }));
+    }
+  }
+  use(0);
+  Report("editor.repaint.other_code_page_vs_own", median(repaint[1]) / lines * 1e6,
+         median(repaint[0]) / lines * 1e6, "us");
+  Report("editor.key.insert.other_code_page_vs_own", median(key[1]) * 1e6, median(key[0]) * 1e6, "us");
+}
+
 // ---- Long paragraphs: one paragraph of megabytes of prose against the same words as
 // ordinary lines of about 60 characters, word wrap at column 80.
 
@@ -754,6 +803,11 @@ int main(int argc, char** argv) {
     BenchPasteMemory(bench);
     return 0;
   }
+  // "codepage": only the document's code page against the system's.
+  if (argc > 1 && std::string(argv[1]) == "codepage") {
+    BenchOtherCodePage(bench);
+    return 0;
+  }
   // "keystrokes": the typed character and the caret move only, for a quick look; the edit
   // control holds 200,000 paragraphs for its keystroke (the whole run gives it more).
   if (argc > 1 && std::string(argv[1]) == "keystrokes") {
@@ -839,6 +893,7 @@ int main(int argc, char** argv) {
          "us");
 
   BenchKeystrokes(bench);
+  BenchOtherCodePage(bench);
   BenchEditingKeys(bench);
   BenchBlockEdits(bench);
   BenchAccessLine(bench);

@@ -64,13 +64,13 @@ TCaseConverter TCompletion::Converter() const {
   return [editor](const std::string& text) { return editor->CompletionCase(text); };
 }
 
-// Matching compares the converted texts without regard to case, the letters of the code
-// page included: a host's conversion may leave them in either case.
+// Matching compares the converted texts without regard to case, the letters of the
+// document's code page included: a host's conversion may leave them in either case.
 TCaseConverter TCompletion::MatchConverter() const {
   TCustomMemoEx* editor = Editor;
   return [editor](const std::string& text) {
     std::string result = editor->CompletionCase(text);
-    if (!result.empty()) CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
+    editor->DocumentCodePage().LowerInPlace(result);
     return result;
   };
 }
@@ -301,9 +301,4 @@ std::string TCustomMemoEx::PreprocessCompletion(const std::string& ID, const std
   return Text;
 }
 
-std::string TCustomMemoEx::CompletionCase(const std::string& Text) {
-  if (OnCaseConversion) return OnCaseConversion(this, 1, Text);
-  std::string result = Text;
-  if (!result.empty()) CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
-  return result;
-}
+std::string TCustomMemoEx::CompletionCase(const std::string& Text) { return ConvertCase(Text, 1); }

@@ -80,11 +80,13 @@ void TMemoExCompletionList::DrawItem(int Index, const RECT& Rect, TOwnerDrawStat
   const TCompletion& completion = Editor->Completion();
   const std::string line = Items().Strings(Index);
   constexpr int margin = 3;
-  canvas.TextOut(Rect.left + margin, Rect.top, GetField(line, 1, completion.Separator));
+  // The lines are bytes of the editor's text, shown as characters of its code page.
+  const TCodePage& codePage = Editor->DocumentCodePage();
+  canvas.TextOut(Rect.left + margin, Rect.top, GetField(line, 1, completion.Separator), codePage);
   if (completion.Mode() == cmTemplates) {
     const std::string name = GetField(line, 0, completion.Separator);
     canvas.Font().SetStyle(canvas.Font().Style() | fsBold);
-    canvas.TextOut(Rect.right - 2 * margin - canvas.TextWidth(name), Rect.top, name);
+    canvas.TextOut(Rect.right - 2 * margin - canvas.TextExtent(name, codePage).cx, Rect.top, name, codePage);
   }
 }
 

@@ -159,7 +159,7 @@ std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) 
 }
 
 void TCustomMemoEx::InsertTextBlock(std::string T) {
-  InsertNormalizedBlock(NormalizeLineBreaks(std::move(T)));
+  InsertNormalizedBlock(NormalizeLineBreaks(std::move(T), FCodePage.Id()));
 }
 
 void TCustomMemoEx::InsertNormalizedBlock(std::string T) {

@@ -82,6 +82,14 @@ void TCustomMemoEx::KeyPress(char& Key) {
   ExecuteCommand(static_cast<unsigned char>(Key));
 }
 
+void TCustomMemoEx::CharacterRefused() {
+  if (KeyHandled) {
+    KeyHandled = false;  // the character of a bound key goes unseen, as any other would
+    return;
+  }
+  if (!FReadOnly) MessageBeep(MB_OK);
+}
+
 void TCustomMemoEx::PerformCharCommand(TEditCommand Command, TCommandState&) {
   InsertChar(static_cast<char>(Command));
   Complete();  // InsertChar placed the caret
@@ -236,31 +244,31 @@ TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const TTextView& Text, 
 std::string TCustomMemoEx::ConvertCase(const std::string& Text, uint8_t Conversion) {
   if (OnCaseConversion) return OnCaseConversion(this, Conversion, Text);
   if (Conversion > 1) return ToggleCase(Text);
+  // The code page's tables: on the system's own code page they are its ANSI case calls.
   std::string result = Text;
-  if (!result.empty()) {
-    if (Conversion == 0)
-      CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
-    else
-      CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
-  }
+  if (Conversion == 0)
+    FCodePage.UpperInPlace(result);
+  else
+    FCodePage.LowerInPlace(result);
   return result;
 }
 
-std::string TCustomMemoEx::ToggleCase(const std::string& Text) {
-  // Letters of the ANSI code page swap case by its rules, as the upper and lower case
-  // conversions do; one byte stays one byte. A letter whose other case the code page lacks
-  // comes back from the system as some other character (a best fit, or a question mark),
-  // which would not toggle back: such a letter stays as it is.
+std::string TCustomMemoEx::ToggleCase(const std::string& Text) const {
+  // Letters of the document's code page swap case by its rules, as the upper and lower
+  // case conversions do; one byte stays one byte. A letter whose other case does not come
+  // back to it (the code page lacks it) stays as it is. A double-byte character is left
+  // whole.
   std::string result = Text;
-  for (char& c : result) {
-    const bool lower = IsCharLowerA(c);
-    if (!lower && !IsCharUpperA(c)) continue;
-    const auto there = lower ? CharUpperBuffA : CharLowerBuffA;
-    const auto home = lower ? CharLowerBuffA : CharUpperBuffA;
-    char toggled = c;
-    there(&toggled, 1);
-    char back = toggled;
-    home(&back, 1);
+  for (size_t i = 0; i < result.size(); ++i) {
+    char& c = result[i];
+    if (FCodePage.IsLeadByte(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    const bool lower = FCodePage.IsLower(c);
+    if (!lower && !FCodePage.IsUpper(c)) continue;
+    const char toggled = lower ? FCodePage.Upper(c) : FCodePage.Lower(c);
+    const char back = lower ? FCodePage.Lower(toggled) : FCodePage.Upper(toggled);
     if (back == c) c = toggled;
   }
   return result;

@@ -108,8 +108,8 @@ void TCustomMemoEx::PaintLine(int Line, int FromCol, int ToCol) {
         bitmap.Font().SetStyle(run.FontStyle);
         const int left = textLeft + (pos - LeftCol - hidden) * CellWidth + 1;
         bitmap.FillRect(RECT{left, 0, left + runLength * CellWidth, CellHeight});
-        bitmap.TextOut(left, 0,
-                       std::string(text.substr(static_cast<size_t>(pos), static_cast<size_t>(runLength))));
+        bitmap.TextOut(left, 0, text.substr(static_cast<size_t>(pos), static_cast<size_t>(runLength)),
+                       FCodePage);
       }
       pos = runEnd;
     }

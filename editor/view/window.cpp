@@ -23,6 +23,9 @@ void TCustomMemoEx::CreateParams(TCreateParams& params) {
     params.ExStyle |= WS_EX_CLIENTEDGE;
   }
   params.WindowClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+  // Typed characters arrive whole, whatever the system's code page, and go on as bytes of
+  // the document's code page.
+  params.WideCharacters = true;
 }
 
 void TCustomMemoEx::CreateWnd() {

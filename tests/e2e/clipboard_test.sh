@@ -5,12 +5,14 @@
 # a double click on a word of the description text, then WM_COPY, puts exactly that word on
 # the X11 clipboard (also a Cyrillic one, read back as UTF-8); a drag over four lines copied
 # gives those lines; a text put on the X11 clipboard (Cyrillic, a tab) and pasted with
-# WM_PASTE shows in the window and stands in the text; WM_CUT of a word removes it.
+# WM_PASTE shows in the window and stands in the text; WM_CUT of a word removes it. All of
+# it holds on a system of code page 1252 as well (WINE_CODEPAGE=1252).
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
-# Every Wine process of this test in the program's locale (code page 1251): the process
-# that serves the X11 clipboard to Windows programs gives imported text the code page of
-# its own locale, and with another one Cyrillic would reach CF_TEXT as question marks.
+# The tools of this test in a UTF-8 locale. (The Wine processes get the locale of the
+# system code page from the wrapper: on 1251 imported text reaches CF_TEXT as 1251; on a
+# 1252 system Cyrillic reaches CF_TEXT as question marks, and the editor, whose code page
+# is not the system's then, takes CF_UNICODETEXT.)
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 send_exe="$(dirname "$E2E_EXE")/tests/e2e/send_editor_message.exe"
 [ -f "$send_exe" ] || e2e_fail "no message sender at $send_exe"

@@ -1,9 +1,10 @@
 # Shared helpers of the e2e tests; sourced, not run. A test calls e2e_begin with the
 # program's path (its first argument), starts the program, finds and drives its windows,
 # and ends with e2e_pass or e2e_fail. Everything runs on a private virtual display with
-# the X11 Wine prefix; the cleanup ends only the program this test started. A test that
-# sets WINE_DPI (144: 150 %) before e2e_begin runs in the X11 prefix of that DPI, on a
-# virtual display of 1280 by 1024 scaled by DPI / 96.
+# the X11 Wine prefix of the system code page WINE_CODEPAGE (1251 unless set: the tests
+# that show text run under 1252 too); the cleanup ends only the program this test started.
+# A test that sets WINE_DPI (144: 150 %) before e2e_begin runs in the X11 prefix of that
+# DPI, on a virtual display of 1280 by 1024 scaled by DPI / 96.
 #
 #   e2e_begin EXE                 start Xvfb; E2E_EXE, E2E_TMP, E2E_ROOT are set
 #   e2e_start ARGS...             start the program with ARGS in the background (APP_PID)

@@ -20,6 +20,8 @@ class EditorFixture : public ::testing::Test {
     form->SetBounds(40, 40, 800, 600);
     form->HandleNeeded();
     memo = MakeEditor();
+    // The program's code page, whatever the system's (the tests run under 1251 and 1252).
+    memo->SetCodePage(1251);
     memo->SetParent(form.get());
     memo->SetBounds(15, 10, 495, 345);
     memo->HandleNeeded();

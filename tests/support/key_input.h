@@ -21,6 +21,18 @@ class KeyInput {
     if (ctrl) Up(VK_CONTROL);
     return *this;
   }
+  // A character as such (a key press of it, as an input method or an on-screen keyboard
+  // sends one): TranslateMessage makes it a character message in UTF-16.
+  KeyInput& Char(wchar_t character) {
+    for (DWORD flags : {DWORD{KEYEVENTF_UNICODE}, DWORD{KEYEVENTF_UNICODE | KEYEVENTF_KEYUP}}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = static_cast<WORD>(character);
+      input.ki.dwFlags = flags;
+      inputs.push_back(input);
+    }
+    return *this;
+  }
   // Sends what was added, in order, and starts a new sequence.
   void Send() {
     if (!inputs.empty()) SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));

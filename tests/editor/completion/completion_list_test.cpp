@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "editor/completion/completion.h"
@@ -197,6 +198,7 @@ TEST_F(CompletionListTest, DefaultDrawingInColumns) {
   TStringList ids;
   ids.Add("alpha=Alpha shown");
   ids.Add("plain");
+  ids.Add("beta=\xC1\xE5\xF2\xE0");  // "Бета" in the editor's code page, 1251
   completion().SetIdentifers(ids);
   memo->SetText("x");
   memo->PlaceCaret(1, 0);
@@ -204,13 +206,14 @@ TEST_F(CompletionListTest, DefaultDrawingInColumns) {
   struct Case {
     TCompletionMode mode;
     int row;
-    const char* left;
+    const wchar_t* left;  // the characters shown, whatever the system's code page
     const char* boldRight;
   } cases[] = {
-      {cmTemplates, 0, "a block", "begin"},
-      {cmTemplates, 1, "a loop", "while"},
-      {cmIdentifiers, 0, "Alpha shown", nullptr},
-      {cmIdentifiers, 1, "", nullptr},  // a line without separator is drawn empty
+      {cmTemplates, 0, L"a block", "begin"},
+      {cmTemplates, 1, L"a loop", "while"},
+      {cmIdentifiers, 0, L"Alpha shown", nullptr},
+      {cmIdentifiers, 1, L"", nullptr},  // a line without separator is drawn empty
+      {cmIdentifiers, 2, L"\u0411\u0435\u0442\u0430", nullptr},
   };
   for (const Case& c : cases) {
     Open(c.mode);
@@ -219,8 +222,9 @@ TEST_F(CompletionListTest, DefaultDrawingInColumns) {
     const RECT row = list().ItemRect(c.row);
     const int width = row.right - row.left, height = row.bottom - row.top;
     RowPicture expected(list().Font(), width, height);
-    expected.canvas().TextOut(3, 0, c.left);
-    bool sawInk = std::string(c.left).empty();
+    expected.canvas().TextOut(3, 0, "");  // the canvas's font and colours, then the characters
+    TextOutW(expected.canvas().Handle(), 3, 0, c.left, static_cast<int>(std::wcslen(c.left)));
+    bool sawInk = *c.left == 0;
     if (c.boldRight) {
       TCanvas& canvas = expected.canvas();
       // The bold name must look different from the plain one, or this proves nothing.

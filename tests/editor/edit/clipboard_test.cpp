@@ -45,7 +45,51 @@ bool MarkerOffered(HANDLE* data) {
   return true;
 }
 
+// Characters under CF_UNICODETEXT (up to the NUL), or none when it is not offered.
+std::optional<std::wstring> GetWide() {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::nullopt;
+  TClipboardSession clipboard(nullptr);
+  if (!clipboard.IsOpen()) return std::nullopt;
+  TGlobalLock lock(GetClipboardData(CF_UNICODETEXT));
+  if (!lock.Data()) return std::nullopt;
+  return std::wstring(reinterpret_cast<const wchar_t*>(lock.Data()));
+}
+
+void PutWide(const std::wstring& text) {
+  TGlobalMemory memory(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  {
+    TGlobalLock lock(memory.Handle());
+    ASSERT_NE(lock.Data(), nullptr);
+    std::memcpy(lock.Data(), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  }
+  TClipboardSession clipboard(nullptr);
+  ASSERT_TRUE(clipboard.IsOpen());
+  EmptyClipboard();
+  if (SetClipboardData(CF_UNICODETEXT, memory.Handle())) memory.Release();
+}
+
+// The ANSI code page of the clipboard's CF_LOCALE (0: none).
+UINT LocaleCodePage() {
+  if (!IsClipboardFormatAvailable(CF_LOCALE)) return 0;
+  TClipboardSession clipboard(nullptr);
+  TGlobalLock lock(GetClipboardData(CF_LOCALE));
+  if (!lock.Data()) return 0;
+  LCID locale = 0;
+  std::memcpy(&locale, lock.Data(), sizeof locale);
+  char digits[8] = {};
+  GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits);
+  return static_cast<UINT>(std::strtoul(digits, nullptr, 10));
+}
+
 const std::string Cyrillic = "\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0";  // "Привет мир" in cp1251
+const std::wstring CyrillicWide = L"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440";
+// Greek in Windows-1253, the code page of neither system the tests run on: "αβγ ω".
+const std::string Greek = "\xe1\xe2\xe3 \xf9";
+const std::wstring GreekWide = L"\u03b1\u03b2\u03b3 \u03c9";
+
+// The OEM font's path converts between the system's own two code pages, whose OEM page
+// holds the program's Cyrillic only on a 1251 system.
+bool CyrillicSystem() { return GetACP() == 1251; }
 
 class ClipboardTest : public EditorFixture {
  protected:
@@ -79,7 +123,46 @@ TEST_F(ClipboardTest, CopyPutsTheSelectionAsAnsiTextWithTheEmptyMarker) {
   EXPECT_EQ(memo->Lines().Text(), "first " + Cyrillic + "\r\nsecond line\r\n") << "copy changes nothing";
 }
 
+// Other programs get the characters, whatever the system's code page: the system makes
+// them from the ANSI text on its own code page; in another, the editor gives them with a
+// locale of that code page. Also when a large copy makes its data on request.
+TEST_F(ClipboardTest, ACopyGivesTheCharactersOfTheDocumentsCodePage) {
+  memo->SetText(Cyrillic);
+  Select(0, 0, static_cast<int>(Cyrillic.size()), 0);
+  memo->ClipboardCopy();
+  EXPECT_EQ(GetRaw(CF_TEXT), Cyrillic);
+  EXPECT_EQ(GetWide(), CyrillicWide);
+  EXPECT_EQ(LocaleCodePage(), 1251u);
+
+  memo->SetCodePage(1253);
+  std::string large;
+  while (large.size() < 1500000) large += "line\r\n";
+  for (const std::string& text : {Greek, large + Greek}) {
+    memo->SetText(text);
+    memo->ExecuteCommand(mcSelectAll);
+    memo->ClipboardCopy();
+    HANDLE marker = INVALID_HANDLE_VALUE;
+    EXPECT_TRUE(MarkerOffered(&marker));
+    EXPECT_TRUE(GetRaw(CF_TEXT) == text) << "the bytes stay as they are";
+    const std::optional<std::wstring> wide = GetWide();
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_TRUE(wide->size() == text.size() && wide->substr(wide->size() - GreekWide.size()) == GreekWide);
+    EXPECT_EQ(LocaleCodePage(), 1253u);
+  }
+}
+
+// In a code page other than the system's a paste takes the characters: those the code page
+// cannot hold become its default character; the other rules hold as for ANSI text.
+TEST_F(ClipboardTest, APasteInAnotherCodePageTakesTheCharactersAndTheDefaultCharacter) {
+  memo->SetCodePage(1253);
+  PutWide(GreekWide + L"\t\u0436\nz");
+  memo->SetText("");
+  memo->ClipboardPaste();
+  EXPECT_EQ(memo->Lines().Text(), Greek + " ?\r\nz\r\n");
+}
+
 TEST_F(ClipboardTest, WithAnOemFontCopyWritesOemTextAndPasteConvertsAnsiText) {
+  if (!CyrillicSystem()) GTEST_SKIP() << "the system's OEM code page has no Cyrillic";
   memo->Font().SetCharset(OEM_CHARSET);
   const std::string oem = Oem(Cyrillic);
   memo->SetText(oem);
@@ -95,6 +178,7 @@ TEST_F(ClipboardTest, WithAnOemFontCopyWritesOemTextAndPasteConvertsAnsiText) {
 }
 
 TEST_F(ClipboardTest, PasteReadsOemTextWhenNoAnsiTextIsPut) {
+  if (!CyrillicSystem()) GTEST_SKIP() << "the system's OEM code page has no Cyrillic";
   PutRaw(CF_OEMTEXT, Oem(Cyrillic));
   memo->SetText("");
   memo->ClipboardPaste();
@@ -171,7 +255,12 @@ TEST_F(ClipboardTest, ALargeCopyReachesEveryReaderAlsoAfterTheEditorIsGone) {
   memo->ClipboardPaste();
   EXPECT_TRUE(memo->Lines().Text() == big + "last" + big + "last\r\n");
   EXPECT_TRUE(GetRaw(CF_TEXT) == big + "last");
-  EXPECT_TRUE(GetRaw(CF_OEMTEXT) == Oem(big + "last")) << "the system converts the made block";
+  // The system converts the made block (to OEM text where the system's OEM code page has
+  // the characters); readers of characters get them.
+  if (CyrillicSystem()) {
+    EXPECT_TRUE(GetRaw(CF_OEMTEXT) == Oem(big + "last"));
+  }
+  EXPECT_TRUE(GetWide() == TCodePage(1251).ToWide(big + "last"));
 
   // Cut: the text copied is the text before the deletion.
   memo->SetText(big + "second");

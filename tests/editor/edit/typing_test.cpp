@@ -10,6 +10,7 @@
 #include "editor/edit/undo_buffer.h"
 #include "platform/scope_guard.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/beep_counter.h"
 #include "tests/support/key_input.h"
 
 namespace {
@@ -235,22 +236,92 @@ TEST_F(TypingTest, CaseConversions) {
   EXPECT_EQ(memo->ConvertCase("abc 12", 0), "ABC 12");
   EXPECT_EQ(memo->ConvertCase("AbC 12", 1), "abc 12");
   EXPECT_EQ(memo->ConvertCase("Hello, World 1", 2), "hELLO, wORLD 1");
-  EXPECT_EQ(TCustomMemoEx::ToggleCase("Hello, World 1\t\x01"), "hELLO, wORLD 1\t\x01");
+  EXPECT_EQ(memo->ToggleCase("Hello, World 1\t\x01"), "hELLO, wORLD 1\t\x01");
   // The code page's own letters swap too ("Привет" becomes "пРИВЕТ"); the length stays.
-  EXPECT_EQ(TCustomMemoEx::ToggleCase("\xCF\xF0\xE8\xE2\xE5\xF2"), "\xEF\xD0\xC8\xC2\xC5\xD2");
+  EXPECT_EQ(memo->ToggleCase("\xCF\xF0\xE8\xE2\xE5\xF2"), "\xEF\xD0\xC8\xC2\xC5\xD2");
   // So do the letters outside the alphabet's run ("Ёж" becomes "ёЖ"); a letter with no
   // other case in the code page (the micro sign) and the other signs stay as they are.
-  EXPECT_EQ(TCustomMemoEx::ToggleCase("\xA8\xE6 \xB5\xB9\xA9"), "\xB8\xC6 \xB5\xB9\xA9");
+  EXPECT_EQ(memo->ToggleCase("\xA8\xE6 \xB5\xB9\xA9"), "\xB8\xC6 \xB5\xB9\xA9");
   memo->OnCaseConversion = [](TObject*, uint8_t conversion, const std::string& text) {
     return std::to_string(conversion) + text;
   };
   EXPECT_EQ(memo->ConvertCase("ab", 0), "0ab");
   // Toggling twice gives every byte of the code page (1251 here) back.
-  ASSERT_EQ(GetACP(), 1251u);
+  ASSERT_EQ(memo->CodePage(), 1251u);
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  EXPECT_EQ(TCustomMemoEx::ToggleCase(TCustomMemoEx::ToggleCase(all)), all);
-  EXPECT_EQ(TCustomMemoEx::ToggleCase(TCustomMemoEx::ToggleCase("\xB5")), "\xB5");
+  EXPECT_EQ(memo->ToggleCase(memo->ToggleCase(all)), all);
+  EXPECT_EQ(memo->ToggleCase(memo->ToggleCase("\xB5")), "\xB5");
+}
+
+// Every Cyrillic letter of Windows-1251 with its other case, whatever the system's code
+// page: the alphabet's two runs, then the letters outside them.
+TEST_F(TypingTest, CaseConversionOfEveryCyrillicLetterFollowsTheDocumentsCodePage) {
+  ASSERT_EQ(memo->CodePage(), 1251u);
+  std::string upper, lower;
+  for (int b = 0xC0; b <= 0xDF; ++b) upper += static_cast<char>(b), lower += static_cast<char>(b + 0x20);
+  upper += "\x80\x81\x8A\x8C\x8D\x8E\x8F\xA1\xA3\xA5\xA8\xAA\xAF\xB2\xBD";
+  lower += "\x90\x83\x9A\x9C\x9D\x9E\x9F\xA2\xBC\xB4\xB8\xBA\xBF\xB3\xBE";
+  EXPECT_EQ(memo->ConvertCase(lower, 0), upper);
+  EXPECT_EQ(memo->ConvertCase(upper, 1), lower);
+  EXPECT_EQ(memo->ToggleCase(upper + lower), lower + upper);
+  // The micro sign has no capital in 1251: it stays (on a 1252 system too, where 0xB5
+  // would be a letter of another case).
+  EXPECT_EQ(memo->ConvertCase("\xB5", 0), "\xB5");
+}
+
+// Characters reach the editor as characters (UTF-16) and are typed as bytes of its code
+// page; one that the code page cannot hold is not typed: a beep, and nothing changes.
+TEST_F(TypingTest, TypedCharactersAreTakenInTheDocumentsCodePageAndOthersBeep) {
+  BeepCounter beeps;
+  ASSERT_TRUE(beeps.Patched());
+  int presses = 0;
+  memo->OnKeyPress = [&](TObject*, char&) { ++presses; };
+  memo->SetFocus();
+  Pump();
+  enum How { Key, InputMethod, UniChar };
+  struct Case {
+    const char* name;
+    UINT codePage;
+    How how;
+    unsigned character;
+    const char* typed;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"a Cyrillic key", 1251, Key, 0x0436, "\xE6"},
+      {"a Cyrillic character of an input method", 1251, InputMethod, 0x0416, "\xC6"},
+      {"a Cyrillic WM_UNICHAR", 1251, UniChar, 0x0451, "\xB8"},
+      {"a Latin letter 1251 lacks", 1251, Key, 0x00E0, nullptr},
+      {"an ideograph", 1251, InputMethod, 0x4E2D, nullptr},
+      {"a character beyond UTF-16's first plane", 1251, UniChar, 0x1F600, nullptr},
+      {"the same Latin letter in a 1252 document", 1252, Key, 0x00E0, "\xE0"},
+      {"a Cyrillic key in a 1252 document", 1252, Key, 0x0436, nullptr},
+  };
+  for (const Case& c : cases) {
+    memo->SetCodePage(c.codePage);
+    memo->SetText("ab");
+    memo->PlaceCaret(1, 0);
+    const int beepsBefore = beeps.Count(), pressesBefore = presses;
+    if (c.how == Key) {
+      KeyInput keys;
+      keys.Char(static_cast<wchar_t>(c.character)).Send();
+    } else {
+      SendMessageW(memo->Handle(), c.how == InputMethod ? WM_IME_CHAR : WM_UNICHAR, c.character, 1);
+    }
+    Pump();
+    if (c.typed) {
+      EXPECT_EQ(memo->Lines().Get(0), std::string("a") + c.typed + "b") << c.name;
+      EXPECT_EQ(memo->CaretX, 2) << c.name;
+      EXPECT_EQ(beeps.Count(), beepsBefore) << c.name;
+      EXPECT_EQ(presses, pressesBefore + 1) << c.name;
+    } else {
+      EXPECT_EQ(memo->Lines().Get(0), "ab") << c.name;
+      EXPECT_EQ(memo->CaretX, 1) << c.name;
+      EXPECT_EQ(beeps.Count(), beepsBefore + 1) << c.name;
+      EXPECT_EQ(presses, pressesBefore) << c.name << ": no OnKeyPress";
+    }
+  }
+  memo->SetCodePage(1251);
 }
 
 TEST_F(TypingTest, RealKeysTypeUnboundKeysOnly) {

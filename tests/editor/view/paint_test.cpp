@@ -38,6 +38,50 @@ TEST_F(PaintTest, TextUsesSystemColoursAndColorShowsOnlyOutsideTheCharacters) {
   EXPECT_EQ(Pixel(textLeft, 3), Rgb(0x00FF00)) << "the one-pixel column at TextLeft";
 }
 
+// The bytes show as characters of the document's code page, whatever the system's: the
+// same pixels as the characters drawn by the system's wide call in the editor's font.
+TEST_F(PaintTest, TheTextShowsAsCharactersOfTheDocumentsCodePage) {
+  const struct {
+    UINT codePage;
+    const char* bytes;
+    const wchar_t* characters;
+  } cases[] = {
+      {1251, "\xC6\xE8\xEB x", L"\u0416\u0438\u043B x"},
+      {1253, "\xE1\xE2\xE3 x", L"\u03B1\u03B2\u03B3 x"},
+  };
+  for (const auto& c : cases) {
+    memo->SetCodePage(c.codePage);
+    Show(c.bytes);
+    const int width = 5 * memo->CellWidth, height = memo->CellHeight;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, memo->Font().Handle());
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    SetBkMode(dc, OPAQUE);
+    const RECT all{0, 0, width, height};
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, c.characters, 5, nullptr);
+    const std::vector<uint32_t> shown = ClientPixels();
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = shown[static_cast<size_t>(y) * memo->ClientWidth() + CellX(0) + x] & 0xFFFFFF;
+        const COLORREF want = GetPixel(dc, x, y);
+        if (pixel !=
+            static_cast<uint32_t>((GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want)))
+          ++differing;
+      }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(differing, 0) << "code page " << c.codePage;
+  }
+}
+
 TEST_F(PaintTest, SelectionColoursCoverTheSelectedCharactersOnly) {
   memo->SetText("abcdefgh\r\nxy\r\nlonger line");
   struct Case {

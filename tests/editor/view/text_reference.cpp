@@ -1,8 +1,11 @@
 // Test-only helper of the editor's end-to-end test: draws a text in the editor's font
 // (found the way the editor finds it) in the system window colours, with the plain system
-// calls and none of the editor's code, and writes the pixels as a PPM file.
+// calls and none of the editor's code, and writes the pixels as a PPM file. The text is
+// read as characters (UTF-16) and drawn as such, whatever the system's code page.
 //   editor_text_reference OUT.ppm TEXT
 #include <windows.h>
+// (shellapi.h below needs windows.h first)
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +19,10 @@ int CALLBACK FoundFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 2;
-  const std::string text = argv[2];
+  int wideCount = 0;
+  LPWSTR* wideArgs = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+  if (argc < 3 || !wideArgs || wideCount < 3) return 2;
+  const std::wstring text = wideArgs[2];
   HDC screen = GetDC(nullptr);
   bool consolas = false;
   LOGFONTA query{};
@@ -35,13 +40,13 @@ int main(int argc, char** argv) {
   HDC dc = CreateCompatibleDC(screen);
   SelectObject(dc, font);
   SIZE size{};
-  GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
   SelectObject(dc, bitmap);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   SetBkMode(dc, OPAQUE);
-  TextOutA(dc, 0, 0, text.data(), static_cast<int>(text.size()));
+  TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size()));
 
   FILE* out = std::fopen(argv[1], "wb");
   if (!out) return 1;
