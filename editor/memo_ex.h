@@ -621,7 +621,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // on the touched paragraphs only: the store then holds exactly the edited text (its
   // paragraphs end at the CR LF pairs; a lone CR or LF and NUL bytes stay inside a
   // paragraph). The caret stays; no notification.
-  void ReplaceTextQuiet(int Offset, int Count, const std::string& Text);
+  void ReplaceTextQuiet(int Offset, int Count, std::string_view Text);
 
  protected:
   // The first paragraph whose text ends at or after Offset; Count when none does.
@@ -630,8 +630,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   std::string TextRange(int From, int To) const;
 
  private:
-  // InsertTextBlock for a text whose line breaks are CR LF already.
-  void InsertNormalizedBlock(std::string T);
+  // InsertTextBlock for a text whose line breaks are CR LF already (read where it lies).
+  void InsertNormalizedBlock(std::string_view T);
+  // InsertTextAtCaret for a text read where it lies.
+  void InsertViewAtCaret(std::string_view T);
   // ReplaceSelection's steps, which it runs all or nothing.
   void ReplaceSelectionNow(const std::string& T);
 

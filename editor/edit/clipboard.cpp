@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "editor/edit/commands.h"
 #include "editor/edit/text_intake.h"
@@ -47,42 +49,61 @@ bool ClipboardPutText(HWND Window, const std::string& Text, BYTE Charset) {
 
 namespace {
 
-// The clipboard's text as ClipboardGetText gives it; with NormalizeBreaks also with its
-// line breaks made CR LF (for the ANSI code page), in the same pass over the block.
-std::string ReadClipboardText(HWND Window, BYTE Charset, bool NormalizeBreaks) {
-  std::string text;
-  const bool ansi = IsClipboardFormatAvailable(CF_TEXT);
-  if (!ansi && !IsClipboardFormatAvailable(CF_OEMTEXT)) return text;
-  TClipboardSession clipboard(Window);
-  if (!clipboard.IsOpen()) return text;
+// The clipboard's text, read where the clipboard keeps it: the clipboard stays open and its
+// block locked for as long as this lives. The text ends at the block's first NUL; text of
+// the other code page (ANSI for an OEM font, OEM for the default one) is converted into a
+// copy first, and the rules of the intake then apply to what it became.
+class TClipboardText {
+ public:
+  TClipboardText(HWND Window, BYTE Charset) {
+    const bool ansi = IsClipboardFormatAvailable(CF_TEXT);
+    if (!ansi && !IsClipboardFormatAvailable(CF_OEMTEXT)) return;
+    FSession.emplace(Window);
+    if (!FSession->IsOpen()) return;
+    // A missing or unlockable block gives none; the text ends at its NUL or the block's end.
+    FLock.emplace(GetClipboardData(ansi ? CF_TEXT : CF_OEMTEXT));
+    const char* data = FLock->Data();
+    if (!data) return;
+    const size_t size = FLock->Size();
+    const void* nul = std::memchr(data, 0, size);
+    FText = std::string_view(data, nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size);
+    const bool convert = (Charset == OEM_CHARSET && ansi) || (Charset == DEFAULT_CHARSET && !ansi);
+    if (!convert || FText.empty()) return;
+    FConverted.assign(FText);
+    if (ansi)
+      CharToOemBuffA(FConverted.data(), FConverted.data(), static_cast<DWORD>(FConverted.size()));
+    else
+      OemToCharBuffA(FConverted.data(), FConverted.data(), static_cast<DWORD>(FConverted.size()));
+    FText = FConverted;
+  }
+  std::string_view Text() const { return FText; }
+
+ private:
+  std::optional<TClipboardSession> FSession;
+  std::optional<TGlobalLock> FLock;
+  std::string FConverted;
+  std::string_view FText;
+};
+
+// Source put right as text coming in from the clipboard (control characters but CR and LF
+// made blanks; with NormalizeBreaks line breaks made CR LF, for the ANSI code page), in one
+// pass: Source itself when that changes nothing, else Scratch, which then holds it.
+std::string_view TakeIn(std::string_view Source, bool NormalizeBreaks, std::string& Scratch) {
   TTextIntake how;
   how.BlankControls = true;
   how.NormalizeBreaks = NormalizeBreaks;
-  const bool convert = (Charset == OEM_CHARSET && ansi) || (Charset == DEFAULT_CHARSET && !ansi);
-  {
-    // A missing or unlockable block gives none; the text ends at its NUL or the block's end.
-    TGlobalLock lock(GetClipboardData(ansi ? CF_TEXT : CF_OEMTEXT));
-    if (!convert) {
-      how.StopAtNul = true;
-      TakeText(std::string_view(lock.Data(), lock.Size()), how, text, false);
-      return text;
-    }
-    text = lock.Text();
-  }
-  // The other code page's text converted first; the rules then apply to what it became.
-  if (!text.empty()) {
-    if (ansi)
-      CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
-    else
-      OemToCharBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
-  }
-  std::string taken;
-  return TakeText(text, how, taken, true) ? taken : text;
+  return TakeText(Source, how, Scratch, true) ? std::string_view(Scratch) : Source;
 }
 
 }  // namespace
 
-std::string ClipboardGetText(HWND Window, BYTE Charset) { return ReadClipboardText(Window, Charset, false); }
+std::string ClipboardGetText(HWND Window, BYTE Charset) {
+  const TClipboardText clipboard(Window, Charset);
+  std::string scratch;
+  const std::string_view text = TakeIn(clipboard.Text(), false, scratch);
+  if (text.data() == scratch.data()) return scratch;
+  return std::string(text);
+}
 
 void TCustomMemoEx::ClipboardCopy() {
   std::string text = SelectedText();
@@ -127,8 +148,11 @@ void TCustomMemoEx::ClipboardCut() {
 
 void TCustomMemoEx::ClipboardPaste() {
   if (ReadOnly()) return;
-  // InsertTextBlock, with the line breaks put right while the text is read.
-  InsertNormalizedBlock(ReadClipboardText(Handle(), Font().Charset(), true));
+  // InsertTextBlock, with the line breaks put right while the text is read; a text that
+  // needs nothing put right goes from the clipboard's block into the store in one copy.
+  const TClipboardText clipboard(Handle(), Font().Charset());
+  std::string scratch;
+  InsertNormalizedBlock(TakeIn(clipboard.Text(), true, scratch));
 }
 
 bool TCustomMemoEx::PerformClipboardCommand(TEditCommand Command, TCommandState& State) {

@@ -79,12 +79,14 @@ void TCustomMemoEx::CenterLineIfHidden(int Y) {
 
 // ---- block edits
 
-void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& Text) {
+void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, std::string_view Text) {
   THoldCount::TScope hold(FQuietHolds);
   ReplaceText(*FLines, Offset, Count, Text);
 }
 
-void TCustomMemoEx::InsertTextAtCaret(std::string T) {
+void TCustomMemoEx::InsertTextAtCaret(std::string T) { InsertViewAtCaret(T); }
+
+void TCustomMemoEx::InsertViewAtCaret(std::string_view T) {
   if (T.empty()) return;
   AllOrNothing([&] {
     UpdateCaret(false);
@@ -94,11 +96,11 @@ void TCustomMemoEx::InsertTextAtCaret(std::string T) {
       UpdateCaret(true);
     });
     ExtendToCaret();
-    const std::string& text = T;  // the record keeps only its length: a block is not copied
+    const std::string_view text = T;  // the record keeps only its length: a block is not copied
     const int position = CaretToOffset(CaretX, CaretY);
     FUndoBuffer->Paired([&] {
       AddUndo<TInsertUndo>(this, text, CaretX, CaretY);
-      if (text.find('\r') == std::string::npos) {
+      if (text.find('\r') == std::string_view::npos) {
         int x = CaretX, y = CaretY;
         std::string line = FLines->GetLineText(y);
         if (static_cast<int>(line.size()) < x) {
@@ -162,14 +164,22 @@ void TCustomMemoEx::InsertTextBlock(std::string T) {
   InsertNormalizedBlock(NormalizeLineBreaks(std::move(T)));
 }
 
-void TCustomMemoEx::InsertNormalizedBlock(std::string T) {
+void TCustomMemoEx::InsertNormalizedBlock(std::string_view T) {
   AllOrNothing([&] {
     BeginUpdate();
     {
       auto end = Finally([this] { EndUpdate(); });
-      if (OnTextInsert) OnTextInsert(this, T);
+      // A handler gets a text of its own to change; without one the block goes into the
+      // store from where it lies (a paste's, from the clipboard's memory).
+      std::string handed;
+      std::string_view text = T;
+      if (OnTextInsert) {
+        handed.assign(T);
+        OnTextInsert(this, handed);
+        text = handed;
+      }
       DeleteSelection();
-      InsertTextAtCaret(std::move(T));
+      InsertViewAtCaret(text);
     }
     VertScrollBar->SetValue(2, TopLine);
   });

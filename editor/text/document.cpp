@@ -94,7 +94,7 @@ std::pair<size_t, size_t> OuterLineBreaks(std::string_view Text) {
   return {first + 2, Text.rfind("\r\n") + 2};
 }
 
-void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string& Text) {
+void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view Text) {
   const int length = Lines.GetTextLength();
   const int from = std::clamp(Offset, 0, length);
   const int to = from + std::clamp(Count, 0, length - from);
@@ -104,7 +104,7 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
   const int first = Lines.ParagraphAtOffset(from - 1);
   int last = std::min(Lines.ParagraphAtOffset(to - 1), count - 1);
   const int start = Lines.ParagraphStartOffset(first);
-  if (first == last && first < count && Text.find_first_of("\r\n") == std::string::npos) {
+  if (first == last && first < count && Text.find_first_of("\r\n") == std::string_view::npos) {
     // Inside one paragraph's text, with no line break to make or meet: its bytes are replaced
     // where they lie (what the Put below would give, without copying the paragraph).
     const TParagraph p = Lines.GetParagraph(first);
@@ -139,8 +139,8 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
     back.clear();
   } else {
     front.append(Text, 0, firstBreakEnd);
-    middle = std::string_view(Text).substr(firstBreakEnd, lastBreakEnd - firstBreakEnd);
-    back.insert(0, Text, lastBreakEnd);
+    middle = Text.substr(firstBreakEnd, lastBreakEnd - firstBreakEnd);
+    back.insert(0, Text.substr(lastBreakEnd));
   }
   std::string& ending = firstBreakEnd == std::string::npos ? front : back;  // where the edit's text ends
   const bool endsWithBreak = ending.empty() ? firstBreakEnd != std::string::npos : ending.ends_with("\r\n");
@@ -149,8 +149,14 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
     ++last;
     ending += Lines.Get(last) + "\r\n";
   }
+  // Room for every paragraph there can be (a CR LF pair ends all but the last of each part),
+  // counted rather than guessed: for a paste of megabytes the list is the largest thing the
+  // edit holds beside the store's own blocks.
+  const auto feeds = [](std::string_view part) {
+    return static_cast<size_t>(std::count(part.begin(), part.end(), '\n'));
+  };
   std::vector<std::string_view> replacement;
-  replacement.reserve(Text.size() / 32 + 2);  // lines seldom are shorter
+  replacement.reserve(feeds(front) + feeds(middle) + feeds(back) + 3);
   CutAtLineBreaks(front, replacement);
   CutAtLineBreaks(middle, replacement);
   CutAtLineBreaks(back, replacement);
