@@ -29,6 +29,7 @@ class TControlScrollBar;
 class TEditorProvider;
 class TEditorClient;
 class TGutter;
+class TIncomingText;
 class TUndoBuffer;
 
 // The editor's own private message: WParam's low 16 bits carry an editor command.
@@ -630,10 +631,17 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   std::string TextRange(int From, int To) const;
 
  private:
-  // InsertTextBlock for a text whose line breaks are CR LF already (read where it lies).
+  // InsertTextBlock for a text whose line breaks are CR LF already (read where it lies), and
+  // for a text put right on its way into the store.
   void InsertNormalizedBlock(std::string_view T);
-  // InsertTextAtCaret for a text read where it lies.
+  void InsertIncomingBlock(TIncomingText& T);
+  // InsertTextAtCaret for a text read where it lies, and for one put right on its way in.
   void InsertViewAtCaret(std::string_view T);
+  void InsertIncomingAtCaret(TIncomingText& T);
+  // The frame of an insertion at the caret of a text of Length bytes (LineBreak: it holds a
+  // CR): the caret position made to exist, the record, Store(offset at the caret) putting
+  // the text in quietly, the caret after it.
+  void InsertAtCaret(int Length, bool LineBreak, const std::function<void(int)>& Store);
   // ReplaceSelection's steps, which it runs all or nothing.
   void ReplaceSelectionNow(const std::string& T);
 

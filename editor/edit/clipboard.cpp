@@ -85,24 +85,14 @@ class TClipboardText {
   std::string_view FText;
 };
 
-// Source put right as text coming in from the clipboard (control characters but CR and LF
-// made blanks; with NormalizeBreaks line breaks made CR LF, for the ANSI code page), in one
-// pass: Source itself when that changes nothing, else Scratch, which then holds it.
-std::string_view TakeIn(std::string_view Source, bool NormalizeBreaks, std::string& Scratch) {
-  TTextIntake how;
-  how.BlankControls = true;
-  how.NormalizeBreaks = NormalizeBreaks;
-  return TakeText(Source, how, Scratch, true) ? std::string_view(Scratch) : Source;
-}
-
 }  // namespace
 
 std::string ClipboardGetText(HWND Window, BYTE Charset) {
   const TClipboardText clipboard(Window, Charset);
-  std::string scratch;
-  const std::string_view text = TakeIn(clipboard.Text(), false, scratch);
-  if (text.data() == scratch.data()) return scratch;
-  return std::string(text);
+  TTextIntake how;
+  how.BlankControls = true;  // control characters but CR and LF become blanks
+  std::string text;
+  return TakeText(clipboard.Text(), how, text, true) ? text : std::string(clipboard.Text());
 }
 
 void TCustomMemoEx::ClipboardCopy() {
@@ -148,11 +138,15 @@ void TCustomMemoEx::ClipboardCut() {
 
 void TCustomMemoEx::ClipboardPaste() {
   if (ReadOnly()) return;
-  // InsertTextBlock, with the line breaks put right while the text is read; a text that
-  // needs nothing put right goes from the clipboard's block into the store in one copy.
+  // InsertTextBlock, with the text put right (line breaks, control characters) as it goes
+  // from the clipboard's block into the store's: one copy of it.
   const TClipboardText clipboard(Handle(), Font().Charset());
-  std::string scratch;
-  InsertNormalizedBlock(TakeIn(clipboard.Text(), true, scratch));
+  TIntakeRules how;
+  how.BlankControls = true;
+  how.NormalizeBreaks = true;
+  TLeadBytes lead{};
+  TIncomingText text(clipboard.Text(), how, LeadBytesOf(CP_ACP, lead) ? &lead : nullptr);
+  InsertIncomingBlock(text);
 }
 
 bool TCustomMemoEx::PerformClipboardCommand(TEditCommand Command, TCommandState& State) {

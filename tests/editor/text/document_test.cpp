@@ -268,6 +268,60 @@ TEST_F(DocumentTest, LineBreaksAreNormalisedToCrLfWithDoubleByteCharactersKeptWh
   EXPECT_EQ(NormalizeLineBreaks("a\x81", &lead), "a\x81") << "a lead byte at the end stays";
 }
 
+// A text put right part by part: its parts joined by CR LF are what the one-pass intake
+// makes of it, a part the rules leave alone is read where it lies, and the last part can be
+// read first.
+TEST(IncomingText, ItsPartsAreTheTextThatTheIntakePutsRightCutAtItsLineBreaks) {
+  TLeadBytes lead{};
+  lead[0x81] = true;
+  struct Case {
+    std::string in;
+    bool blank, normalize, dbcs;
+    std::vector<std::string> parts;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", true, true, false, {""}},
+           {"plain", true, true, false, {"plain"}},
+           {"a\r\nb\r\n", true, true, false, {"a", "b", ""}},
+           {"a\tb\nc\rd\n\re", true, true, false, {"a b", "c", "d", "", "e"}},
+           {"a\tb\nc", false, true, false, {"a\tb", "c"}},
+           {"a\tb\nc\r\nd\re", true, false, false, {"a b\nc", "d\re"}},
+           {std::string("x\0y\x01", 4), true, true, false, {"x y "}},
+           {"\x81\n\x81\x01z\n", true, true, true, {"\x81\n\x81 z", ""}},
+           {"\x81\n", true, true, false, {"\x81", ""}},
+           {"\x81\r\n", true, true, true, {"\x81\r", ""}},
+       }) {
+    TIntakeRules how;
+    how.BlankControls = c.blank;
+    how.NormalizeBreaks = c.normalize;
+    const TLeadBytes* leadBytes = c.dbcs ? &lead : nullptr;
+    TIncomingText incoming(c.in, how, leadBytes);
+    std::string whole;
+    if (!TakeText(c.in, how, leadBytes, whole, true)) whole = c.in;
+    EXPECT_EQ(incoming.Text(), whole) << c.in;
+    EXPECT_EQ(incoming.Length(), whole.size()) << c.in;
+    EXPECT_EQ(incoming.Breaks(), c.parts.size() - 1) << c.in;
+    EXPECT_EQ(incoming.HasCR(), whole.find('\r') != std::string::npos) << c.in;
+    EXPECT_EQ(incoming.Unchanged(), whole == c.in) << c.in;
+    EXPECT_EQ(incoming.LastPart(), c.parts.back()) << c.in;
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      const std::string_view part = incoming.NextPart();
+      parts.emplace_back(part);
+      if (i % 2) incoming.ReleaseParts();  // the newest part stays valid
+      EXPECT_EQ(std::string(part), parts.back());
+    }
+    EXPECT_EQ(parts, c.parts) << c.in;
+  }
+  // A part that the rules leave alone is read where it lies; one they change is not.
+  const std::string text = "ab\r\nc\td\r\n";
+  TIntakeRules how;
+  how.BlankControls = true;
+  TIncomingText incoming(text, how, nullptr);
+  EXPECT_EQ(incoming.NextPart().data(), text.data());
+  EXPECT_NE(incoming.NextPart().data(), text.data() + 4);
+}
+
 TEST(TabColumns, TheTabWidthIsTheFirstNumberOfTabStops) {
   struct Case {
     const char* stops;
