@@ -311,6 +311,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FWordWrap = true;
   bool FCaretCreated = false;
   int FCaretHideDepth = 0;
+  bool FCaretPlaced = false;  // the system caret was put at FCaretPoint since it was made
+  POINT FCaretPoint{};
   unsigned FPaintStamp = 0;   // counts what changed the text area's pixels (see SnapshotView)
   TSelection FSelection;      // the selection; written only in view/selection.cpp
   int FUpdateDepth = 0;       // the update lock: BeginUpdate calls not yet ended

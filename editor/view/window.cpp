@@ -76,6 +76,7 @@ void TCustomMemoEx::DoFocus(TMessage& message) {
   }
   CreateCaret(FHandle, nullptr, 2, std::max(CellHeight - 2, 1));
   FCaretCreated = true;
+  FCaretPlaced = false;
   FCaretHideDepth = 0;
   UpdateCaret(true);
   NotifyAccess(TAccessEvent::FocusChanged);
