@@ -217,13 +217,18 @@ std::string_view TIncomingText::NextPart() {
   FNext = part.BreakLength > 0 ? part.End + part.BreakLength : nullptr;
   const size_t length = static_cast<size_t>(part.End - start);
   if (!part.Changes) return std::string_view(start, length);
-  if (FChunks.empty() || FChunkUsed + length > FChunkSize) {
-    const size_t size = std::max<size_t>(length, 64 * 1024);
-    FChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+  if (FChunks.empty() || FChunkUsed + length > FChunks.back().Size) {
+    FChunks.reserve(FChunks.size() + 1);
+    if (!FSpare.empty() && FSpare.back().Size >= length) {
+      FChunks.push_back(std::move(FSpare.back()));
+      FSpare.pop_back();
+    } else {
+      const size_t size = std::max<size_t>(length, 64 * 1024);
+      FChunks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+    }
     FChunkUsed = 0;
-    FChunkSize = size;
   }
-  char* out = FChunks.back().get() + FChunkUsed;
+  char* out = FChunks.back().Data.get() + FChunkUsed;
   FChunkUsed += length;
   PutRight(start, part.End, out);
   return std::string_view(out, length);
@@ -231,7 +236,10 @@ std::string_view TIncomingText::NextPart() {
 
 void TIncomingText::ReleaseParts() {
   // The newest chunk holds the newest part made here.
-  if (FChunks.size() > 1) FChunks.erase(FChunks.begin(), FChunks.end() - 1);
+  if (FChunks.size() < 2) return;
+  FSpare.reserve(FSpare.size() + FChunks.size() - 1);
+  for (size_t i = 0; i + 1 < FChunks.size(); ++i) FSpare.push_back(std::move(FChunks[i]));
+  FChunks.erase(FChunks.begin(), FChunks.end() - 1);
 }
 
 std::string TIncomingText::LastPart() const {

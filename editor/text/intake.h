@@ -74,7 +74,12 @@ class TIncomingText {
   bool FHasCR = false, FUnchanged = true;
   const char* FLastPart = nullptr;  // where the last part starts in Source
   const char* FNext = nullptr;      // the next part's start; null after the last part
-  // Parts the rules changed, in chunks that stay where they are until released.
-  std::vector<std::unique_ptr<char[]>> FChunks;
-  size_t FChunkUsed = 0, FChunkSize = 0;
+  // Parts the rules changed, in chunks that stay where they are until released; released
+  // chunks are kept for the parts to come (a paste of megabytes needs a few chunks in all).
+  struct TChunk {
+    std::unique_ptr<char[]> Data;
+    size_t Size;
+  };
+  std::vector<TChunk> FChunks, FSpare;
+  size_t FChunkUsed = 0;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/text/intake.h"
 #include "tests/support/recording_editor.h"
 #include "tests/support/reference_model.h"
 
@@ -413,3 +414,35 @@ TEST_F(TabColumnsTest, UnindentGoesBackToTheNearestLineAboveIndentedLess) {
 }
 
 }  // namespace
+
+// A paste of many lines put right on its way in (tabs and lone line breaks, so that many
+// parts are made in the reader's chunks, released and reused while the store fills its
+// blocks) leaves what the replace of the text put right first leaves.
+TEST_F(DocumentTest, AnIncomingTextOfManyLinesGivesWhatTheReplaceOfTheTextPutRightGives) {
+  Wrap(30);
+  std::mt19937 rng(5);
+  std::string raw;
+  while (raw.size() < 400000) {
+    const int words = static_cast<int>(rng() % 12);
+    for (int w = 0; w < words; ++w)
+      raw += std::string(1 + rng() % 7, static_cast<char>('a' + rng() % 26)) + (rng() % 5 ? " " : "\t");
+    raw += rng() % 3 ? "\r\n" : rng() % 2 ? "\n" : "\r";
+  }
+  raw += "tail";
+  TIntakeRules how;
+  how.BlankControls = true;
+  how.NormalizeBreaks = true;
+  std::string treated;
+  ASSERT_TRUE(TakeText(raw, how, nullptr, treated, true));
+  TRecordingEditor other;
+  other.WordWrap = true;
+  other.RightMargin = 30;
+  for (TEditorStrings* store : {&lines, &other.Lines}) store->SetTextStr("first line\r\nsecond line\r\n");
+  TIncomingText incoming(raw, how, nullptr);
+  InsertIncomingText(lines, 6, incoming);
+  ReplaceText(other.Lines, 6, 0, treated);
+  EXPECT_EQ(lines.Text(), other.Lines.Text());
+  EXPECT_EQ(lines.Count(), other.Lines.Count());
+  EXPECT_EQ(lines.VisualLineCount(), other.Lines.VisualLineCount());
+  EXPECT_EQ(lines.Text(), "first " + treated + "line\r\nsecond line\r\n");
+}
