@@ -30,6 +30,7 @@ class TControlScrollBar;
 class TEditorProvider;
 class TEditorClient;
 class TGutter;
+class TIncomingText;
 class TUndoBuffer;
 
 // The editor's own private message: WParam's low 16 bits carry an editor command.
@@ -321,6 +322,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool FWordWrap = true;
   bool FCaretCreated = false;
   int FCaretHideDepth = 0;
+  bool FCaretPlaced = false;  // the system caret was put at FCaretPoint since it was made
+  POINT FCaretPoint{};
   unsigned FPaintStamp = 0;   // counts what changed the text area's pixels (see SnapshotView)
   TSelection FSelection;      // the selection; written only in view/selection.cpp
   int FUpdateDepth = 0;       // the update lock: BeginUpdate calls not yet ended
@@ -636,7 +639,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // on the touched paragraphs only: the store then holds exactly the edited text (its
   // paragraphs end at the CR LF pairs; a lone CR or LF and NUL bytes stay inside a
   // paragraph). The caret stays; no notification.
-  void ReplaceTextQuiet(int Offset, int Count, const std::string& Text);
+  void ReplaceTextQuiet(int Offset, int Count, std::string_view Text);
 
  protected:
   // The first paragraph whose text ends at or after Offset; Count when none does.
@@ -645,8 +648,17 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   std::string TextRange(int From, int To) const;
 
  private:
-  // InsertTextBlock for a text whose line breaks are CR LF already.
-  void InsertNormalizedBlock(std::string T);
+  // InsertTextBlock for a text whose line breaks are CR LF already (read where it lies), and
+  // for a text put right on its way into the store.
+  void InsertNormalizedBlock(std::string_view T);
+  void InsertIncomingBlock(TIncomingText& T);
+  // InsertTextAtCaret for a text read where it lies, and for one put right on its way in.
+  void InsertViewAtCaret(std::string_view T);
+  void InsertIncomingAtCaret(TIncomingText& T);
+  // The frame of an insertion at the caret of a text of Length bytes (LineBreak: it holds a
+  // CR): the caret position made to exist, the record, Store(offset at the caret) putting
+  // the text in quietly, the caret after it.
+  void InsertAtCaret(int Length, bool LineBreak, const std::function<void(int)>& Store);
   // ReplaceSelection's steps, which it runs all or nothing.
   void ReplaceSelectionNow(const std::string& T);
 

@@ -55,10 +55,14 @@ void TComponent::AdoptComponent(std::unique_ptr<TComponent> component) {
 // ---- shift states
 
 TShiftState KeyboardShiftState() {
+  // The same state as GetKeyState gives key by key, read in one call (under some systems
+  // each call is a round trip to a server, and every key-down and key-up asks).
+  BYTE keys[256];
+  if (!GetKeyboardState(keys)) return 0;
   TShiftState result = 0;
-  if (GetKeyState(VK_SHIFT) < 0) result |= ssShift;
-  if (GetKeyState(VK_CONTROL) < 0) result |= ssCtrl;
-  if (GetKeyState(VK_MENU) < 0) result |= ssAlt;
+  if (keys[VK_SHIFT] & 0x80) result |= ssShift;
+  if (keys[VK_CONTROL] & 0x80) result |= ssCtrl;
+  if (keys[VK_MENU] & 0x80) result |= ssAlt;
   return result;
 }
 

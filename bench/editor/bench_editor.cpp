@@ -212,13 +212,15 @@ void BenchEditingKeys(TBench& bench) {
 
 // ---- Keystrokes: one key with its repaint, in the middle of the text
 
-enum class TKeystroke { Insert, Overwrite, Down, Rewrap };
+enum class TKeystroke { Insert, Overwrite, Down, Rewrap, LineRepaint };
 
 // The median time of one keystroke (its message handled and every paint it leads to
 // done): typed characters at the starts of paragraphs around the middle of the text, or
 // the caret moved down from the last visible line so that the view follows each time.
 // Rewrap: each character typed into a paragraph that fills the right margin exactly, so
-// that its last word goes onto a new visual line and every line below moves.
+// that its last word goes onto a new visual line and every line below moves. LineRepaint:
+// the floor a keystroke stands on, the caret's line repainted alone (its row's rectangle
+// invalidated, then UpdateWindow).
 double KeystrokeTime(TMemoEx& memo, TKeystroke kind) {
   memo.SetInsertMode(kind != TKeystroke::Overwrite);
   std::string full;
@@ -237,6 +239,8 @@ double KeystrokeTime(TMemoEx& memo, TKeystroke kind) {
     memo.KeyHandled = false;
     FullRepaint(window);
     Pump();
+    const RECT cell = memo.CellRect(0, memo.CaretY - memo.TopLine);
+    const RECT line{cell.left - 1, cell.top, memo.ClientWidth(), cell.bottom};
     for (int i = 0; i < 25; ++i) {
       if (kind == TKeystroke::Rewrap) {
         memo.Lines().Put(middle + batch * 7, full);
@@ -244,7 +248,9 @@ double KeystrokeTime(TMemoEx& memo, TKeystroke kind) {
         UpdateWindow(window);
       }
       times.push_back(Seconds([&] {
-        if (kind == TKeystroke::Down) {
+        if (kind == TKeystroke::LineRepaint) {
+          InvalidateRect(window, &line, FALSE);
+        } else if (kind == TKeystroke::Down) {
           SendMessageA(window, WM_KEYDOWN, VK_DOWN, 0);
           SendMessageA(window, WM_KEYUP, VK_DOWN, 0);
         } else {
@@ -409,6 +415,7 @@ void BenchKeystrokes(TBench& bench) {
                               TKeystroke::Rewrap};
   double large[4];
   for (int k = 0; k < 4; ++k) large[k] = KeystrokeTime(*bench.memo, kinds[k]);
+  const double lineRepaint = KeystrokeTime(*bench.memo, TKeystroke::LineRepaint);
   const double editKey = EditKeystrokeTime(bench.edit);
   bench.memo->SetText(MakeText(1000));
   Pump();
@@ -419,6 +426,9 @@ void BenchKeystrokes(TBench& bench) {
   std::fprintf(stderr, "bench_editor: edit control keystroke on %.1f MB\n",
                SendMessageA(bench.edit, WM_GETTEXTLENGTH, 0, 0) / 1e6);
   Report("editor.key.insert.vs_edit_control", large[0] * 1e6, editKey * 1e6, "us");
+  // What a keystroke costs beyond repainting the one line it changes (1,000,000 paragraphs).
+  Report("editor.key.insert.vs_line_repaint", large[0] * 1e6, lineRepaint * 1e6, "us");
+  Report("editor.key.down.vs_line_repaint", large[2] * 1e6, lineRepaint * 1e6, "us");
 }
 
 // ---- The document's code page other than the system's: its bytes drawn (and typed) as
@@ -636,6 +646,28 @@ void BenchLoadMemory(TBench& bench) {
   Pump();
 }
 
+// Loading the 1,000,000-paragraph text with its first paint, against what no load can do
+// without: a copy of the same bytes and a scan of them for their line breaks.
+void BenchLoadVsScan(TBench& bench) {
+  const std::string text = MakeText(1000000);
+  const double ours = Median(5, [&] { return bench.LoadOurs(text); });
+  size_t breaks = 0;
+  const double baseline = Median(5, [&] {
+    return Seconds([&] {
+      std::string copy(text);
+      size_t n = 0;
+      for (const char c : copy) n += c == '\r' || c == '\n';
+      breaks += n + copy.size() % 2;
+    });
+  });
+  bench.memo->SetText("");
+  Pump();
+  if (breaks == 0) std::fprintf(stderr, "bench_editor: no line break found\n");
+  char name[64];
+  std::snprintf(name, sizeof name, "editor.load.%.0fMB.vs_scan", text.size() / 1e6);
+  Report(name, ours * 1e3, baseline * 1e3, "ms");
+}
+
 // What a screen reader asks for most: the text of the caret's line, through the provider's
 // Text pattern (the selection's range expanded to its line, then its text), in the
 // 1,000,000-paragraph text against the same in 1,000 paragraphs, per request.
@@ -766,6 +798,7 @@ void BenchPasteMemory(TBench& bench) {
   const double after = PrivateBytes();
   const double store = static_cast<double>(memo.Lines().StorageBytes());
   Report("editor.paste.50MB.memory", after - before, static_cast<double>(block.size()), "B");
+  Report("editor.paste.50MB.peak_vs_text", peak - before, static_cast<double>(block.size()), "B");
   std::fprintf(stderr,
                "bench_editor: 50 MB paste: peak +%.1f MB, after +%.1f MB, of which the store %.1f MB "
                "and the rest (undo record, editor) %.1f MB\n",
@@ -852,6 +885,7 @@ int main(int argc, char** argv) {
                  "bench_editor: %.1f MB: ours %.3f s (the edit control is not asked: over a minute)\n",
                  text.size() / 1e6, whole);
   }
+  if (maxCount >= 1000000) BenchLoadVsScan(bench);
   if (loadOnly) return 0;
 
   // The text stays loaded in both controls for the repaint measurements.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "editor/edit/commands.h"
 #include "editor/edit/text_intake.h"
@@ -86,64 +88,63 @@ bool ClipboardPutText(HWND Window, const std::string& Text, BYTE Charset, const 
 
 namespace {
 
-// The clipboard's text as ClipboardGetText gives it; with NormalizeBreaks also with its
-// line breaks made CR LF (for the ANSI code page), in the same pass over the block.
-// The clipboard's CF_UNICODETEXT in CodePage (a character it cannot hold: its default
-// character), up to its NUL or the block's end; false when it offers none or cannot be had.
-bool ReadWideText(HWND Window, const TCodePage& CodePage, std::string& Text) {
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return false;
-  TClipboardSession clipboard(Window);
-  if (!clipboard.IsOpen()) return false;
-  TGlobalLock lock(GetClipboardData(CF_UNICODETEXT));
-  const auto* wide = reinterpret_cast<const wchar_t*>(lock.Data());
-  const size_t units = wide ? lock.Size() / sizeof(wchar_t) : 0;
-  const std::wstring_view all(wide, units);
-  Text = CodePage.FromWide(all.substr(0, std::min(all.find(L'\0'), all.size())));
-  return true;
-}
-
-std::string ReadClipboardText(HWND Window, BYTE Charset, bool NormalizeBreaks, const TCodePage& CodePage) {
-  std::string text;
-  TTextIntake how;
-  how.BlankControls = true;
-  how.NormalizeBreaks = NormalizeBreaks;
-  how.CodePage = CodePage.Id();
-  // In a code page other than the system's the characters themselves come first, made
-  // bytes of that code page; the rules then apply to what they became.
-  if (OffersWideText(Charset, CodePage) && ReadWideText(Window, CodePage, text)) {
-    std::string taken;
-    return TakeText(text, how, taken, true) ? taken : text;
-  }
-  const bool ansi = IsClipboardFormatAvailable(CF_TEXT);
-  if (!ansi && !IsClipboardFormatAvailable(CF_OEMTEXT)) return text;
-  TClipboardSession clipboard(Window);
-  if (!clipboard.IsOpen()) return text;
-  const bool convert = (Charset == OEM_CHARSET && ansi) || (Charset == DEFAULT_CHARSET && !ansi);
-  {
-    // A missing or unlockable block gives none; the text ends at its NUL or the block's end.
-    TGlobalLock lock(GetClipboardData(ansi ? CF_TEXT : CF_OEMTEXT));
-    if (!convert) {
-      how.StopAtNul = true;
-      TakeText(std::string_view(lock.Data(), lock.Size()), how, text, false);
-      return text;
+// The clipboard's text, read where the clipboard keeps it: the clipboard stays open and its
+// block locked for as long as this lives. The text ends at the block's first NUL; text of
+// the other code page (ANSI for an OEM font, OEM for the default one) is converted into a
+// copy first, and the rules of the intake then apply to what it became. In a document
+// code page other than the system's the characters themselves (CF_UNICODETEXT) come
+// first, made bytes of that code page (a character it cannot hold: its default character).
+class TClipboardText {
+ public:
+  TClipboardText(HWND Window, BYTE Charset, const TCodePage& CodePage) {
+    if (OffersWideText(Charset, CodePage) && IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+      FSession.emplace(Window);
+      if (!FSession->IsOpen()) return;
+      FLock.emplace(GetClipboardData(CF_UNICODETEXT));
+      const auto* wide = reinterpret_cast<const wchar_t*>(FLock->Data());
+      const size_t units = wide ? FLock->Size() / sizeof(wchar_t) : 0;
+      const std::wstring_view all(wide, units);
+      FConverted = CodePage.FromWide(all.substr(0, std::min(all.find(L'\0'), all.size())));
+      FText = FConverted;
+      return;
     }
-    text = lock.Text();
-  }
-  // The other code page's text converted first; the rules then apply to what it became.
-  if (!text.empty()) {
+    const bool ansi = IsClipboardFormatAvailable(CF_TEXT);
+    if (!ansi && !IsClipboardFormatAvailable(CF_OEMTEXT)) return;
+    FSession.emplace(Window);
+    if (!FSession->IsOpen()) return;
+    // A missing or unlockable block gives none; the text ends at its NUL or the block's end.
+    FLock.emplace(GetClipboardData(ansi ? CF_TEXT : CF_OEMTEXT));
+    const char* data = FLock->Data();
+    if (!data) return;
+    const size_t size = FLock->Size();
+    const void* nul = std::memchr(data, 0, size);
+    FText = std::string_view(data, nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size);
+    const bool convert = (Charset == OEM_CHARSET && ansi) || (Charset == DEFAULT_CHARSET && !ansi);
+    if (!convert || FText.empty()) return;
+    FConverted.assign(FText);
     if (ansi)
-      CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
+      CharToOemBuffA(FConverted.data(), FConverted.data(), static_cast<DWORD>(FConverted.size()));
     else
-      OemToCharBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
+      OemToCharBuffA(FConverted.data(), FConverted.data(), static_cast<DWORD>(FConverted.size()));
+    FText = FConverted;
   }
-  std::string taken;
-  return TakeText(text, how, taken, true) ? taken : text;
-}
+  std::string_view Text() const { return FText; }
+
+ private:
+  std::optional<TClipboardSession> FSession;
+  std::optional<TGlobalLock> FLock;
+  std::string FConverted;
+  std::string_view FText;
+};
 
 }  // namespace
 
 std::string ClipboardGetText(HWND Window, BYTE Charset, const TCodePage& CodePage) {
-  return ReadClipboardText(Window, Charset, false, CodePage);
+  const TClipboardText clipboard(Window, Charset, CodePage);
+  TTextIntake how;
+  how.BlankControls = true;  // control characters but CR and LF become blanks
+  std::string text;
+  return TakeText(clipboard.Text(), how, text, true) ? text : std::string(clipboard.Text());
 }
 
 void TCustomMemoEx::ClipboardCopy() {
@@ -204,8 +205,16 @@ void TCustomMemoEx::ClipboardCut() {
 
 void TCustomMemoEx::ClipboardPaste() {
   if (ReadOnly()) return;
-  // InsertTextBlock, with the line breaks put right while the text is read.
-  InsertNormalizedBlock(ReadClipboardText(Handle(), Font().Charset(), true, FCodePage));
+  // InsertTextBlock, with the text put right (line breaks, control characters) as it goes
+  // from the clipboard's block into the store's: one copy of it (double-byte characters of
+  // the document's code page kept whole).
+  const TClipboardText clipboard(Handle(), Font().Charset(), FCodePage);
+  TIntakeRules how;
+  how.BlankControls = true;
+  how.NormalizeBreaks = true;
+  TLeadBytes lead{};
+  TIncomingText text(clipboard.Text(), how, LeadBytesOf(FCodePage.Id(), lead) ? &lead : nullptr);
+  InsertIncomingBlock(text);
 }
 
 bool TCustomMemoEx::PerformClipboardCommand(TEditCommand Command, TCommandState& State) {

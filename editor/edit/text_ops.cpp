@@ -1,5 +1,6 @@
 // Text operations: text offsets, selection ranges, block insert, delete and replace.
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "editor/edit/edit_undo.h"
@@ -79,13 +80,55 @@ void TCustomMemoEx::CenterLineIfHidden(int Y) {
 
 // ---- block edits
 
-void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, const std::string& Text) {
+void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, std::string_view Text) {
   THoldCount::TScope hold(FQuietHolds);
   ReplaceText(*FLines, Offset, Count, Text);
 }
 
-void TCustomMemoEx::InsertTextAtCaret(std::string T) {
+void TCustomMemoEx::InsertTextAtCaret(std::string T) { InsertViewAtCaret(T); }
+
+void TCustomMemoEx::InsertViewAtCaret(std::string_view T) {
   if (T.empty()) return;
+  const bool lineBreak = T.find('\r') != std::string_view::npos;
+  InsertAtCaret(static_cast<int>(T.size()), lineBreak, [&](int Position) {
+    if (lineBreak) {
+      ReplaceTextQuiet(Position, 0, T);
+      return;
+    }
+    int x = CaretX, y = CaretY;
+    std::string line = FLines->GetLineText(y);
+    if (static_cast<int>(line.size()) < x) {
+      // A wrapped line cut again after its filling: the caret's paragraph column stands
+      // further down the paragraph now. Padding here would add blanks no record knows.
+      const TParagraphPos column = FLines->CaretToParagraphPos(x, y);
+      if (column.X <= FLines->ParagraphLength(column.Paragraph)) {
+        const TCaretPos at = FLines->ParagraphPosToCaret(column.Paragraph, column.X);
+        x = at.X, y = at.Y;
+        line = FLines->GetLineText(y);
+      }
+    }
+    if (static_cast<int>(line.size()) < x) line.resize(static_cast<size_t>(x), ' ');
+    line.insert(static_cast<size_t>(x), T);
+    FLines->PutLineTextQuiet(y, line);
+  });
+}
+
+void TCustomMemoEx::InsertIncomingAtCaret(TIncomingText& T) {
+  if (T.Unchanged()) {
+    InsertViewAtCaret(T.Source());
+    return;
+  }
+  if (!T.HasCR()) {
+    InsertViewAtCaret(T.Text());  // one paragraph's worth: put right first
+    return;
+  }
+  InsertAtCaret(static_cast<int>(T.Length()), true, [&](int Position) {
+    THoldCount::TScope hold(FQuietHolds);
+    InsertIncomingText(*FLines, Position, T);
+  });
+}
+
+void TCustomMemoEx::InsertAtCaret(int Length, bool LineBreak, const std::function<void(int)>& Store) {
   AllOrNothing([&] {
     UpdateCaret(false);
     BeginUpdate();
@@ -94,31 +137,13 @@ void TCustomMemoEx::InsertTextAtCaret(std::string T) {
       UpdateCaret(true);
     });
     ExtendToCaret();
-    const std::string& text = T;  // the record keeps only its length: a block is not copied
     const int position = CaretToOffset(CaretX, CaretY);
     FUndoBuffer->Paired([&] {
-      AddUndo<TInsertUndo>(this, text, CaretX, CaretY);
-      if (text.find('\r') == std::string::npos) {
-        int x = CaretX, y = CaretY;
-        std::string line = FLines->GetLineText(y);
-        if (static_cast<int>(line.size()) < x) {
-          // A wrapped line cut again after its filling: the caret's paragraph column stands
-          // further down the paragraph now. Padding here would add blanks no record knows.
-          const TParagraphPos column = FLines->CaretToParagraphPos(x, y);
-          if (column.X <= FLines->ParagraphLength(column.Paragraph)) {
-            const TCaretPos at = FLines->ParagraphPosToCaret(column.Paragraph, column.X);
-            x = at.X, y = at.Y;
-            line = FLines->GetLineText(y);
-          }
-        }
-        if (static_cast<int>(line.size()) < x) line.resize(static_cast<size_t>(x), ' ');
-        line.insert(static_cast<size_t>(x), text);
-        FLines->PutLineTextQuiet(y, line);
-      } else {
-        ReplaceTextQuiet(position, 0, text);
-      }
+      // The record keeps only the text's length: a block is not copied.
+      AddUndo<TInsertUndo>(this, TTextExtent{Length, LineBreak}, CaretX, CaretY);
+      Store(position);
     });
-    const TCaretPos caret = OffsetToCaret(position + static_cast<int>(text.size()));
+    const TCaretPos caret = OffsetToCaret(position + Length);
     PlaceCaret(caret.X, caret.Y);
     TextChanged();
   });
@@ -162,14 +187,28 @@ void TCustomMemoEx::InsertTextBlock(std::string T) {
   InsertNormalizedBlock(NormalizeLineBreaks(std::move(T), FCodePage.Id()));
 }
 
-void TCustomMemoEx::InsertNormalizedBlock(std::string T) {
+void TCustomMemoEx::InsertNormalizedBlock(std::string_view T) {
+  TIncomingText text(T, TIntakeRules(), nullptr);
+  InsertIncomingBlock(text);
+}
+
+void TCustomMemoEx::InsertIncomingBlock(TIncomingText& T) {
   AllOrNothing([&] {
     BeginUpdate();
     {
       auto end = Finally([this] { EndUpdate(); });
-      if (OnTextInsert) OnTextInsert(this, T);
-      DeleteSelection();
-      InsertTextAtCaret(std::move(T));
+      // A handler gets a text of its own to change; without one the block goes into the
+      // store from where it lies (a paste's, from the clipboard's memory), put right on
+      // its way in.
+      if (OnTextInsert) {
+        std::string handed = T.Text();
+        OnTextInsert(this, handed);
+        DeleteSelection();
+        InsertViewAtCaret(handed);
+      } else {
+        DeleteSelection();
+        InsertIncomingAtCaret(T);
+      }
     }
     VertScrollBar->SetValue(2, TopLine);
   });

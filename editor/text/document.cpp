@@ -94,7 +94,7 @@ std::pair<size_t, size_t> OuterLineBreaks(std::string_view Text) {
   return {first + 2, Text.rfind("\r\n") + 2};
 }
 
-void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string& Text) {
+void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view Text) {
   const int length = Lines.GetTextLength();
   const int from = std::clamp(Offset, 0, length);
   const int to = from + std::clamp(Count, 0, length - from);
@@ -104,7 +104,7 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
   const int first = Lines.ParagraphAtOffset(from - 1);
   int last = std::min(Lines.ParagraphAtOffset(to - 1), count - 1);
   const int start = Lines.ParagraphStartOffset(first);
-  if (first == last && first < count && Text.find_first_of("\r\n") == std::string::npos) {
+  if (first == last && first < count && Text.find_first_of("\r\n") == std::string_view::npos) {
     // Inside one paragraph's text, with no line break to make or meet: its bytes are replaced
     // where they lie (what the Put below would give, without copying the paragraph).
     const TParagraph p = Lines.GetParagraph(first);
@@ -139,8 +139,8 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
     back.clear();
   } else {
     front.append(Text, 0, firstBreakEnd);
-    middle = std::string_view(Text).substr(firstBreakEnd, lastBreakEnd - firstBreakEnd);
-    back.insert(0, Text, lastBreakEnd);
+    middle = Text.substr(firstBreakEnd, lastBreakEnd - firstBreakEnd);
+    back.insert(0, Text.substr(lastBreakEnd));
   }
   std::string& ending = firstBreakEnd == std::string::npos ? front : back;  // where the edit's text ends
   const bool endsWithBreak = ending.empty() ? firstBreakEnd != std::string::npos : ending.ends_with("\r\n");
@@ -149,8 +149,14 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
     ++last;
     ending += Lines.Get(last) + "\r\n";
   }
+  // Room for every paragraph there can be (a CR LF pair ends all but the last of each part),
+  // counted rather than guessed: for a paste of megabytes the list is the largest thing the
+  // edit holds beside the store's own blocks.
+  const auto feeds = [](std::string_view part) {
+    return static_cast<size_t>(std::count(part.begin(), part.end(), '\n'));
+  };
   std::vector<std::string_view> replacement;
-  replacement.reserve(Text.size() / 32 + 2);  // lines seldom are shorter
+  replacement.reserve(feeds(front) + feeds(middle) + feeds(back) + 3);
   CutAtLineBreaks(front, replacement);
   CutAtLineBreaks(middle, replacement);
   CutAtLineBreaks(back, replacement);
@@ -199,6 +205,102 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string
   } catch (...) {
     Lines.DeleteParagraphs(at + 1, added);
     Lines.Put(at, old);
+    throw;
+  }
+}
+
+namespace {
+// The paragraphs of an insertion: those made of the text before and after it at its two
+// ends (Head, Tail), and between them the middle parts of the incoming text, as it gives
+// them.
+class TInsertedParagraphs : public TParagraphSource {
+ public:
+  TInsertedParagraphs(std::vector<std::string_view> Head, TIncomingText& Middle, size_t MiddleCount,
+                      long long MiddleBytes, std::vector<std::string_view> Tail)
+      : FHead(std::move(Head)),
+        FTail(std::move(Tail)),
+        FMiddle(Middle),
+        FMiddleCount(MiddleCount),
+        FMiddleBytes(MiddleBytes) {}
+  size_t Count() const override { return FHead.size() + FMiddleCount + FTail.size(); }
+  long long Bytes() const override {
+    long long bytes = FMiddleBytes;
+    for (std::string_view p : FHead) bytes += static_cast<long long>(p.size());
+    for (std::string_view p : FTail) bytes += static_cast<long long>(p.size());
+    return bytes;
+  }
+  std::string_view Next() override {
+    const size_t i = FGiven++;
+    if (i < FHead.size()) return FHead[i];
+    if (i < FHead.size() + FMiddleCount) return FMiddle.NextPart();
+    return FTail[i - FHead.size() - FMiddleCount];
+  }
+  void Release() override { FMiddle.ReleaseParts(); }
+
+ private:
+  std::vector<std::string_view> FHead, FTail;
+  TIncomingText& FMiddle;
+  size_t FMiddleCount;
+  long long FMiddleBytes;
+  size_t FGiven = 0;
+};
+}  // namespace
+
+void InsertIncomingText(TEditorStrings& Lines, int Offset, TIncomingText& Incoming) {
+  const int length = Lines.GetTextLength();
+  const int from = std::clamp(Offset, 0, length);
+  const int first = Lines.ParagraphAtOffset(from - 1);
+  const int start = first < Lines.Count() ? Lines.ParagraphStartOffset(first) : 0;
+  // Inside a paragraph's text or at its end, with a line break to bring: the first part
+  // ends the paragraph's head, the last one starts its tail, and the parts between are whole
+  // paragraphs. Anything else (no break, an empty store, between a CR and its LF) is
+  // ReplaceText's, with the text put right first.
+  if (Incoming.Unchanged() || Incoming.Breaks() == 0 || first >= Lines.Count() ||
+      from - start > Lines.ParagraphLength(first)) {
+    if (Incoming.Unchanged())
+      ReplaceText(Lines, from, 0, Incoming.Source());
+    else
+      ReplaceText(Lines, from, 0, Incoming.Text());
+    return;
+  }
+  const std::string paragraph = Lines.Get(first);
+  const size_t at = static_cast<size_t>(from - start);
+  std::string front = paragraph.substr(0, at);
+  front.append(Incoming.NextPart()).append("\r\n");
+  std::string back = Incoming.LastPart();
+  back.append(paragraph, at).append("\r\n");
+  std::vector<std::string_view> head, tail;
+  CutAtLineBreaks(front, head);
+  CutAtLineBreaks(back, tail);
+  const size_t middleCount = Incoming.Breaks() - 1;
+  const long long middleBytes = static_cast<long long>(Incoming.Length()) -
+                                2LL * static_cast<long long>(Incoming.Breaks()) -
+                                static_cast<long long>(front.size() - at - 2) -
+                                static_cast<long long>(back.size() - (paragraph.size() - at) - 2);
+  // As ReplaceText: the paragraph stays when the head or the tail gives it back, else it is
+  // put with the head's first paragraph and the rest goes in after it.
+  const auto same = [&](std::string_view line) { return line == paragraph; };
+  if (same(head.front())) {
+    head.erase(head.begin());
+    TInsertedParagraphs rest(std::move(head), Incoming, middleCount, middleBytes, std::move(tail));
+    Lines.InsertParagraphs(first + 1, rest);
+    return;
+  }
+  if (same(tail.back())) {
+    tail.pop_back();
+    TInsertedParagraphs rest(std::move(head), Incoming, middleCount, middleBytes, std::move(tail));
+    Lines.InsertParagraphs(first, rest);
+    return;
+  }
+  const std::string put(head.front());
+  head.erase(head.begin());
+  TInsertedParagraphs rest(std::move(head), Incoming, middleCount, middleBytes, std::move(tail));
+  const int added = static_cast<int>(rest.Count());
+  Lines.InsertParagraphs(first + 1, rest);
+  try {
+    Lines.Put(first, put);
+  } catch (...) {
+    Lines.DeleteParagraphs(first + 1, added);
     throw;
   }
 }

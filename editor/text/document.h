@@ -50,7 +50,11 @@ std::pair<size_t, size_t> OuterLineBreaks(std::string_view Text);
 // CutAtLineBreaks cuts. A paragraph whose text stays is not written. All or nothing: when
 // memory runs out inside, the store is left as it was. The store's own change calls notify
 // as they do: the editor holds its updates around this.
-void ReplaceText(TEditorStrings& Lines, int Offset, int Count, const std::string& Text);
+void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view Text);
+// ReplaceText(Lines, Offset, 0, the text Incoming puts right), made from Incoming's parts as
+// it gives them: a paste of megabytes goes into the store's blocks with no copy of the
+// whole text put right first. The same paragraphs, writes and notifications; all or nothing.
+void InsertIncomingText(TEditorStrings& Lines, int Offset, TIncomingText& Incoming);
 // Line breaks made CR LF: a CR LF stays, every other CR and every LF becomes CR LF; the
 // trail byte of a double-byte character (LeadBytes: null for a single-byte code page) is
 // never taken for a break. A text that needs no change is given back as it is.

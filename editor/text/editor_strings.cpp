@@ -739,20 +739,43 @@ size_t TEditorStrings::BulkParagraphs() const {
   return static_cast<size_t>(std::max(BlockParagraphs / 16, 1));
 }
 
+namespace {
+// A list of views as a paragraph source.
+class TViewList : public TParagraphSource {
+ public:
+  explicit TViewList(const std::vector<std::string_view>& Views) : FViews(Views) {}
+  size_t Count() const override { return FViews.size(); }
+  long long Bytes() const override {
+    long long bytes = 0;
+    for (std::string_view p : FViews) bytes += static_cast<long long>(p.size());
+    return bytes;
+  }
+  std::string_view Next() override { return FViews[FNext++]; }
+
+ private:
+  const std::vector<std::string_view>& FViews;
+  size_t FNext = 0;
+};
+}  // namespace
+
 void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_view>& Paragraphs) {
+  TViewList list(Paragraphs);
+  InsertParagraphs(Index, list);
+}
+
+void TEditorStrings::InsertParagraphs(int Index, TParagraphSource& Paragraphs) {
   if (Index < 0 || Index > FCount) IndexError(Index);
-  const size_t n = Paragraphs.size();
+  const size_t n = Paragraphs.Count();
   if (n == 0) return;
-  long long length = 2LL * static_cast<long long>(n);
-  for (std::string_view p : Paragraphs) length += static_cast<long long>(p.size());
-  CheckGrowth(0, length);
+  const long long inserted = Paragraphs.Bytes() + 2LL * static_cast<long long>(n);
+  CheckGrowth(0, inserted);
   if (n < BulkParagraphs()) {
     Changing();
     // One by one; when one finds no memory, those already in go again (erasing needs none).
     const int capacity = FCapacity;
     size_t done = 0;
     try {
-      for (; done < n; ++done) InsertParagraphText(Index + static_cast<int>(done), Paragraphs[done], false);
+      for (; done < n; ++done) InsertParagraphText(Index + static_cast<int>(done), Paragraphs.Next(), false);
     } catch (...) {
       while (done > 0) EraseParagraph(Index + static_cast<int>(--done));
       FCapacity = capacity;
@@ -763,10 +786,7 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
   }
   Changing();
   TSpan span;
-  if (Watcher != nullptr) {
-    span.Offset = ParagraphStartOffset(Index);
-    for (std::string_view p : Paragraphs) span.Inserted += static_cast<int>(p.size()) + 2;
-  }
+  if (Watcher != nullptr) span = {ParagraphStartOffset(Index), 0, static_cast<int>(inserted)};
   // Blocks filled as a load fills them, apart from the store; then the block that holds
   // Index is split there and they go in between (room for both taken first).
   std::vector<TParagraphBlock> added;
@@ -774,21 +794,34 @@ void TEditorStrings::InsertParagraphs(int Index, const std::vector<std::string_v
   {
     auto release = Finally([this] { ReleaseCuts(); });
     int columns = Editor != nullptr ? Editor->GetColumnCapacity() : 0;
-    for (size_t i = 0; i < n;) {
-      size_t j = i;
+    std::vector<std::string_view> lines;
+    lines.reserve(std::min(n, static_cast<size_t>(BlockParagraphs)));
+    // The paragraph taken that did not fit into the block before.
+    std::string_view next;
+    bool waiting = false;
+    size_t taken = 0;
+    while (taken < n || waiting) {
+      lines.clear();
       uint32_t bytes = 0;
-      while (j < n && j - i < static_cast<size_t>(BlockParagraphs)) {
-        const uint32_t length = static_cast<uint32_t>(Paragraphs[j].size());
-        if (j > i && bytes + length > BlockBytes) break;
+      while (lines.size() < static_cast<size_t>(BlockParagraphs)) {
+        if (!waiting) {
+          if (taken == n) break;
+          next = Paragraphs.Next();
+          ++taken;
+          waiting = true;
+        }
+        const uint32_t length = static_cast<uint32_t>(next.size());
+        if (!lines.empty() && bytes + length > BlockBytes) break;
+        lines.push_back(next);
         bytes += length;
-        ++j;
+        waiting = false;
       }
       TParagraphBlock block(&FArena);
       // No room: a large paste is mostly left as it is, and the first edit of a block
       // makes its room then (a pasted 50 MB holds 0.8 MB less).
-      FillBlock(block, Paragraphs.data() + i, j - i, bytes, columns, totals, false);
+      FillBlock(block, lines.data(), lines.size(), bytes, columns, totals, false);
       added.push_back(std::move(block));
-      i = j;
+      Paragraphs.Release();
     }
   }
   ReserveBlocks(added.size() + 1);

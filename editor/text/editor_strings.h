@@ -134,6 +134,19 @@ struct TCaretPos {
   int Y;
 };
 
+// Paragraphs handed to the store one at a time, in order, by a caller that makes them as they
+// are asked for (a text put right on its way in): their number and their bytes in all (line
+// breaks not counted) are known first. A paragraph given stays valid until Release; the
+// newest one given also after it.
+class TParagraphSource {
+ public:
+  virtual ~TParagraphSource() = default;
+  virtual size_t Count() const = 0;
+  virtual long long Bytes() const = 0;
+  virtual std::string_view Next() = 0;
+  virtual void Release() {}
+};
+
 // Every change of the store either completes or, when memory runs out (std::bad_alloc
 // from any allocation inside it, or from the editor's calls made before the change), leaves
 // the text, the paragraphs and their cuts, the counts and the capacity as they were; only
@@ -225,6 +238,9 @@ class TEditorStrings : public TStrings {
   // deleting them one by one, with one change notification. Many at once are cut into
   // blocks of their own in one pass (a large paste or its undo moves no other text).
   void InsertParagraphs(int Index, const std::vector<std::string_view>& Paragraphs);
+  // The same for paragraphs that come one at a time (an error from the source, as one from
+  // memory, leaves the store as it was).
+  void InsertParagraphs(int Index, TParagraphSource& Paragraphs);
   void DeleteParagraphs(int Index, int Count);
   // Visual lines are numbered from sums kept per block, so there is nothing to recompute:
   // kept for callers that renumber after their own changes.

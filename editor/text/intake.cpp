@@ -1,5 +1,6 @@
 #include "editor/text/intake.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -126,4 +127,124 @@ bool TakeText(std::string_view Source, const TIntakeRules& How, const TLeadBytes
   if (How.NormalizeBreaks && LeadBytes) return Take<true>(Source, How, *LeadBytes, Out, KeepUnchanged);
   static const TLeadBytes none{};
   return Take<false>(Source, How, none, Out, KeepUnchanged);
+}
+
+// ---- a text coming in, part by part
+
+TIncomingText::TIncomingText(std::string_view Source, const TIntakeRules& How, const TLeadBytes* LeadBytes)
+    : FSource(Source), FHow(How) {
+  FWide = How.NormalizeBreaks && LeadBytes != nullptr;
+  if (FWide) FLead = *LeadBytes;
+  // The parts are measured first: the store is told how much comes before anything comes.
+  const char* p = Source.data();
+  for (;;) {
+    const TScan part = ScanPart(p);
+    FLength += static_cast<size_t>(part.End - p);
+    if (part.Changes) FUnchanged = false;
+    if (part.BreakLength == 0) {
+      FLastPart = p;
+      break;
+    }
+    FLength += 2;
+    ++FBreaks;
+    if (part.BreakLength == 1) FUnchanged = false;
+    p = part.End + part.BreakLength;
+  }
+  // A CR of the source stays a CR (alone, in a pair or as a trail byte); a lone LF becomes
+  // a pair.
+  FHasCR = FBreaks > 0 || Source.find('\r') != std::string_view::npos;
+  FNext = Source.data();
+}
+
+TIncomingText::TScan TIncomingText::ScanPart(const char* P) const {
+  const char* const end = FSource.data() + FSource.size();
+  bool changes = false;
+  for (const char* p = FWide ? NextSpecial<true>(P, end) : NextSpecial<false>(P, end); p != end;
+       p = FWide ? NextSpecial<true>(p, end) : NextSpecial<false>(p, end)) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && p + 1 != end && p[1] == '\n') return {p, 2, changes};
+      if (FHow.NormalizeBreaks) return {p, 1, changes};
+      ++p;  // a lone CR or LF stays inside its part
+    } else if (c < 32) {
+      changes = changes || FHow.BlankControls;
+      ++p;
+    } else if (FLead[c] && p + 1 != end) {
+      // A double-byte character: its trail byte is no line break, but a control character
+      // is still made a blank.
+      const unsigned char trail = static_cast<unsigned char>(p[1]);
+      if (FHow.BlankControls && trail < 32 && trail != '\r' && trail != '\n') changes = true;
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+  return {end, 0, changes};
+}
+
+void TIncomingText::PutRight(const char* P, const char* End, char* Out) const {
+  std::memcpy(Out, P, static_cast<size_t>(End - P));
+  if (!FHow.BlankControls) return;
+  // The same walk as ScanPart's, inside the part (a lead byte's trail byte lies in it).
+  for (const char* p = P; p != End;) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 && c != '\r' && c != '\n') {
+      Out[p - P] = ' ';
+      ++p;
+    } else if (FLead[c] && p + 1 != End) {
+      const unsigned char trail = static_cast<unsigned char>(p[1]);
+      if (trail < 32 && trail != '\r' && trail != '\n') Out[p + 1 - P] = ' ';
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+}
+
+std::string TIncomingText::Text() const {
+  if (FUnchanged) return std::string(FSource);
+  TIntakeRules how = FHow;
+  how.StopAtNul = false;
+  std::string text;
+  TakeText(FSource, how, FWide ? &FLead : nullptr, text, false);
+  return text;
+}
+
+std::string_view TIncomingText::NextPart() {
+  if (FNext == nullptr) return {};
+  const char* const start = FNext;
+  const TScan part = ScanPart(start);
+  FNext = part.BreakLength > 0 ? part.End + part.BreakLength : nullptr;
+  const size_t length = static_cast<size_t>(part.End - start);
+  if (!part.Changes) return std::string_view(start, length);
+  if (FChunks.empty() || FChunkUsed + length > FChunks.back().Size) {
+    FChunks.reserve(FChunks.size() + 1);
+    if (!FSpare.empty() && FSpare.back().Size >= length) {
+      FChunks.push_back(std::move(FSpare.back()));
+      FSpare.pop_back();
+    } else {
+      const size_t size = std::max<size_t>(length, 64 * 1024);
+      FChunks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+    }
+    FChunkUsed = 0;
+  }
+  char* out = FChunks.back().Data.get() + FChunkUsed;
+  FChunkUsed += length;
+  PutRight(start, part.End, out);
+  return std::string_view(out, length);
+}
+
+void TIncomingText::ReleaseParts() {
+  // The newest chunk holds the newest part made here.
+  if (FChunks.size() < 2) return;
+  FSpare.reserve(FSpare.size() + FChunks.size() - 1);
+  for (size_t i = 0; i + 1 < FChunks.size(); ++i) FSpare.push_back(std::move(FChunks[i]));
+  FChunks.erase(FChunks.begin(), FChunks.end() - 1);
+}
+
+std::string TIncomingText::LastPart() const {
+  const char* const end = FSource.data() + FSource.size();
+  std::string part(static_cast<size_t>(end - FLastPart), '\0');
+  if (!part.empty()) PutRight(FLastPart, end, part.data());
+  return part;
 }

@@ -292,8 +292,16 @@ void TCustomMemoEx::RefreshView(bool ClearSelection) {
 // ---- caret
 
 void TCustomMemoEx::SetCaretToCell(int X, int Y) {
+  // Only the caret this editor made is moved, and only when it goes elsewhere: a keystroke
+  // places it, then shows it where it is (under some systems every move is a round trip to
+  // a server).
+  if (!FCaretCreated) return;
   const RECT cell = CellRect(X - LeftCol, Y - TopLine);
-  ::SetCaretPos(cell.left - 1, cell.top + 1);
+  const POINT at{cell.left - 1, cell.top + 1};
+  if (FCaretPlaced && at.x == FCaretPoint.x && at.y == FCaretPoint.y) return;
+  ::SetCaretPos(at.x, at.y);
+  FCaretPoint = at;
+  FCaretPlaced = true;
 }
 
 void TCustomMemoEx::PlaceCaret(int X, int Y) {

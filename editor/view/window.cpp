@@ -74,6 +74,7 @@ void TCustomMemoEx::ChangeScale(int FromDpi, int ToDpi) {
 void TCustomMemoEx::MakeCaret() {
   CreateCaret(FHandle, nullptr, Scaled(2), std::max(CellHeight - 2, 1));
   FCaretCreated = true;
+  FCaretPlaced = false;  // a new caret stands nowhere until it is put
   FCaretHideDepth = 0;
   UpdateCaret(true);
 }

@@ -244,8 +244,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string text = in.String();
         if (in.Byte() % 2) text += "\r\n" + in.String();
         for (int i = 0; i < count; ++i) ed.Lines.PutObject(i, nullptr);
+        // Now and then a paste's insertion instead: the text put right on its way in must
+        // give what the replace of the text put right first gives.
+        const uint8_t rules = in.Byte();
+        const bool incoming = rules % 3 == 0;
         ++ed.UpdateCount;
-        ReplaceText(ed.Lines, offset, removed, text);
+        if (incoming) {
+          TIntakeRules how;
+          how.BlankControls = rules & 8;
+          how.NormalizeBreaks = rules & 16;
+          TLeadBytes lead{};
+          for (int c = 0x81; c < 0x90; ++c) lead[static_cast<size_t>(c)] = true;
+          const TLeadBytes* leadBytes = rules & 32 ? &lead : nullptr;
+          const std::string raw = text;
+          if (!TakeText(raw, how, leadBytes, text, true)) text = raw;
+          TIncomingText put(raw, how, leadBytes);
+          Require(put.Length() == text.size(), "the incoming text's length", offset, 0);
+          InsertIncomingText(ed.Lines, offset, put);
+        } else {
+          ReplaceText(ed.Lines, offset, removed, text);
+        }
         --ed.UpdateCount;
         // A paragraph may hold a CR LF pair of its own (Add and Put take any text); the
         // replace cuts only the paragraphs it touches, so then only the text is compared,
@@ -253,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool cut = std::none_of(ref.paragraphs.begin(), ref.paragraphs.end(), [](const std::string& p) {
           return p.find("\r\n") != std::string::npos;
         });
-        ref.Replace(offset, removed, text);
+        ref.Replace(offset, incoming ? 0 : removed, text);
         if (!cut) {
           Require(ed.Lines.Text() == ref.Text(), "ReplaceText's text", offset, removed);
           ref.paragraphs.clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/text/intake.h"
 #include "tests/support/recording_editor.h"
 #include "tests/support/reference_model.h"
 
@@ -268,6 +269,60 @@ TEST_F(DocumentTest, LineBreaksAreNormalisedToCrLfWithDoubleByteCharactersKeptWh
   EXPECT_EQ(NormalizeLineBreaks("a\x81", &lead), "a\x81") << "a lead byte at the end stays";
 }
 
+// A text put right part by part: its parts joined by CR LF are what the one-pass intake
+// makes of it, a part the rules leave alone is read where it lies, and the last part can be
+// read first.
+TEST(IncomingText, ItsPartsAreTheTextThatTheIntakePutsRightCutAtItsLineBreaks) {
+  TLeadBytes lead{};
+  lead[0x81] = true;
+  struct Case {
+    std::string in;
+    bool blank, normalize, dbcs;
+    std::vector<std::string> parts;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", true, true, false, {""}},
+           {"plain", true, true, false, {"plain"}},
+           {"a\r\nb\r\n", true, true, false, {"a", "b", ""}},
+           {"a\tb\nc\rd\n\re", true, true, false, {"a b", "c", "d", "", "e"}},
+           {"a\tb\nc", false, true, false, {"a\tb", "c"}},
+           {"a\tb\nc\r\nd\re", true, false, false, {"a b\nc", "d\re"}},
+           {std::string("x\0y\x01", 4), true, true, false, {"x y "}},
+           {"\x81\n\x81\x01z\n", true, true, true, {"\x81\n\x81 z", ""}},
+           {"\x81\n", true, true, false, {"\x81", ""}},
+           {"\x81\r\n", true, true, true, {"\x81\r", ""}},
+       }) {
+    TIntakeRules how;
+    how.BlankControls = c.blank;
+    how.NormalizeBreaks = c.normalize;
+    const TLeadBytes* leadBytes = c.dbcs ? &lead : nullptr;
+    TIncomingText incoming(c.in, how, leadBytes);
+    std::string whole;
+    if (!TakeText(c.in, how, leadBytes, whole, true)) whole = c.in;
+    EXPECT_EQ(incoming.Text(), whole) << c.in;
+    EXPECT_EQ(incoming.Length(), whole.size()) << c.in;
+    EXPECT_EQ(incoming.Breaks(), c.parts.size() - 1) << c.in;
+    EXPECT_EQ(incoming.HasCR(), whole.find('\r') != std::string::npos) << c.in;
+    EXPECT_EQ(incoming.Unchanged(), whole == c.in) << c.in;
+    EXPECT_EQ(incoming.LastPart(), c.parts.back()) << c.in;
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      const std::string_view part = incoming.NextPart();
+      parts.emplace_back(part);
+      if (i % 2) incoming.ReleaseParts();  // the newest part stays valid
+      EXPECT_EQ(std::string(part), parts.back());
+    }
+    EXPECT_EQ(parts, c.parts) << c.in;
+  }
+  // A part that the rules leave alone is read where it lies; one they change is not.
+  const std::string text = "ab\r\nc\td\r\n";
+  TIntakeRules how;
+  how.BlankControls = true;
+  TIncomingText incoming(text, how, nullptr);
+  EXPECT_EQ(incoming.NextPart().data(), text.data());
+  EXPECT_NE(incoming.NextPart().data(), text.data() + 4);
+}
+
 TEST(TabColumns, TheTabWidthIsTheFirstNumberOfTabStops) {
   struct Case {
     const char* stops;
@@ -359,3 +414,35 @@ TEST_F(TabColumnsTest, UnindentGoesBackToTheNearestLineAboveIndentedLess) {
 }
 
 }  // namespace
+
+// A paste of many lines put right on its way in (tabs and lone line breaks, so that many
+// parts are made in the reader's chunks, released and reused while the store fills its
+// blocks) leaves what the replace of the text put right first leaves.
+TEST_F(DocumentTest, AnIncomingTextOfManyLinesGivesWhatTheReplaceOfTheTextPutRightGives) {
+  Wrap(30);
+  std::mt19937 rng(5);
+  std::string raw;
+  while (raw.size() < 400000) {
+    const int words = static_cast<int>(rng() % 12);
+    for (int w = 0; w < words; ++w)
+      raw += std::string(1 + rng() % 7, static_cast<char>('a' + rng() % 26)) + (rng() % 5 ? " " : "\t");
+    raw += rng() % 3 ? "\r\n" : rng() % 2 ? "\n" : "\r";
+  }
+  raw += "tail";
+  TIntakeRules how;
+  how.BlankControls = true;
+  how.NormalizeBreaks = true;
+  std::string treated;
+  ASSERT_TRUE(TakeText(raw, how, nullptr, treated, true));
+  TRecordingEditor other;
+  other.WordWrap = true;
+  other.RightMargin = 30;
+  for (TEditorStrings* store : {&lines, &other.Lines}) store->SetTextStr("first line\r\nsecond line\r\n");
+  TIncomingText incoming(raw, how, nullptr);
+  InsertIncomingText(lines, 6, incoming);
+  ReplaceText(other.Lines, 6, 0, treated);
+  EXPECT_EQ(lines.Text(), other.Lines.Text());
+  EXPECT_EQ(lines.Count(), other.Lines.Count());
+  EXPECT_EQ(lines.VisualLineCount(), other.Lines.VisualLineCount());
+  EXPECT_EQ(lines.Text(), "first " + treated + "line\r\nsecond line\r\n");
+}

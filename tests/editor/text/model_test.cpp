@@ -212,8 +212,9 @@ class Runner {
   // One random operation on the store and the reference; returns its description.
   std::string Step() {
     const int count = static_cast<int>(ref.paragraphs.size());
-    const int op = Random(0, 109);
+    const int op = Random(0, 114);
     ed.Calls.clear();
+    if (op >= 110) return InsertIncoming();
     if (op >= 100) return Replace();
     if (op < 18) {
       std::string s = RandomString(40, false);
@@ -532,6 +533,48 @@ class Runner {
     ref.Replace(offset, count, text);
     return "ReplaceText " + std::to_string(offset) + ", " + std::to_string(count) + ", " +
            std::to_string(text.size()) + " bytes";
+  }
+
+  // A paste's insertion: a text put right on its way into the store (control characters
+  // blanked, breaks made CR LF, double-byte characters kept whole, each rule now and then)
+  // gives what ReplaceText of the text put right first gives, and a failure leaves the store
+  // as it was.
+  std::string InsertIncoming() {
+    const int length = static_cast<int>(ref.Text().size());
+    const int offset = Random(-2, length + 2);
+    std::string raw = RandomString(20, true);
+    for (int i = 0, n = Chance(15) ? Random(10, 40) : Random(0, 3); i < n; ++i)
+      raw += (Chance(50) ? "\r\n" : Chance(50) ? "\n" : "\r") + RandomString(20, true);
+    if (Chance(30))
+      raw.insert(static_cast<size_t>(Random(0, static_cast<int>(raw.size()))),
+                 "\x81\n\x81\x01\x1f\x81\r\r\n");
+    TIntakeRules how;
+    how.BlankControls = Chance(70);
+    how.NormalizeBreaks = Chance(80);
+    static const TLeadBytes lead = [] {
+      TLeadBytes l{};
+      l[0x81] = true;
+      return l;
+    }();
+    const TLeadBytes* leadBytes = Chance(50) ? &lead : nullptr;
+    std::string treated;
+    if (!TakeText(raw, how, leadBytes, treated, true)) treated = raw;
+    for (int i = 0; i < store.Count(); ++i) store.PutObject(i, nullptr);
+    Apply([&] {
+      TIncomingText incoming(raw, how, leadBytes);
+      EXPECT_EQ(incoming.Length(), treated.size());
+      ++ed.UpdateCount;
+      try {
+        InsertIncomingText(store, offset, incoming);
+      } catch (...) {
+        --ed.UpdateCount;
+        throw;
+      }
+      --ed.UpdateCount;
+    });
+    EXPECT_EQ(Changes(), 0);
+    ref.Replace(offset, 0, treated);
+    return "InsertIncomingText " + std::to_string(offset) + ", " + std::to_string(treated.size()) + " bytes";
   }
 
   // A new wrap setting and the re-cut: when the re-cut fails the setting goes back (as the
