@@ -144,22 +144,19 @@ std::string TCodePage::FromWide(std::wstring_view Wide) const {
   return bytes;
 }
 
-void TCodePage::UpperInPlace(std::string& Text) const {
+namespace {
+// Each single-byte character of Text through Table; double-byte characters stay.
+void MapInPlace(const TCodePage& CodePage, const std::array<unsigned char, 256>& Table, std::string& Text) {
   for (size_t i = 0; i < Text.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(Text[i]))) {
+    const auto c = static_cast<unsigned char>(Text[i]);
+    if (CodePage.IsLeadByte(c))
       ++i;
-      continue;
-    }
-    Text[i] = Upper(Text[i]);
+    else
+      Text[i] = static_cast<char>(Table[c]);
   }
 }
+}  // namespace
 
-void TCodePage::LowerInPlace(std::string& Text) const {
-  for (size_t i = 0; i < Text.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(Text[i]))) {
-      ++i;
-      continue;
-    }
-    Text[i] = Lower(Text[i]);
-  }
-}
+void TCodePage::UpperInPlace(std::string& Text) const { MapInPlace(*this, FUpper, Text); }
+
+void TCodePage::LowerInPlace(std::string& Text) const { MapInPlace(*this, FLower, Text); }

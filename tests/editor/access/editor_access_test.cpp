@@ -38,14 +38,17 @@ class RunningProgram {
                         &process))
       return;
     CloseHandle(process.hThread);
-    for (int i = 0; i < 200 && main == nullptr; ++i) {
+    // The window appears before its editor is made: wait for both. The editor is the
+    // form's largest child window.
+    for (int i = 0; i < 200 && editor == nullptr; ++i) {
       main = FindWindowA(nullptr, "Test VCL");
-      if (main == nullptr) Sleep(50);
+      if (main != nullptr) {
+        FoundWindow found;
+        EnumChildWindows(main, KeepLargest, reinterpret_cast<LPARAM>(&found));
+        editor = found.window;
+      }
+      if (editor == nullptr) Sleep(50);
     }
-    // The editor: the form's largest child window.
-    FoundWindow found;
-    EnumChildWindows(main, KeepLargest, reinterpret_cast<LPARAM>(&found));
-    editor = found.window;
   }
   ~RunningProgram() {
     if (process.hProcess == nullptr) return;
