@@ -123,8 +123,8 @@ bool TCodePage::FromWideExact(std::wstring_view Wide, std::string& Out) const {
   BOOL usedDefault = FALSE;
   // UTF-7/UTF-8 pages take no default-character flag; the others say when one was used.
   const bool flags = FId != CP_UTF7 && FId != CP_UTF8;
-  const int size = WideCharToMultiByte(FId, flags ? WC_NO_BEST_FIT_CHARS : 0, Wide.data(), length, nullptr,
-                                       0, nullptr, flags ? &usedDefault : nullptr);
+  const int size = WideCharToMultiByte(FId, flags ? WC_NO_BEST_FIT_CHARS : 0, Wide.data(), length, nullptr, 0,
+                                       nullptr, flags ? &usedDefault : nullptr);
   if (size <= 0 || usedDefault) return false;
   std::string bytes(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(FId, flags ? WC_NO_BEST_FIT_CHARS : 0, Wide.data(), length, bytes.data(), size, nullptr,

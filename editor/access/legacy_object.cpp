@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "editor/access/com_object.h"
 #include "editor/access/editor_provider.h"
 #include "editor/memo_ex.h"
 
@@ -15,7 +16,7 @@ constexpr size_t LineValueLimit = 65536;
 
 bool IsSelf(const VARIANT& Child) { return Child.vt == VT_I4 && Child.lVal == CHILDID_SELF; }
 
-class TLegacyObject final : public IAccessible {
+class TLegacyObject final : public TComObject<IAccessible> {
  public:
   TLegacyObject(TEditorProvider& Provider, LONG Kind) : FProvider(&Provider), FKind(Kind) {
     FProvider->AddRef();
@@ -23,20 +24,7 @@ class TLegacyObject final : public IAccessible {
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible) {
-      *ppv = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&FRefs)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG refs = InterlockedDecrement(&FRefs);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
+    return Answer(riid, ppv, {IID_IUnknown, IID_IDispatch, IID_IAccessible});
   }
 
   // IDispatch: the object is read through its own interface only.
@@ -250,7 +238,6 @@ class TLegacyObject final : public IAccessible {
     return IsSelf(Child) ? S_FALSE : E_INVALIDARG;
   }
 
-  LONG FRefs = 1;
   TEditorProvider* FProvider;
   LONG FKind;
 };

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "editor/access/com_object.h"
 #include "editor/access/editor_provider.h"
 #include "editor/access/text_units.h"
 #include "editor/memo_ex.h"
@@ -14,7 +15,7 @@ namespace {
 // back by a client is known to be one of ours before it is used.
 constexpr IID IidEditorRange = {0x9b2f6c1e, 0x4a57, 0x4d0e, {0x8f, 0x3a, 0x52, 0xc6, 0xd1, 0xe7, 0xa0, 0xb4}};
 
-class TRangeProvider final : public ITextRangeProvider {
+class TRangeProvider final : public TComObject<ITextRangeProvider> {
  public:
   TRangeProvider(TEditorProvider& Provider, int Start, int End, bool AtLineEnd, int ColumnsBeyond)
       : FProvider(&Provider), FRange(Provider.Tracker(), Start, End) {
@@ -22,25 +23,13 @@ class TRangeProvider final : public ITextRangeProvider {
     FRange.SetColumnsBeyond(ColumnsBeyond);
     FProvider->AddRef();
   }
-  TRangeProvider(const TRangeProvider& Other) : FProvider(Other.FProvider), FRange(Other.FRange) {
+  TRangeProvider(const TRangeProvider& Other)
+      : TComObject(), FProvider(Other.FProvider), FRange(Other.FRange) {
     FProvider->AddRef();
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IidTextRangeProvider || riid == IidEditorRange) {
-      *ppv = static_cast<ITextRangeProvider*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&FRefs)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG refs = InterlockedDecrement(&FRefs);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
+    return Answer(riid, ppv, {IID_IUnknown, IidTextRangeProvider, IidEditorRange});
   }
 
   HRESULT STDMETHODCALLTYPE Clone(ITextRangeProvider** pRetVal) override {
@@ -344,7 +333,6 @@ class TRangeProvider final : public ITextRangeProvider {
     return static_cast<const TRangeProvider*>(static_cast<ITextRangeProvider*>(own));
   }
 
-  LONG FRefs = 1;
   TEditorProvider* FProvider;
   TTrackedRange FRange;
 };
