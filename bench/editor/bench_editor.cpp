@@ -668,21 +668,28 @@ void BenchLoadVsScan(TBench& bench) {
   Report(name, ours * 1e3, baseline * 1e3, "ms");
 }
 
+// The editor given a text of that many paragraphs, the caret in its middle, painted, and
+// its Text pattern as a reader gets it (released by the caller).
+ITextProvider* OpenTextPattern(TBench& bench, int paragraphs) {
+  bench.memo->SetText(MakeText(paragraphs));
+  bench.memo->PlaceCaret(3, bench.memo->Lines().VisualLineCount() / 2);
+  FullRepaint(bench.memo->Handle());
+  Pump();
+  SendMessageA(bench.memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
+  IUnknown* pattern = nullptr;
+  bench.memo->AccessProvider().GetPatternProvider(UIA_TextPatternId, &pattern);
+  ITextProvider* text = nullptr;
+  pattern->QueryInterface(IidTextProvider, reinterpret_cast<void**>(&text));
+  pattern->Release();
+  return text;
+}
+
 // What a screen reader asks for most: the text of the caret's line, through the provider's
 // Text pattern (the selection's range expanded to its line, then its text), in the
 // 1,000,000-paragraph text against the same in 1,000 paragraphs, per request.
 void BenchAccessLine(TBench& bench) {
   auto perRequest = [&](int paragraphs) {
-    bench.memo->SetText(MakeText(paragraphs));
-    bench.memo->PlaceCaret(3, bench.memo->Lines().VisualLineCount() / 2);
-    FullRepaint(bench.memo->Handle());
-    Pump();
-    SendMessageA(bench.memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
-    IUnknown* pattern = nullptr;
-    bench.memo->AccessProvider().GetPatternProvider(UIA_TextPatternId, &pattern);
-    ITextProvider* text = nullptr;
-    pattern->QueryInterface(IidTextProvider, reinterpret_cast<void**>(&text));
-    pattern->Release();
+    ITextProvider* text = OpenTextPattern(bench, paragraphs);
     size_t read = 0;
     const int requests = 2000;
     const double t = Median(5, [&] {
@@ -723,16 +730,7 @@ void BenchAccessLine(TBench& bench) {
 // character offset counted (MoveEndpointByUnit(Start, Character, INT_MIN) from the middle),
 // against the same walk by lines to the end (goal: under 50 ms, what a line move costs or less).
 void BenchAccessMoveCharacter(TBench& bench) {
-  bench.memo->SetText(MakeText(1000000));
-  bench.memo->PlaceCaret(3, bench.memo->Lines().VisualLineCount() / 2);
-  FullRepaint(bench.memo->Handle());
-  Pump();
-  SendMessageA(bench.memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
-  IUnknown* pattern = nullptr;
-  bench.memo->AccessProvider().GetPatternProvider(UIA_TextPatternId, &pattern);
-  ITextProvider* text = nullptr;
-  pattern->QueryInterface(IidTextProvider, reinterpret_cast<void**>(&text));
-  pattern->Release();
+  ITextProvider* text = OpenTextPattern(bench, 1000000);
   long long moved = 0;
   auto walk = [&](TextUnit unit) {
     return Median(3, [&] {
