@@ -728,7 +728,8 @@ void BenchAccessLine(TBench& bench) {
 // A screen reader's character walks over the 50 MB text, through the provider's ranges: a
 // range moved by characters to the end (Move(Character, INT_MAX)) and the caret's
 // character offset counted (MoveEndpointByUnit(Start, Character, INT_MIN) from the middle),
-// against the same walk by lines to the end (goal: under 50 ms, what a line move costs or less).
+// against the same walk by lines to the end (goal: under 50 ms, what a line move costs or less);
+// and the same walks by words, against the lines (goal: at most what the line walk costs).
 void BenchAccessMoveCharacter(TBench& bench) {
   ITextProvider* text = OpenTextPattern(bench, 1000000);
   long long moved = 0;
@@ -759,10 +760,12 @@ void BenchAccessMoveCharacter(TBench& bench) {
     });
   };
   const double characters = walk(TextUnit_Character);
+  const double words = walk(TextUnit_Word);
   const double lines = walk(TextUnit_Line);
   text->Release();
   if (moved == 0) std::fprintf(stderr, "bench_editor: the walks moved nothing\n");
   Report("access.move_character.50MB", characters * 1e3, lines * 1e3, "ms");
+  Report("access.move_word.50MB", words * 1e3, lines * 1e3, "ms");
   bench.memo->SetText("");
   Pump();
 }

@@ -148,6 +148,51 @@ long long MoveDoubleByteCharacters(const TEditorStrings& Lines, int& Offset, lon
   Offset = at.Start + x;
   return moved;
 }
+
+// Words moved over paragraph by paragraph: each paragraph's boundaries (its start, the
+// start of each word, its body's end) are found in one pass over its bytes, with one
+// look-up per paragraph rather than per word.
+int MoveWords(const TEditorStrings& Lines, int& Offset, int Count) {
+  const int length = Lines.GetTextLength();
+  if (length == 0 || Count == 0) return 0;
+  TPlace at = PlaceOf(Lines, std::min(Offset, length - 1));
+  int x = Offset - at.Start;  // at.Length + 2 at the end of the text
+  int moved = 0;
+  while (moved < Count && at.Start + x < length) {
+    if (x >= at.Length) {  // over the CR LF to the next paragraph's start
+      ++moved;
+      x = at.Length + 2;
+      if (at.Paragraph + 1 >= Lines.GetCount()) break;
+      at.Start += at.Length + 2;
+      at.Length = Lines.ParagraphLength(++at.Paragraph);
+      x = 0;
+      continue;
+    }
+    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    for (int i = x + 1; i < at.Length && moved < Count; ++i)
+      if (IsWordStart(text, static_cast<size_t>(i))) x = i, ++moved;
+    if (moved < Count) x = at.Length, ++moved;  // the body's end
+  }
+  while (moved > Count) {
+    if (x == 0) {
+      if (at.Paragraph == 0) break;
+      at.Length = Lines.ParagraphLength(--at.Paragraph);
+      at.Start -= at.Length + 2;
+      x = at.Length + 2;
+    }
+    if (x > at.Length) {  // back over the CR LF to the body's end
+      x = at.Length;
+      --moved;
+      continue;
+    }
+    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    for (int i = x - 1; i > 0 && moved > Count; --i)
+      if (IsWordStart(text, static_cast<size_t>(i))) x = i, --moved;
+    if (moved > Count) x = 0, --moved;  // the paragraph's start
+  }
+  Offset = at.Start + x;
+  return moved;
+}
 }  // namespace
 
 int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLeadBytes* Lead) {
@@ -243,6 +288,7 @@ int MoveByUnits(const TEditorStrings& Lines, TTextUnit Unit, int& Offset, int Co
     return moved + static_cast<int>(
                        MoveDoubleByteCharacters(Lines, Offset, static_cast<long long>(Count) - moved, *Lead));
   }
+  if (Effective(Unit) == TTextUnit::Word) return MoveWords(Lines, Offset, Count);
   while (moved < Count) {
     const int next = UnitNext(Lines, Unit, Offset, Lead);
     if (next == Offset) break;

@@ -55,8 +55,8 @@ TOffsetRange UnitAt(const TEditorStrings& Lines, TTextUnit Unit, int Offset,
 // Offset moved by Count units (forward when positive), stopping at either end of the text;
 // from inside a unit the first step reaches its boundary. Returns the units moved (signed).
 // Characters of a single-byte page are counted, not walked: a move of any length costs a
-// few paragraph look-ups; those of a double-byte page are counted over each paragraph's
-// bytes, with no look-up per character.
+// few paragraph look-ups; those of a double-byte page, and words, are counted over each
+// paragraph's bytes, with one look-up per paragraph rather than per unit.
 int MoveByUnits(const TEditorStrings& Lines, TTextUnit Unit, int& Offset, int Count,
                 const TLeadBytes* Lead = nullptr);
 

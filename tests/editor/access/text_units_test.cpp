@@ -42,6 +42,15 @@ const UnitCase Cases[] = {
      {0, 4, 10, 12, 14, 15, 17},
      {0, 4, 9, 14, 17},
      {0, 14, 17}},
+    // A word at the paragraph's second byte: _0 a1 b2 _3 c4 CR5 LF6 | CR7 LF8
+    {"a word at the second byte",
+     {" ab c", ""},
+     80,
+     {" ab c", ""},
+     {0, 1, 2, 3, 4, 5, 7, 9},
+     {0, 1, 4, 5, 7, 9},
+     {0, 7, 9},
+     {0, 7, 9}},
     // Tab and the characters from 128 up belong to words; leading blanks start no word.
     {"tabs, high characters, leading blanks",
      {"  a\tb \xE9t-u"},
@@ -77,32 +86,35 @@ void CheckBoundaries(const TEditorStrings& lines, TTextUnit unit, const std::vec
   EXPECT_EQ(UnitNext(lines, unit, length + 7, lead), length);
 }
 
-// A character move as a walk over the boundaries, one step at a time: the reference for
-// the counted moves.
-int WalkCharacters(const TEditorStrings& lines, int& at, int count, const TLeadBytes* lead = nullptr) {
+// A move as a walk over the unit's boundaries, one step at a time: the reference for the
+// counted moves.
+int Walk(const TEditorStrings& lines, TTextUnit unit, int& at, int count, const TLeadBytes* lead = nullptr) {
   at = std::clamp(at, 0, lines.GetTextLength());
   int moved = 0;
   for (; moved < count; ++moved) {
-    const int next = UnitNext(lines, TTextUnit::Character, at, lead);
+    const int next = UnitNext(lines, unit, at, lead);
     if (next == at) break;
     at = next;
   }
-  for (; moved > count && at > 0; --moved) at = UnitPrev(lines, TTextUnit::Character, at, lead);
+  for (; moved > count && at > 0; --moved) at = UnitPrev(lines, unit, at, lead);
   return moved;
 }
 
-// Character moves from every offset by counts short and long, against the walk.
-void CheckCharacterMoves(const TEditorStrings& lines, const TLeadBytes* lead = nullptr) {
+// Moves from every offset by counts short and long, against the walk.
+void CheckMoves(const TEditorStrings& lines, TTextUnit unit, const TLeadBytes* lead = nullptr) {
   const int length = lines.GetTextLength();
   for (int from = -1; from <= length + 1; ++from) {
     for (int count : {INT_MIN, -100, -5, -3, -2, -1, 1, 2, 3, 5, 100, INT_MAX}) {
       int at = from, expectedAt = from;
-      const int expected = WalkCharacters(lines, expectedAt, count, lead);
-      EXPECT_EQ(MoveByUnits(lines, TTextUnit::Character, at, count, lead), expected)
-          << from << " by " << count;
+      const int expected = Walk(lines, unit, expectedAt, count, lead);
+      EXPECT_EQ(MoveByUnits(lines, unit, at, count, lead), expected) << from << " by " << count;
       EXPECT_EQ(at, expectedAt) << from << " by " << count;
     }
   }
+}
+
+void CheckCharacterMoves(const TEditorStrings& lines, const TLeadBytes* lead = nullptr) {
+  CheckMoves(lines, TTextUnit::Character, lead);
 }
 
 TEST_P(UnitTable, BoundariesOfEveryUnitAtEveryOffset) {
@@ -124,12 +136,13 @@ TEST_P(UnitTable, BoundariesOfEveryUnitAtEveryOffset) {
                   length == 0 ? std::vector<int>{0} : std::vector<int>{0, length}, "format");
 }
 
-TEST_P(UnitTable, CharacterMovesCountWhatAStepByStepWalkPasses) {
+TEST_P(UnitTable, CharacterAndWordMovesCountWhatAStepByStepWalkPasses) {
   const UnitCase& c = GetParam();
   TRecordingEditor ed;
   ed.RightMargin = c.rightMargin;
   for (const std::string& p : c.paragraphs) ed.Lines.Add(p);
   CheckCharacterMoves(ed.Lines);
+  CheckMoves(ed.Lines, TTextUnit::Word);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, UnitTable, ::testing::ValuesIn(Cases), [](const auto& info) {
