@@ -6,7 +6,7 @@
 // moves, text operations, clipboard, keys, typing, editing, tabs, the undo, bookmark,
 // macro and host-event command groups), completion/ and access/ (what assistive
 // technology reads). The text-only rules are below the window, in editor/text.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <array>
 #include <cstdint>

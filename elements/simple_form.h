@@ -1,7 +1,7 @@
 #pragma once
 // The form element: the schema's top-level window. It starts the program (dispatch,
 // init list, message loop) and ends it (the close handler).
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include "elements/win_vcl.h"
 #include "platform/forms.h"

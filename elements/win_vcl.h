@@ -4,7 +4,7 @@
 // that sees the control's messages first and fires the element's points; the
 // process-wide list of element controls by name; the carrier that links the element to
 // its parent.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // A clipboard session and global memory blocks, owned.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstddef>
 #include <string>

@@ -5,7 +5,7 @@
 // assistive technology) and characters into bytes (typing, pasting) goes through one of
 // these. A single-byte code page converts through tables made once; a double-byte one
 // through the system's conversion.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <array>
 #include <climits>

@@ -5,7 +5,7 @@
 // the control's WindowProc. WindowProc is replaceable (a hook may save it, install its
 // own handler and call the saved one); it starts out bound to the virtual WndProc,
 // which dispatches to the overridable handlers below and finally to DefaultHandler.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdint>
 #include <functional>

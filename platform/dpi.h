@@ -3,7 +3,7 @@
 // of 96 pixels per inch (100 %) is scaled by DPI / 96 (MulDiv, rounded) for the display a
 // window is on; at 96 DPI nothing changes. The per-window calls of newer systems are
 // looked up at run time; where they are missing, every window has the system's DPI.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 inline constexpr int DefaultDpi = 96;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Forms, the application object (hidden application window, main form, message loop)
 // and the screen.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <exception>
 #include <memory>

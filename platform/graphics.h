@@ -1,6 +1,6 @@
 #pragma once
 // Colours, fonts, brushes, pens, canvases and bitmaps over GDI.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdint>
 #include <memory>

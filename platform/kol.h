@@ -3,7 +3,7 @@
 // application object of the process with its run routine, the label controls that
 // carry an element's platform control, the command-line argument reader, and
 // integer/decimal text conversion.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // A list box over the system's LISTBOX window, in one of the owner-drawn styles: the
 // window keeps the items and the selection and does the scrolling and the key handling;
 // the control draws (and measures) the rows.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdint>
 #include <functional>

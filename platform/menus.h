@@ -1,7 +1,7 @@
 #pragma once
 // A popup menu over the system's menus: items with a caption and a click event, shown at a
 // screen point and tracked until the user picks an item or dismisses the menu.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <memory>
 #include <string>

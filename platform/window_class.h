@@ -1,6 +1,6 @@
 #pragma once
 // The one way this program registers its window classes.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 // Registers the class once per process; later calls with the same name do nothing. An
 // empty instance means this program's module. A class the system refuses raises

@@ -1,6 +1,6 @@
 #include "shell/program.h"
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // window: assigning a large text and its first paint, a full repaint per visual line, a
 // one-line scroll against a full repaint, and single keystrokes against the same in a small
 // text. Prints "name: ours=... baseline=... ratio=...".
-#include <windows.h>
+#include "platform/windows_api.h"
 // (psapi.h below needs windows.h first)
 #include <psapi.h>
 

@@ -5,7 +5,7 @@
 // one and must not change.
 #include <ole2.h>
 #include <oleauto.h>
-#include <windows.h>
+#include "platform/windows_api.h"
 
 using PROPERTYID = int;
 using PATTERNID = int;

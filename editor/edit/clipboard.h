@@ -1,6 +1,6 @@
 #pragma once
 // The clipboard in plain text, as the editor exchanges it with other programs.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // put right in one pass over it: cut at its NUL, control characters made blanks, line
 // breaks made CR LF. A paste of megabytes reads its bytes once instead of once per rule.
 // The pass itself is portable (text/intake.h); this adds the system's code pages.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <string>
 #include <string_view>

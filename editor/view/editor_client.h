@@ -1,6 +1,6 @@
 #pragma once
 // Geometry of the editor's text area: the client area right of the gutter.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include "platform/classes.h"
 #include "platform/graphics.h"

@@ -2,7 +2,7 @@
 // One of the two standard scroll bars of a window: its own range, position and steps,
 // pushed to the window, and the window's scroll messages turned into a new position that
 // is reported before it is stored.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdint>
 #include <functional>

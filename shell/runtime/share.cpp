@@ -1,6 +1,6 @@
 #include "shell/runtime/share.h"
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cmath>
 #include <cstring>

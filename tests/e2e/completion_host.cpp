@@ -1,7 +1,7 @@
 // A small program for the completion's end-to-end tests: one editor on a form, its
 // completion configured with identifier and template lists and the automatic list on.
 // The shipped program configures no completion lists, so the tests use this one.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <memory>
 

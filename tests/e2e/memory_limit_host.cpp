@@ -2,7 +2,7 @@
 // reserves the process's address space but for a room of the megabytes given as its first
 // argument (250 when none), so that a few pastes of some megabytes reach the limit. Then one
 // editor on a form, holding a short known text.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdint>
 #include <cstdio>

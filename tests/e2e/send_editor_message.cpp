@@ -5,7 +5,7 @@
 // The editor is the window of class "TMemoEx" inside the top-level window titled CAPTION.
 // Exit code 0 when the message was delivered, 2 when there is no such window or it does
 // not answer, 1 for a wrong command line.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdio>
 #include <cstdlib>

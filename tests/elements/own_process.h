@@ -5,7 +5,7 @@
 // child); the body reports mismatches on stderr, and the test expects exit code 0 with
 // nothing printed (or the printed text to match a pattern).
 #include <gtest/gtest.h>
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstdio>
 #include <cstdlib>

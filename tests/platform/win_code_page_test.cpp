@@ -2,7 +2,7 @@
 // code page (these tests run under 1251 and 1252), and its letter case.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Counts the beeps (MessageBeep) of this program's own code while it lives: the call in the
 // program's import table is pointed at a counter that also calls the system's.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstring>
 

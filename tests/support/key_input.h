@@ -1,7 +1,7 @@
 #pragma once
 // Real key input through SendInput: key state (GetKeyState), the message queue and the
 // character messages that TranslateMessage makes behave as they do for a user's keys.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <vector>
 

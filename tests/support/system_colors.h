@@ -2,7 +2,7 @@
 // A system colour changed for as long as the object lives, as a theme change would do it:
 // SetSysColors sends WM_SYSCOLORCHANGE to every top-level window. The old colour comes
 // back at the end.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 class SystemColorChange {
  public:

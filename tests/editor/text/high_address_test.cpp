@@ -1,7 +1,7 @@
 // The store with the upper half of the 32-bit address space in use: the program is linked
 // large-address aware, so once the lower 2 GB are taken its memory comes from above them,
 // where an address read as a signed number would be negative.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <gtest/gtest.h>
 

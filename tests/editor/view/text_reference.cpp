@@ -3,7 +3,7 @@
 // calls and none of the editor's code, and writes the pixels as a PPM file. The text is
 // read as characters (UTF-16) and drawn as such, whatever the system's code page.
 //   editor_text_reference OUT.ppm TEXT
-#include <windows.h>
+#include "platform/windows_api.h"
 // (shellapi.h below needs windows.h first)
 #include <shellapi.h>
 
