@@ -1,7 +1,7 @@
 #pragma once
 // The reference count of the access layer's single-interface COM objects, written once: an
 // object starts held by its maker (one reference) and deletes itself with its last Release.
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <initializer_list>
 
