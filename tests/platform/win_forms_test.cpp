@@ -210,6 +210,11 @@ void ExceptionFixture::ExpectBoxWith(const std::function<void()>& raise, const s
             text = buffer;
           }
         }
+        // The box may be found before its text is in place: look again.
+        if (text.empty()) {
+          Sleep(10);
+          continue;
+        }
         found = true;
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         break;
