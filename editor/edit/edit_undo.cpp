@@ -127,15 +127,9 @@ void TBackspaceUndo::Undo() {
 }
 
 TDeleteSelectedUndo::TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY,
-                                         const std::string& text, bool selBlock, int selBegX, int selBegY,
-                                         int selEndX, int selEndY, int selOffset, TUndoKind kind)
-    : TDeleteUndo(editor, text, caretX, caretY, kind),
-      SelBlock(selBlock),
-      SelBegX(selBegX),
-      SelBegY(selBegY),
-      SelEndX(selEndX),
-      SelEndY(selEndY),
-      SelOffset(selOffset) {}
+                                         const std::string& text, const TSelection& selection, int selOffset,
+                                         TUndoKind kind)
+    : TDeleteUndo(editor, text, caretX, caretY, kind), Selection(selection), SelOffset(selOffset) {}
 
 void TDeleteSelectedUndo::Undo() {
   std::string deleted;
@@ -146,8 +140,7 @@ void TDeleteSelectedUndo::Undo() {
       },
       [&](const TDeleteSelectedUndo& record) { deleted.insert(0, record.Text); });
   Editor->ReplaceTextQuiet(SelOffset, 0, deleted);
-  Editor->SetSelectionBlock(SelBlock);
-  Editor->SetSelectionRange(SelBegX, SelBegY, SelEndX, SelEndY);
+  PutBackSelectionEnds(*Editor, Selection);
   Editor->SetHasSelection(!oldest.Text.empty());
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
 }

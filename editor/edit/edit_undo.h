@@ -71,11 +71,10 @@ class TBackspaceUndo : public TDeleteUndo {
 // character; (CaretX, CaretY) is the caret before the deletion.
 class TDeleteSelectedUndo : public TDeleteUndo {
  public:
-  TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& text, bool selBlock,
-                      int selBegX, int selBegY, int selEndX, int selEndY, int selOffset,
+  TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& text,
+                      const TSelection& selection, int selOffset,
                       TUndoKind kind = TUndoKind::TDeleteSelectedUndo);
-  bool SelBlock;
-  int SelBegX, SelBegY, SelEndX, SelEndY;
+  TSelection Selection;
   int SelOffset;
   void Undo() override;
 };

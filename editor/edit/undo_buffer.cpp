@@ -20,10 +20,14 @@ void TCaretUndo::Undo() {
 
 void TCaretUndo::Redo() { throw EMemoExError(SRedoNotImplemented); }
 
+void PutBackSelectionEnds(TCustomMemoEx& editor, const TSelection& saved) {
+  editor.SetSelectionRange(saved.BegX, saved.BegY, saved.EndX, saved.EndY);
+  editor.SetSelectionBlock(saved.Block);
+}
+
 void TSelectUndo::Undo() {
-  Editor->SetHasSelection(SelBegX != SelEndX || SelBegY != SelEndY);
-  Editor->SetSelectionRange(SelBegX, SelBegY, SelEndX, SelEndY);
-  Editor->SetSelectionBlock(SelBlock);
+  Editor->SetHasSelection(Selection.BegX != Selection.EndX || Selection.BegY != Selection.EndY);
+  PutBackSelectionEnds(*Editor, Selection);
   Editor->PlaceCaret(CaretX, CaretY);
 }
 

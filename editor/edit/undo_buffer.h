@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/memo_ex.h"
+#include "editor/view/selection.h"
 #include "platform/classes.h"
 
 // What a record is to the undo walk: records merge into one step by their kind, a value each
@@ -77,18 +78,16 @@ class TCaretUndo : public TUndo {
 // cleared). Undoing it restores the selection's ends and block flag, shown when they differ.
 class TSelectUndo : public TCaretUndo {
  public:
-  TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, bool selBlock, int selBegX, int selBegY,
-              int selEndX, int selEndY, TUndoKind kind = TUndoKind::TSelectUndo)
-      : TCaretUndo(editor, caretX, caretY, kind),
-        SelBlock(selBlock),
-        SelBegX(selBegX),
-        SelBegY(selBegY),
-        SelEndX(selEndX),
-        SelEndY(selEndY) {}
-  bool SelBlock;
-  int SelBegX, SelBegY, SelEndX, SelEndY;
+  TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, const TSelection& selection,
+              TUndoKind kind = TUndoKind::TSelectUndo)
+      : TCaretUndo(editor, caretX, caretY, kind), Selection(selection) {}
+  TSelection Selection;
   void Undo() override;
 };
+
+// Puts the ends and the block flag of a selection a record saved back into the editor's
+// selection; whether it shows, and its anchor, are left as they are.
+void PutBackSelectionEnds(TCustomMemoEx& editor, const TSelection& saved);
 
 // The markers of a compound group (TEndCompoundUndo: the end); undoing them does nothing.
 class TBeginCompoundUndo : public TUndo {

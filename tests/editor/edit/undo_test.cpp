@@ -200,7 +200,8 @@ TEST_F(UndoTest, ClearEmptiesAndNotifiesAndWhatUndoCausesIsNotRecorded) {
 TEST_F(UndoTest, SelectionRecordsRestoreSelectionAndCaret) {
   memo->SetText("abcdef\r\nghi");
   memo->PlaceCaret(1, 0);
-  AddUndo<TSelectUndo>(memo.get(), 1, 0, false, 1, 0, 4, 1);
+  AddUndo<TSelectUndo>(memo.get(), 1, 0,
+                       TSelection{.BegX = 1, .BegY = 0, .EndX = 4, .EndY = 1, .Block = true});
   TSelection unselected = memo->Selection();
   unselected.Active = false;
   memo->PutSelection(unselected);
@@ -213,6 +214,7 @@ TEST_F(UndoTest, SelectionRecordsRestoreSelectionAndCaret) {
   EXPECT_EQ(memo->SelBegX, 1);
   EXPECT_EQ(memo->SelEndX, 4);
   EXPECT_EQ(memo->SelEndY, 1);
+  EXPECT_TRUE(memo->SelBlock) << "the block flag comes back unchanged";
   EXPECT_EQ(memo->CaretX, 1);
   EXPECT_EQ(memo->CaretY, 0);
 }

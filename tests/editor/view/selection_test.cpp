@@ -77,7 +77,9 @@ TEST_F(SelectionTest, FreeEndFollowsThePointAndTheAnchorStays) {
     const auto* record = dynamic_cast<const TSelectUndo*>(memo->UndoBuffer().Items(records));
     ASSERT_TRUE(record);
     EXPECT_EQ(record->Kind, TUndoKind::TSelectUndo);
-    EXPECT_EQ((Sel{record->SelBegX, record->SelBegY, record->SelEndX, record->SelEndY}), before);
+    EXPECT_EQ(
+        (Sel{record->Selection.BegX, record->Selection.BegY, record->Selection.EndX, record->Selection.EndY}),
+        before);
     EXPECT_EQ(record->CaretX, 1);
     EXPECT_EQ(record->CaretY, 1);
     EXPECT_EQ(memo->PrevSelBegX, before.begX);
@@ -141,7 +143,9 @@ TEST_F(SelectionTest, ClearSelectionRecordsTheSelectionAndRepaintsItsSpan) {
   const TUndo* record = memo->UndoBuffer().Items(records);
   ASSERT_EQ(record->Kind, TUndoKind::TUnselectUndo);
   const auto& unselect = dynamic_cast<const TSelectUndo&>(*record);
-  EXPECT_EQ((Sel{unselect.SelBegX, unselect.SelBegY, unselect.SelEndX, unselect.SelEndY}), (Sel{3, 4, 1, 6}));
+  EXPECT_EQ((Sel{unselect.Selection.BegX, unselect.Selection.BegY, unselect.Selection.EndX,
+                 unselect.Selection.EndY}),
+            (Sel{3, 4, 1, 6}));
   EXPECT_EQ(unselect.CaretX, 1);
   EXPECT_EQ(unselect.CaretY, 6);
 
