@@ -19,7 +19,7 @@ T& CollectRun(T& newest, Continues continues, Take take) {
   take(newest);
   for (--buffer.Position; buffer.Position > buffer.Floor; --buffer.Position) {
     TUndo* record = buffer.Items(buffer.Position);
-    if (record->Kind != newest.Kind) break;  // a kind's records are all of newest's class
+    if (record->Kind != newest.Kind) break;  // a record of newest's kind is a T
     T& older = static_cast<T&>(*record);
     if (!continues(older, *oldest)) break;
     take(older);

@@ -14,8 +14,9 @@
 
 // What a record is to the undo walk: records merge into one step by their kind, a value each
 // record is made with, never by their C++ class. A kind is named after the record it stands
-// for; a class derived from a record keeps its base's kind unless it passes its own. The
-// kinds of one record class are made only by that class (and classes derived from it).
+// for; a class derived from a record keeps its base's kind unless it passes its own. Each
+// kind belongs to one record class: only it and the classes derived from it make records of
+// that kind (a run, collected by kind, is read as records of that class).
 enum class TUndoKind : unsigned char {
   TCaretUndo,
   TSelectUndo,
@@ -102,7 +103,6 @@ class TBeginCompoundUndo : public TUndo {
 // AddUndo<TReLineUndo>(...) makes a Record with that kind.
 template <class Record, TUndoKind Kind>
 struct TUndoKindOf {
-  using Type = Record;
   static constexpr TUndoKind Value = Kind;
 };
 
