@@ -1,14 +1,13 @@
 #include "editor/edit/edit_undo.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <utility>
 
 #include "editor/text/document.h"
 
 namespace {
 
-// Takes the run of records of newest's exact class that ends at newest (the buffer's
+// Takes the run of records of newest's kind that ends at newest (the buffer's
 // current record), as long as continues(older, newer) says the older record's edit runs on
 // into the newer one's; take(record) sees each record, newest first. The buffer's Position
 // is left at the oldest record taken, which is returned. A run of edits at unrelated places
@@ -20,7 +19,7 @@ T& CollectRun(T& newest, Continues continues, Take take) {
   take(newest);
   for (--buffer.Position; buffer.Position > buffer.Floor; --buffer.Position) {
     TUndo* record = buffer.Items(buffer.Position);
-    if (typeid(*record) != typeid(newest)) break;
+    if (record->Kind != newest.Kind) break;  // a record of newest's kind is a T
     T& older = static_cast<T&>(*record);
     if (!continues(older, *oldest)) break;
     take(older);
@@ -40,11 +39,11 @@ TTextExtent ExtentOf(std::string_view text) {
 
 // ---- insert records
 
-TInsertUndo::TInsertUndo(TCustomMemoEx* editor, std::string_view text, int caretX, int caretY)
-    : TInsertUndo(editor, ExtentOf(text), caretX, caretY) {}
+TInsertUndo::TInsertUndo(TCustomMemoEx* editor, std::string_view text, int caretX, int caretY, TUndoKind kind)
+    : TInsertUndo(editor, ExtentOf(text), caretX, caretY, kind) {}
 
-TInsertUndo::TInsertUndo(TCustomMemoEx* editor, TTextExtent text, int caretX, int caretY)
-    : TCaretUndo(editor, caretX, caretY), TextLength(text.Length), LineBreak(text.LineBreak) {
+TInsertUndo::TInsertUndo(TCustomMemoEx* editor, TTextExtent text, int caretX, int caretY, TUndoKind kind)
+    : TCaretUndo(editor, caretX, caretY, kind), TextLength(text.Length), LineBreak(text.LineBreak) {
   const TTextPosition position = TextPositionOf(editor->Lines(), caretX, caretY);
   TextOffset = position.TextOffset;
   ParagraphColumn = position.ParagraphColumn;
@@ -88,13 +87,14 @@ void TInsertUndo::Undo() {
 
 // ---- delete records
 
-TDeleteUndo::TDeleteUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY)
-    : TInsertUndo(editor, text, caretX, caretY) {
+TDeleteUndo::TDeleteUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY, TUndoKind kind)
+    : TInsertUndo(editor, text, caretX, caretY, kind) {
   Text = std::move(text);
 }
 
-TDeleteUndo::TDeleteUndo(TCustomMemoEx* editor, std::string text, bool lineBreak, int caretX, int caretY)
-    : TInsertUndo(editor, TTextExtent{Length(text), lineBreak}, caretX, caretY) {
+TDeleteUndo::TDeleteUndo(TCustomMemoEx* editor, std::string text, bool lineBreak, int caretX, int caretY,
+                         TUndoKind kind)
+    : TInsertUndo(editor, TTextExtent{Length(text), lineBreak}, caretX, caretY, kind) {
   Text = std::move(text);
 }
 
@@ -127,15 +127,9 @@ void TBackspaceUndo::Undo() {
 }
 
 TDeleteSelectedUndo::TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY,
-                                         const std::string& text, bool selBlock, int selBegX, int selBegY,
-                                         int selEndX, int selEndY, int selOffset)
-    : TDeleteUndo(editor, text, caretX, caretY),
-      SelBlock(selBlock),
-      SelBegX(selBegX),
-      SelBegY(selBegY),
-      SelEndX(selEndX),
-      SelEndY(selEndY),
-      SelOffset(selOffset) {}
+                                         const std::string& text, const TSelection& selection, int selOffset,
+                                         TUndoKind kind)
+    : TDeleteUndo(editor, text, caretX, caretY, kind), Selection(selection), SelOffset(selOffset) {}
 
 void TDeleteSelectedUndo::Undo() {
   std::string deleted;
@@ -146,8 +140,7 @@ void TDeleteSelectedUndo::Undo() {
       },
       [&](const TDeleteSelectedUndo& record) { deleted.insert(0, record.Text); });
   Editor->ReplaceTextQuiet(SelOffset, 0, deleted);
-  Editor->SetSelectionBlock(SelBlock);
-  Editor->SetSelectionRange(SelBegX, SelBegY, SelEndX, SelEndY);
+  PutBackSelectionEnds(*Editor, Selection);
   Editor->SetHasSelection(!oldest.Text.empty());
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
 }
@@ -155,8 +148,8 @@ void TDeleteSelectedUndo::Undo() {
 // ---- overwrite and replace records
 
 TOverwriteUndo::TOverwriteUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& oldText,
-                               const std::string& newText)
-    : TCaretUndo(editor, caretX, caretY), OldText(oldText), NewText(newText) {
+                               const std::string& newText, TUndoKind kind)
+    : TCaretUndo(editor, caretX, caretY, kind), OldText(oldText), NewText(newText) {
   TextOffset = TextPositionOf(editor->Lines(), caretX, caretY).TextOffset;
 }
 
@@ -176,8 +169,8 @@ void TOverwriteUndo::Undo() {
 }
 
 TReplaceUndo::TReplaceUndo(TCustomMemoEx* editor, int caretX, int caretY, int startPos, int endPos,
-                           const std::string& oldText, const std::string& newText)
-    : TCaretUndo(editor, caretX, caretY),
+                           const std::string& oldText, const std::string& newText, TUndoKind kind)
+    : TCaretUndo(editor, caretX, caretY, kind),
       StartPos(startPos),
       EndPos(endPos),
       OldText(oldText),

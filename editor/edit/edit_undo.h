@@ -1,10 +1,11 @@
 #pragma once
 // Records that revert text edits. Each keeps what its edit inserted or removed and where;
-// undoing one takes over the run of older records of its exact class that continue the
-// same edit and reverts the run in one text operation. Made by constructing them: the
-// constructor hands the record to the editor's undo buffer (see AddUndo).
+// undoing one takes over the run of older records of its kind that continue the same edit
+// and reverts the run in one text operation. Made by constructing them: the constructor
+// hands the record to the editor's undo buffer (see AddUndo).
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/edit/undo_buffer.h"
 
@@ -20,10 +21,12 @@ struct TTextExtent {
 // for the text it removes. The delete records below keep their text in Text.
 class TInsertUndo : public TCaretUndo {
  public:
-  TInsertUndo(TCustomMemoEx* editor, std::string_view text, int caretX, int caretY);
+  TInsertUndo(TCustomMemoEx* editor, std::string_view text, int caretX, int caretY,
+              TUndoKind kind = TUndoKind::TInsertUndo);
   // The same record from the text's extent, for an edit that knows it without building the
   // text (joined paragraphs: no copy of them only to be measured).
-  TInsertUndo(TCustomMemoEx* editor, TTextExtent text, int caretX, int caretY);
+  TInsertUndo(TCustomMemoEx* editor, TTextExtent text, int caretX, int caretY,
+              TUndoKind kind = TUndoKind::TInsertUndo);
   std::string Text;         // the deleted text of the delete records; empty for an insertion
   int TextLength = 0;       // the length of the text inserted or deleted
   bool LineBreak = false;   // whether that text holds a CR
@@ -36,38 +39,31 @@ class TInsertUndo : public TCaretUndo {
 };
 
 // Line breaks or blanks added to make the caret position exist (ExtendToCaret).
-class TReLineUndo : public TInsertUndo {
- public:
-  using TInsertUndo::TInsertUndo;
-};
+using TReLineUndo = TUndoKindOf<TInsertUndo, TUndoKind::TReLineUndo>;
 
 // The blanks of a tab.
-class TInsertTabUndo : public TInsertUndo {
- public:
-  using TInsertUndo::TInsertUndo;
-};
+using TInsertTabUndo = TUndoKindOf<TInsertUndo, TUndoKind::TInsertTabUndo>;
 
 // Text deleted at (CaretX, CaretY), which the deletion did not move (forward delete, the
-// joining of paragraphs, auto-change).
+// joining of paragraphs, auto-change). Its kind TDeleteTrailUndo (trailing blanks removed,
+// undone with the records around it) has no maker.
 class TDeleteUndo : public TInsertUndo {
  public:
-  TDeleteUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY);
+  TDeleteUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY,
+              TUndoKind kind = TUndoKind::TDeleteUndo);
   // The same record for a text its caller built around a line break (LineBreak: whether it
   // holds a CR), which is then not searched for one.
-  TDeleteUndo(TCustomMemoEx* editor, std::string text, bool lineBreak, int caretX, int caretY);
+  TDeleteUndo(TCustomMemoEx* editor, std::string text, bool lineBreak, int caretX, int caretY,
+              TUndoKind kind = TUndoKind::TDeleteUndo);
   void Undo() override;
-};
-
-// Trailing blanks removed; undone together with the records around it.
-class TDeleteTrailUndo : public TDeleteUndo {
- public:
-  using TDeleteUndo::TDeleteUndo;
 };
 
 // Text deleted before (CaretX, CaretY), the caret after the deletion (Backspace).
 class TBackspaceUndo : public TDeleteUndo {
  public:
-  using TDeleteUndo::TDeleteUndo;
+  TBackspaceUndo(TCustomMemoEx* editor, std::string text, int caretX, int caretY,
+                 TUndoKind kind = TUndoKind::TBackspaceUndo)
+      : TDeleteUndo(editor, std::move(text), caretX, caretY, kind) {}
   void Undo() override;
 };
 
@@ -75,10 +71,10 @@ class TBackspaceUndo : public TDeleteUndo {
 // character; (CaretX, CaretY) is the caret before the deletion.
 class TDeleteSelectedUndo : public TDeleteUndo {
  public:
-  TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& text, bool selBlock,
-                      int selBegX, int selBegY, int selEndX, int selEndY, int selOffset);
-  bool SelBlock;
-  int SelBegX, SelBegY, SelEndX, SelEndY;
+  TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& text,
+                      const TSelection& selection, int selOffset,
+                      TUndoKind kind = TUndoKind::TDeleteSelectedUndo);
+  TSelection Selection;
   int SelOffset;
   void Undo() override;
 };
@@ -87,7 +83,7 @@ class TDeleteSelectedUndo : public TDeleteUndo {
 class TOverwriteUndo : public TCaretUndo {
  public:
   TOverwriteUndo(TCustomMemoEx* editor, int caretX, int caretY, const std::string& oldText,
-                 const std::string& newText);
+                 const std::string& newText, TUndoKind kind = TUndoKind::TOverwriteUndo);
   std::string OldText;
   std::string NewText;
   int TextOffset = 0;  // text offset of (CaretX, CaretY) when the record was made
@@ -99,7 +95,8 @@ class TOverwriteUndo : public TCaretUndo {
 class TReplaceUndo : public TCaretUndo {
  public:
   TReplaceUndo(TCustomMemoEx* editor, int caretX, int caretY, int startPos, int endPos,
-               const std::string& oldText, const std::string& newText);
+               const std::string& oldText, const std::string& newText,
+               TUndoKind kind = TUndoKind::TReplaceUndo);
   int StartPos, EndPos;
   std::string OldText, NewText;
   void Undo() override;

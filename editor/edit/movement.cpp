@@ -25,9 +25,10 @@ void RecordCaretBeforeRepeat(TCustomMemoEx& memo, TEditCommand command) {
     if (command == mcWordRight) memo.ClearSelection();
     AddUndo<TCaretUndo>(&memo, x, y);
   } else if (memo.HasSelection) {
-    AddUndo<TSelectUndo>(&memo, x, y, memo.SelBlock, memo.SelBegX, memo.SelBegY, memo.SelEndX, memo.SelEndY);
+    AddUndo<TSelectUndo>(&memo, x, y, memo.Selection());
   } else {
-    AddUndo<TSelectUndo>(&memo, x, y, memo.SelBlock, x, y, x, y);
+    AddUndo<TSelectUndo>(&memo, x, y,
+                         TSelection{.BegX = x, .BegY = y, .EndX = x, .EndY = y, .Block = memo.SelBlock});
   }
 }
 }  // namespace

@@ -160,8 +160,7 @@ void TCustomMemoEx::DeleteSelection() {
     const int begin = ClampToLineEnd(SelBegX, SelBegY);
     const int position = CaretToOffset(begin, SelBegY);
     FUndoBuffer->Paired([&] {
-      AddUndo<TDeleteSelectedUndo>(this, CaretX, CaretY, deleted, SelBlock, SelBegX, SelBegY, SelEndX,
-                                   SelEndY, position);
+      AddUndo<TDeleteSelectedUndo>(this, CaretX, CaretY, deleted, Selection(), position);
       if (SelBegY == SelEndY) {
         std::string line = FLines->GetLineText(SelBegY);
         line.erase(static_cast<size_t>(std::max(begin, 0)), deleted.size());

@@ -55,8 +55,7 @@ void FillToCaret(TCustomMemoEx& memo) {
 
   memo.BeginCompound();
   auto close = Finally([&memo] { memo.EndCompound(); });
-  AddUndo<TSelectUndo>(&memo, caretX, caretY, memo.SelBlock, memo.SelBegX, memo.SelBegY, memo.SelEndX,
-                       memo.SelEndY);
+  AddUndo<TSelectUndo>(&memo, caretX, caretY, memo.Selection());
   memo.ExtendToCaret();
   const TCaretPos b = memo.OffsetToCaret(begin), e = memo.OffsetToCaret(end);
   memo.SetSelectionRange(b.X, b.Y, e.X, e.Y);

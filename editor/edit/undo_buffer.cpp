@@ -2,18 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <typeinfo>
 
-#include "editor/edit/edit_undo.h"
 #include "platform/scope_guard.h"
-
-namespace {
-bool SameClass(const TUndo& a, const TUndo& b) { return typeid(a) == typeid(b); }
-template <class T>
-bool IsExactly(const TUndo& record) {
-  return typeid(record) == typeid(T);
-}
-}  // namespace
 
 TUndoBuffer* TUndo::OwnerBuffer() const { return Editor ? &Editor->UndoBuffer() : nullptr; }
 
@@ -22,8 +12,7 @@ TUndoBuffer* TUndo::OwnerBuffer() const { return Editor ? &Editor->UndoBuffer() 
 void TCaretUndo::Undo() {
   TUndoBuffer& buffer = *OwnerBuffer();
   --buffer.Position;
-  while (buffer.Position > buffer.Floor && SameClass(*buffer.Items(buffer.Position), *this))
-    --buffer.Position;
+  while (buffer.Position > buffer.Floor && buffer.Items(buffer.Position)->Kind == Kind) --buffer.Position;
   ++buffer.Position;
   const auto& oldest = static_cast<const TCaretUndo&>(*buffer.Items(buffer.Position));
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
@@ -31,10 +20,14 @@ void TCaretUndo::Undo() {
 
 void TCaretUndo::Redo() { throw EMemoExError(SRedoNotImplemented); }
 
+void PutBackSelectionEnds(TCustomMemoEx& editor, const TSelection& saved) {
+  editor.SetSelectionRange(saved.BegX, saved.BegY, saved.EndX, saved.EndY);
+  editor.SetSelectionBlock(saved.Block);
+}
+
 void TSelectUndo::Undo() {
-  Editor->SetHasSelection(SelBegX != SelEndX || SelBegY != SelEndY);
-  Editor->SetSelectionRange(SelBegX, SelBegY, SelEndX, SelEndY);
-  Editor->SetSelectionBlock(SelBlock);
+  Editor->SetHasSelection(Selection.BegX != Selection.EndX || Selection.BegY != Selection.EndY);
+  PutBackSelectionEnds(*Editor, Selection);
   Editor->PlaceCaret(CaretX, CaretY);
 }
 
@@ -56,7 +49,7 @@ TUndo* TUndoBuffer::Current() const {
 
 bool TUndoBuffer::DiffersFromCurrent(const TUndo& record) const {
   const TUndo* current = Current();
-  return !(current && SameClass(*current, record));
+  return !(current && current->Kind == record.Kind);
 }
 
 void TUndoBuffer::Undo() {
@@ -78,19 +71,17 @@ void TUndoBuffer::Undo() {
     std::optional<THoldCount::TScope> hold;
     if (repaint) hold.emplace(Editor->QuietHolds());
     int depth = 0;
-    const std::type_info* kind = &typeid(*Current());
-    auto passesThrough = [](const TUndo& record) {
-      return IsExactly<TDeleteTrailUndo>(record) || IsExactly<TReLineUndo>(record);
-    };
+    TUndoKind kind = Current()->Kind;
+    bool noKind = false;  // after an outermost group: only what passes through goes on
     for (;;) {
       TUndo* record = Current();
       if (!record) break;
-      const std::type_info& type = typeid(*record);
-      if (!(kind && type == *kind) && !passesThrough(*record) && depth <= 0) break;
-      if (type == typeid(TBeginCompoundUndo)) {
+      const TUndoGrouping grouping = GroupingOf(record->Kind);
+      if ((noKind || record->Kind != kind) && grouping != TUndoGrouping::PassThrough && depth <= 0) break;
+      if (grouping == TUndoGrouping::GroupBegin) {
         --depth;
-        kind = nullptr;
-      } else if (type == typeid(TEndCompoundUndo)) {
+        noKind = true;
+      } else if (grouping == TUndoGrouping::GroupEnd) {
         ++depth;
       }
       // A record's undo changes the text in one step or not at all: when it fails, the
@@ -103,10 +94,10 @@ void TUndoBuffer::Undo() {
         throw;
       }
       --Position;
-      if (kind && (*kind == typeid(TDeleteTrailUndo) || *kind == typeid(TReLineUndo))) {
+      if (!noKind && GroupingOf(kind) == TUndoGrouping::PassThrough) {
         TUndo* now = Current();
         if (!now) break;
-        kind = &typeid(*now);
+        kind = now->Kind;
       }
     }
   }

@@ -1,19 +1,63 @@
 #pragma once
 // The undo list and its base records. A record hands itself to its editor's buffer when it
-// is made (AddUndo); one undo step reverts a run of records of one exact class, or a whole
+// is made (AddUndo); one undo step reverts a run of records of one kind, or a whole
 // compound group, newest first. There is no redo.
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "editor/memo_ex.h"
+#include "editor/view/selection.h"
 #include "platform/classes.h"
+
+// What a record is to the undo walk: records merge into one step by their kind, a value each
+// record is made with, never by their C++ class. A kind is named after the record it stands
+// for; a class derived from a record keeps its base's kind unless it passes its own. Each
+// kind belongs to one record class: only it and the classes derived from it make records of
+// that kind (a run, collected by kind, is read as records of that class).
+enum class TUndoKind : unsigned char {
+  TCaretUndo,
+  TSelectUndo,
+  TUnselectUndo,  // a TSelectUndo
+  TBeginCompoundUndo,
+  TEndCompoundUndo,  // a TBeginCompoundUndo
+  TInsertUndo,
+  TReLineUndo,     // a TInsertUndo
+  TInsertTabUndo,  // a TInsertUndo
+  TOverwriteUndo,
+  TDeleteUndo,
+  TDeleteTrailUndo,  // a TDeleteUndo; nothing makes one, the walk still lets it pass
+  TBackspaceUndo,
+  TReplaceUndo,
+  TDeleteSelectedUndo,
+};
+
+// How the walk of one undo step treats a record of each kind, the rule stated once.
+enum class TUndoGrouping : unsigned char {
+  Run,          // a step reverts the run of consecutive records of its kind
+  PassThrough,  // never ends a step: reverted with the records around it; a step that starts
+                // at one goes on with the kind of the record before it
+  GroupEnd,     // a compound group's end marker: everything down to its begin marker is one step
+  GroupBegin,   // the begin marker; after the outermost one the step ends
+};
+
+constexpr TUndoGrouping GroupingOf(TUndoKind kind) {
+  switch (kind) {
+    case TUndoKind::TReLineUndo:
+    case TUndoKind::TDeleteTrailUndo: return TUndoGrouping::PassThrough;
+    case TUndoKind::TEndCompoundUndo: return TUndoGrouping::GroupEnd;
+    case TUndoKind::TBeginCompoundUndo: return TUndoGrouping::GroupBegin;
+    default: return TUndoGrouping::Run;
+  }
+}
 
 class TUndo : public TObject {
  public:
-  explicit TUndo(TCustomMemoEx* editor) : Editor(editor) {}
+  TUndo(TCustomMemoEx* editor, TUndoKind kind) : Editor(editor), Kind(kind) {}
   TCustomMemoEx* Editor;
+  const TUndoKind Kind;  // what the walk groups the record by
   virtual void Undo() = 0;
   virtual void Redo() = 0;
   // The undo buffer of the record's editor, or none.
@@ -23,46 +67,47 @@ class TUndo : public TObject {
 // The caret before a change; a run of caret records is undone back to the oldest.
 class TCaretUndo : public TUndo {
  public:
-  TCaretUndo(TCustomMemoEx* editor, int caretX, int caretY) : TUndo(editor), CaretX(caretX), CaretY(caretY) {}
+  TCaretUndo(TCustomMemoEx* editor, int caretX, int caretY, TUndoKind kind = TUndoKind::TCaretUndo)
+      : TUndo(editor, kind), CaretX(caretX), CaretY(caretY) {}
   int CaretX;
   int CaretY;
   void Undo() override;
   void Redo() override;  // EMemoExError "Redo not yet implemented"
 };
 
-// The caret and the selection before the selection changed.
+// The caret and the selection before the selection changed (TUnselectUndo: before it was
+// cleared). Undoing it restores the selection's ends and block flag, shown when they differ.
 class TSelectUndo : public TCaretUndo {
  public:
-  TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, bool selBlock, int selBegX, int selBegY,
-              int selEndX, int selEndY)
-      : TCaretUndo(editor, caretX, caretY),
-        SelBlock(selBlock),
-        SelBegX(selBegX),
-        SelBegY(selBegY),
-        SelEndX(selEndX),
-        SelEndY(selEndY) {}
-  bool SelBlock;
-  int SelBegX, SelBegY, SelEndX, SelEndY;
+  TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, const TSelection& selection,
+              TUndoKind kind = TUndoKind::TSelectUndo)
+      : TCaretUndo(editor, caretX, caretY, kind), Selection(selection) {}
+  TSelection Selection;
   void Undo() override;
 };
 
-class TUnselectUndo : public TSelectUndo {
- public:
-  using TSelectUndo::TSelectUndo;
-};
+// Puts the ends and the block flag of a selection a record saved back into the editor's
+// selection; whether it shows, and its anchor, are left as they are.
+void PutBackSelectionEnds(TCustomMemoEx& editor, const TSelection& saved);
 
-// The markers of a compound group; undoing them does nothing.
+// The markers of a compound group (TEndCompoundUndo: the end); undoing them does nothing.
 class TBeginCompoundUndo : public TUndo {
  public:
-  using TUndo::TUndo;
+  explicit TBeginCompoundUndo(TCustomMemoEx* editor, TUndoKind kind = TUndoKind::TBeginCompoundUndo)
+      : TUndo(editor, kind) {}
   void Undo() override {}
   void Redo() override {}
 };
 
-class TEndCompoundUndo : public TBeginCompoundUndo {
- public:
-  using TBeginCompoundUndo::TBeginCompoundUndo;
+// A record's name that is a kind of the records of class Record, not a class of its own:
+// AddUndo<TReLineUndo>(...) makes a Record with that kind.
+template <class Record, TUndoKind Kind>
+struct TUndoKindOf {
+  static constexpr TUndoKind Value = Kind;
 };
+
+using TUnselectUndo = TUndoKindOf<TSelectUndo, TUndoKind::TUnselectUndo>;
+using TEndCompoundUndo = TUndoKindOf<TBeginCompoundUndo, TUndoKind::TEndCompoundUndo>;
 
 class TUndoBuffer : public TObject {
  public:
@@ -136,10 +181,26 @@ class TUndoBuffer : public TObject {
   void DropFrom(size_t Count, int Position) noexcept;
 };
 
-// Makes a record of class T for the editor and hands it to the editor's buffer; the record
-// kept, or null when the buffer refused it (while undoing).
+namespace undo_detail {
+template <class T>
+struct TRecordOf {
+  using Type = T;
+};
+template <class Record, TUndoKind Kind>
+struct TRecordOf<TUndoKindOf<Record, Kind>> {
+  using Type = Record;
+};
+}  // namespace undo_detail
+
+// Makes a record of class T (or of the kind T names) for the editor and hands it to the
+// editor's buffer; the record kept, or null when the buffer refused it (while undoing).
 template <class T, class... Args>
-T* AddUndo(TCustomMemoEx* editor, Args&&... args) {
-  return static_cast<T*>(
-      editor->UndoBuffer().AddRecord(std::make_unique<T>(editor, std::forward<Args>(args)...)));
+typename undo_detail::TRecordOf<T>::Type* AddUndo(TCustomMemoEx* editor, Args&&... args) {
+  using Record = typename undo_detail::TRecordOf<T>::Type;
+  std::unique_ptr<Record> record;
+  if constexpr (std::is_same_v<Record, T>)
+    record = std::make_unique<Record>(editor, std::forward<Args>(args)...);
+  else
+    record = std::make_unique<Record>(editor, std::forward<Args>(args)..., T::Value);
+  return static_cast<Record*>(editor->UndoBuffer().AddRecord(std::move(record)));
 }

@@ -17,7 +17,7 @@ void TCustomMemoEx::SelectTo(int X, int Y) {
       sel.AnchorY = sel.BegY = sel.EndY = Y;
       sel.Active = true;
     } else {
-      AddUndo<TSelectUndo>(this, CaretX, CaretY, sel.Block, sel.BegX, sel.BegY, sel.EndX, sel.EndY);
+      AddUndo<TSelectUndo>(this, CaretX, CaretY, sel);
       const TSelection old = sel;
       sel.PrevBegX = sel.BegX;
       sel.PrevEndX = sel.EndX;
@@ -59,7 +59,7 @@ void TCustomMemoEx::ClearSelection() {
   // All or nothing: without memory for its record the selection stays.
   AllOrNothing([&] {
     SetHasSelection(false);
-    AddUndo<TUnselectUndo>(this, CaretX, CaretY, SelBlock, SelBegX, SelBegY, SelEndX, SelEndY);
+    AddUndo<TUnselectUndo>(this, CaretX, CaretY, FSelection);
     // A selection put back by an undo was never widened into the span: cover its lines too.
     FSelection.RepaintFromLine = std::min(RepaintFromLine, SelBegY);
     FSelection.RepaintToLine = std::max(RepaintToLine, SelEndY);

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "editor/edit/edit_undo.h"
 #include "platform/forms.h"
 #include "platform/scope_guard.h"
 #include "tests/editor/edit/command_fixture.h"
+#include "tests/support/undo_kinds.h"
 
 namespace {
 
@@ -200,12 +200,12 @@ std::vector<std::string> RecordsFrom(TUndoBuffer& buffer, int first) {
   std::vector<std::string> records;
   for (int i = first; i < buffer.Count(); ++i) {
     const TUndo& record = *buffer.Items(i);
-    std::string r = typeid(record) == typeid(TBeginCompoundUndo) ? "begin"
-                    : typeid(record) == typeid(TEndCompoundUndo) ? "end"
-                    : typeid(record) == typeid(TCaretUndo)       ? "caret"
-                    : typeid(record) == typeid(TDeleteUndo)      ? "delete"
-                    : typeid(record) == typeid(TInsertUndo)      ? "insert"
-                                                                 : typeid(record).name();
+    std::string r = record.Kind == TUndoKind::TBeginCompoundUndo ? "begin"
+                    : record.Kind == TUndoKind::TEndCompoundUndo ? "end"
+                    : record.Kind == TUndoKind::TCaretUndo       ? "caret"
+                    : record.Kind == TUndoKind::TDeleteUndo      ? "delete"
+                    : record.Kind == TUndoKind::TInsertUndo      ? "insert"
+                                                                 : KindName(record.Kind);
     if (auto* caret = dynamic_cast<const TCaretUndo*>(&record))
       r += " " + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY);
     if (auto* text = dynamic_cast<const TInsertUndo*>(&record))

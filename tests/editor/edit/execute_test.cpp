@@ -7,6 +7,7 @@
 #include "editor/edit/command_traits.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/undo_kinds.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ TEST_F(ExecuteTest, PlayMacroDecodesLowByteFirstAndIsOneUndoStep) {
   EXPECT_EQ(memo->CaretX, 2);
   EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(memo->CompoundDepth, 0);
-  EXPECT_EQ(typeid(*memo->UndoBuffer().Items(before)), typeid(TBeginCompoundUndo));
-  EXPECT_EQ(typeid(*memo->UndoBuffer().Items(memo->UndoBuffer().Count() - 1)), typeid(TEndCompoundUndo));
+  EXPECT_EQ(memo->UndoBuffer().Items(before)->Kind, TUndoKind::TBeginCompoundUndo);
+  EXPECT_EQ(memo->UndoBuffer().Items(memo->UndoBuffer().Count() - 1)->Kind, TUndoKind::TEndCompoundUndo);
   memo->UndoBuffer().Undo();
   EXPECT_EQ(memo->CaretX, 0) << "the whole playback is one step";
 

@@ -3,7 +3,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -158,8 +157,8 @@ class KeyUndoModel {
     // group when undoing a filling put it back at the line end.
     int emptyGroupsEnd = buffer.Position;
     while (emptyGroupsEnd < before) {
-      const std::type_info& type = typeid(*buffer.Items(emptyGroupsEnd + 1));
-      if (type != typeid(TBeginCompoundUndo) && type != typeid(TEndCompoundUndo)) break;
+      const TUndoKind kind = buffer.Items(emptyGroupsEnd + 1)->Kind;
+      if (kind != TUndoKind::TBeginCompoundUndo && kind != TUndoKind::TEndCompoundUndo) break;
       ++emptyGroupsEnd;
     }
     const auto afterGroups = captures.find(emptyGroupsEnd);
@@ -290,14 +289,14 @@ class KeyUndoModel {
     TUndoBuffer& buffer = memo.UndoBuffer();
     for (int i = position + 1; i <= buffer.Position && !Sabotaged; ++i) {
       TUndo* record = buffer.Items(i);
-      const std::type_info& type = typeid(*record);
-      if (Sabotage == TBreak::TabText && type == typeid(TInsertTabUndo)) {
-        --static_cast<TInsertTabUndo&>(*record).TextLength;
+      const TUndoKind kind = record->Kind;
+      if (Sabotage == TBreak::TabText && kind == TUndoKind::TInsertTabUndo) {
+        --static_cast<TInsertUndo&>(*record).TextLength;
         Sabotaged = true;
-      } else if (Sabotage == TBreak::BackspaceText && type == typeid(TBackspaceUndo)) {
+      } else if (Sabotage == TBreak::BackspaceText && kind == TUndoKind::TBackspaceUndo) {
         static_cast<TBackspaceUndo&>(*record).Text += 'q';
         Sabotaged = true;
-      } else if (Sabotage == TBreak::BreakText && type == typeid(TInsertUndo) &&
+      } else if (Sabotage == TBreak::BreakText && kind == TUndoKind::TInsertUndo &&
                  static_cast<TInsertUndo&>(*record).TextLength == 2 &&
                  static_cast<TInsertUndo&>(*record).LineBreak) {
         // The record of a line break taken for a lone LF.

@@ -5,6 +5,7 @@
 
 #include "editor/edit/edit_undo.h"
 #include "tests/editor/edit/command_fixture.h"
+#include "tests/support/undo_kinds.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(TabsTest, TabInAContinuationLineInsertsThereAndTheCaretFollowsTheRewrap) 
   const TCaretPos expected = memo->Lines().ParagraphPosToCaret(0, 18);  // before "dddd"
   EXPECT_EQ(memo->CaretX, expected.X);
   EXPECT_EQ(memo->CaretY, expected.Y);
-  EXPECT_EQ(typeid(*memo->UndoBuffer().Current()), typeid(TInsertTabUndo));
+  EXPECT_EQ(memo->UndoBuffer().Current()->Kind, TUndoKind::TInsertTabUndo);
 }
 
 TEST_F(TabsTest, TabAndShiftTabIndentAndUnindentASelectedBlockAsOneUndoStepEach) {

@@ -9,7 +9,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/undo_kinds.h"
 
 inline int EnvOr(const char* name, int fallback) {
   const char* value = std::getenv(name);
@@ -83,7 +83,7 @@ struct TFullState {
     TUndoBuffer& buffer = memo.UndoBuffer();
     for (int i = 0; i < buffer.Count(); ++i) {
       TUndo* record = buffer.Items(i);
-      std::string r = typeid(*record).name();
+      std::string r = KindName(record->Kind);
       if (auto* caret = dynamic_cast<TCaretUndo*>(record))
         r += " " + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY);
       if (auto* insert = dynamic_cast<TInsertUndo*>(record))
@@ -118,7 +118,7 @@ inline std::string DescribeRecords(TUndoBuffer& buffer, int first, int last) {
   std::string s;
   for (int i = std::max(first, 0); i <= last && i < buffer.Count(); ++i) {
     TUndo* record = buffer.Items(i);
-    s += "\n    " + std::to_string(i) + " " + typeid(*record).name();
+    s += "\n    " + std::to_string(i) + " " + KindName(record->Kind);
     if (auto* caret = dynamic_cast<TCaretUndo*>(record))
       s += " at (" + std::to_string(caret->CaretX) + "," + std::to_string(caret->CaretY) + ")";
     if (auto* insert = dynamic_cast<TInsertUndo*>(record))
@@ -140,9 +140,9 @@ inline std::string DescribeRecords(TUndoBuffer& buffer, int first, int last) {
 // State, the state before the call at buffer position Position, takes that caret.
 inline void CaretWhereFillingBegan(const TUndoBuffer& buffer, int position, TState& state) {
   int first = position + 1;
-  while (first < buffer.Position && typeid(*buffer.Items(first)) == typeid(TBeginCompoundUndo)) ++first;
-  if (first > buffer.Position || typeid(*buffer.Items(first)) != typeid(TReLineUndo)) return;
-  const auto& filler = static_cast<const TReLineUndo&>(*buffer.Items(first));
+  while (first < buffer.Position && buffer.Items(first)->Kind == TUndoKind::TBeginCompoundUndo) ++first;
+  if (first > buffer.Position || buffer.Items(first)->Kind != TUndoKind::TReLineUndo) return;
+  const auto& filler = static_cast<const TInsertUndo&>(*buffer.Items(first));
   state.CaretX = filler.CaretX;
   state.CaretY = filler.CaretY;
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -273,7 +272,7 @@ class UndoModel {
   bool AddedFiller(int position) {
     TUndoBuffer& buffer = memo.UndoBuffer();
     for (int i = position + 1; i <= buffer.Position; ++i)
-      if (typeid(*buffer.Items(i)) == typeid(TReLineUndo)) return true;
+      if (buffer.Items(i)->Kind == TUndoKind::TReLineUndo) return true;
     return false;
   }
 
@@ -283,12 +282,12 @@ class UndoModel {
     TUndoBuffer& buffer = memo.UndoBuffer();
     for (int i = position + 1; i <= buffer.Position && !Sabotaged; ++i) {
       TUndo* record = buffer.Items(i);
-      if (Sabotage == TSabotage::ShiftInsertOffset && typeid(*record) == typeid(TInsertUndo)) {
+      if (Sabotage == TSabotage::ShiftInsertOffset && record->Kind == TUndoKind::TInsertUndo) {
         auto& insert = static_cast<TInsertUndo&>(*record);
         if (!insert.LineBreak) continue;
         insert.TextOffset += 1;
         Sabotaged = true;
-      } else if (Sabotage == TSabotage::LoseDeletedText && typeid(*record) == typeid(TDeleteSelectedUndo)) {
+      } else if (Sabotage == TSabotage::LoseDeletedText && record->Kind == TUndoKind::TDeleteSelectedUndo) {
         std::string& text = static_cast<TDeleteSelectedUndo&>(*record).Text;
         // A line break that loses its LF keeps a lone CR, which still ends the line; a lost
         // blank of the filler the same call added goes with the filler's own undo: such
@@ -298,7 +297,7 @@ class UndoModel {
         text.pop_back();
         Sabotaged = true;
       } else if (Sabotage == TSabotage::MoveSelectionOffset &&
-                 typeid(*record) == typeid(TDeleteSelectedUndo)) {
+                 record->Kind == TUndoKind::TDeleteSelectedUndo) {
         auto& deleted = static_cast<TDeleteSelectedUndo&>(*record);
         if (deleted.SelOffset == 0) continue;
         // Put back one place earlier, text that follows its own last character would read
@@ -313,7 +312,7 @@ class UndoModel {
         if (deleted.Text.empty() || reads(now) || reads(textBefore)) continue;
         deleted.SelOffset -= 1;
         Sabotaged = true;
-      } else if (Sabotage == TSabotage::ShortenCompletion && typeid(*record) == typeid(TReplaceUndo)) {
+      } else if (Sabotage == TSabotage::ShortenCompletion && record->Kind == TUndoKind::TReplaceUndo) {
         auto& replace = static_cast<TReplaceUndo&>(*record);
         if (replace.NewText.empty()) continue;
         replace.NewText.pop_back();

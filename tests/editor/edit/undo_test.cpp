@@ -1,11 +1,13 @@
 // The undo buffer's walk: one step reverts a run of one kind or a whole compound group.
+#include <initializer_list>
 #include <stdexcept>
-#include <typeinfo>
+#include <string>
 #include <vector>
 
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/undo_kinds.h"
 
 namespace {
 
@@ -17,12 +19,14 @@ class UndoTest : public EditorFixture {
     memo->OnChangeStatus = [this](TObject*) { ++statuses; };
   }
   TUndoBuffer& buffer() { return memo->UndoBuffer(); }
-  // Types text at the end of line 0 the way typing records it: one insert record each.
-  void Type(const std::string& chars) {
+  // Types text at the end of line 0 the way typing records it: one insert record each (of
+  // class Record, made with the Kind given, if any).
+  template <class Record = TInsertUndo, class... Kind>
+  void Type(const std::string& chars, Kind... kind) {
     for (char c : chars) {
       const int x = static_cast<int>(memo->Lines().GetLineText(0).size());
       memo->Lines().PutLineTextQuiet(0, memo->Lines().GetLineText(0) + c);
-      AddUndo<TInsertUndo>(memo.get(), std::string(1, c), x, 0);
+      AddUndo<Record>(memo.get(), std::string(1, c), x, 0, kind...);
       memo->PlaceCaret(x + 1, 0);
     }
   }
@@ -80,7 +84,7 @@ TEST_F(UndoTest, NestedCompoundGroupsAreOneStep) {
   EXPECT_EQ(memo->Lines().Get(0), "ab");
   EXPECT_EQ(memo->CaretX, 2);
   ASSERT_EQ(buffer().Position, 0);
-  EXPECT_EQ(typeid(*buffer().Current()), typeid(TCaretUndo)) << "the move before the group is left";
+  EXPECT_EQ(buffer().Current()->Kind, TUndoKind::TCaretUndo) << "the move before the group is left";
 }
 
 TEST_F(UndoTest, ReLineRecordsNeverEndAStep) {
@@ -94,7 +98,7 @@ TEST_F(UndoTest, ReLineRecordsNeverEndAStep) {
   memo->PlaceCaret(5, 3);
   memo->ExtendToCaret();
   ASSERT_EQ(memo->Lines().Text(), "abcd\r\n\r\n\r\n     \r\n");
-  ASSERT_EQ(typeid(*buffer().Current()), typeid(TReLineUndo));
+  ASSERT_EQ(buffer().Current()->Kind, TUndoKind::TReLineUndo);
   ASSERT_EQ(buffer().Count(), 1 + 2 + 4);
   buffer().Undo();
   EXPECT_EQ(memo->Lines().Text(), "ab\r\n") << "the filler and the typed run before it";
@@ -196,7 +200,8 @@ TEST_F(UndoTest, ClearEmptiesAndNotifiesAndWhatUndoCausesIsNotRecorded) {
 TEST_F(UndoTest, SelectionRecordsRestoreSelectionAndCaret) {
   memo->SetText("abcdef\r\nghi");
   memo->PlaceCaret(1, 0);
-  AddUndo<TSelectUndo>(memo.get(), 1, 0, false, 1, 0, 4, 1);
+  AddUndo<TSelectUndo>(memo.get(), 1, 0,
+                       TSelection{.BegX = 1, .BegY = 0, .EndX = 4, .EndY = 1, .Block = true});
   TSelection unselected = memo->Selection();
   unselected.Active = false;
   memo->PutSelection(unselected);
@@ -209,6 +214,7 @@ TEST_F(UndoTest, SelectionRecordsRestoreSelectionAndCaret) {
   EXPECT_EQ(memo->SelBegX, 1);
   EXPECT_EQ(memo->SelEndX, 4);
   EXPECT_EQ(memo->SelEndY, 1);
+  EXPECT_TRUE(memo->SelBlock) << "the block flag comes back unchanged";
   EXPECT_EQ(memo->CaretX, 1);
   EXPECT_EQ(memo->CaretY, 0);
 }
@@ -219,7 +225,7 @@ namespace {
 // A record whose undo fails.
 class TFailingUndo : public TUndo {
  public:
-  using TUndo::TUndo;
+  explicit TFailingUndo(TCustomMemoEx* editor) : TUndo(editor, TUndoKind::TReplaceUndo) {}
   void Undo() override { throw std::runtime_error("undo failed"); }
   void Redo() override {}
 };
@@ -242,4 +248,109 @@ TEST_F(UndoTest, StatusFiresBeforeTheRecordIsKeptAndAFailingUndoEndsTheStep) {
   // Records are kept again once the failed step is over.
   memo->MoveCaret(2, 0);
   EXPECT_EQ(buffer().Count(), 3);
+}
+
+namespace {
+// A record that only notes its undo: the walk alone decides which records one step reverts.
+class TProbeUndo : public TUndo {
+ public:
+  TProbeUndo(TCustomMemoEx* editor, TUndoKind kind, std::vector<int>& undone, int index)
+      : TUndo(editor, kind), FUndone(undone), FIndex(index) {}
+  void Undo() override { FUndone.push_back(FIndex); }
+  void Redo() override {}
+
+ private:
+  std::vector<int>& FUndone;
+  int FIndex;
+};
+
+// Derived from the insert record only to reuse its code (here: to count its undos).
+class TCountedInsertUndo : public TInsertUndo {
+ public:
+  using TInsertUndo::TInsertUndo;
+  static inline int Undos = 0;
+  void Undo() override {
+    ++Undos;
+    TInsertUndo::Undo();
+  }
+};
+}  // namespace
+
+// Records given oldest first; each step lists the records it reverted, newest first.
+TEST_F(UndoTest, AStepGroupsRecordsByTheirKind) {
+  using K = TUndoKind;
+  struct TCase {
+    const char* Name;
+    std::vector<K> Kinds;
+    std::vector<std::vector<int>> Steps;
+  };
+  const TCase cases[] = {
+      {"a run of one kind", {K::TInsertUndo, K::TInsertUndo, K::TInsertUndo}, {{2, 1, 0}}},
+      {"kinds of one class are runs of their own",
+       {K::TInsertUndo, K::TInsertTabUndo, K::TReLineUndo, K::TInsertUndo},
+       {{3, 2}, {1}, {0}}},
+      {"deletions and backspaces", {K::TDeleteUndo, K::TBackspaceUndo, K::TBackspaceUndo}, {{2, 1}, {0}}},
+      {"selecting and unselecting", {K::TSelectUndo, K::TUnselectUndo, K::TSelectUndo}, {{2}, {1}, {0}}},
+      {"caret moves and overwrites", {K::TCaretUndo, K::TCaretUndo, K::TOverwriteUndo}, {{2}, {1, 0}}},
+      {"replacements and deleted selections",
+       {K::TReplaceUndo, K::TReplaceUndo, K::TDeleteSelectedUndo},
+       {{2}, {1, 0}}},
+      {"filler inside a run passes",
+       {K::TCaretUndo, K::TInsertUndo, K::TReLineUndo, K::TInsertUndo},
+       {{3, 2, 1}, {0}}},
+      {"a step from filler goes on with the kind before it",
+       {K::TInsertUndo, K::TCaretUndo, K::TReLineUndo},
+       {{2, 1}, {0}}},
+      {"trailing blanks pass like filler",
+       {K::TInsertUndo, K::TCaretUndo, K::TDeleteTrailUndo},
+       {{2, 1}, {0}}},
+      {"filler as the oldest record", {K::TReLineUndo}, {{0}}},
+      {"a group is one step whatever its kinds",
+       {K::TCaretUndo, K::TBeginCompoundUndo, K::TInsertUndo, K::TCaretUndo, K::TEndCompoundUndo},
+       {{4, 3, 2, 1}, {0}}},
+      {"nested groups",
+       {K::TBeginCompoundUndo, K::TBeginCompoundUndo, K::TEndCompoundUndo, K::TEndCompoundUndo},
+       {{3, 2, 1, 0}}},
+      {"filler before a group goes with it",
+       {K::TCaretUndo, K::TReLineUndo, K::TBeginCompoundUndo, K::TEndCompoundUndo},
+       {{3, 2, 1}, {0}}},
+  };
+  for (const TCase& c : cases) {
+    memo->ClearUndo();
+    std::vector<int> undone;
+    for (size_t i = 0; i < c.Kinds.size(); ++i)
+      AddUndo<TProbeUndo>(memo.get(), c.Kinds[i], undone, static_cast<int>(i));
+    std::vector<std::vector<int>> steps;
+    while (buffer().Current()) {
+      undone.clear();
+      buffer().Undo();
+      steps.push_back(undone);
+    }
+    EXPECT_EQ(steps, c.Steps) << c.Name;
+  }
+}
+
+TEST_F(UndoTest, ARecordClassDerivedToReuseCodeKeepsItsBasesKind) {
+  memo->SetText("ab");
+  memo->MoveCaret(2, 0);
+  Type("cd");
+  Type<TCountedInsertUndo>("e");
+  ASSERT_EQ(buffer().Current()->Kind, TUndoKind::TInsertUndo);
+  TCountedInsertUndo::Undos = 0;
+  buffer().Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "ab") << "one run with the base's records";
+  EXPECT_EQ(TCountedInsertUndo::Undos, 1);
+  EXPECT_EQ(buffer().Position, 0);
+
+  // Declaring a kind of its own makes a run of its own.
+  memo->ClearUndo();
+  memo->MoveCaret(0, 0);
+  memo->MoveCaret(2, 0);
+  Type("cd");
+  Type<TCountedInsertUndo>("e", TUndoKind::TInsertTabUndo);
+  ASSERT_EQ(buffer().Current()->Kind, TUndoKind::TInsertTabUndo);
+  buffer().Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "abcd");
+  buffer().Undo();
+  EXPECT_EQ(memo->Lines().Get(0), "ab");
 }

@@ -1,11 +1,11 @@
 // The control core: font, metrics, caret, update lock, bookmarks, window messages.
-#include <typeinfo>
 #include <vector>
 
 #include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/view/editor_client.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/undo_kinds.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST_F(CoreTest, WordWrapToggleKeepsTheTextLineAndEmptiesTheUndoBuffer) {
   EXPECT_EQ(memo->CaretX, 0);
   // The old records are gone; only the move to column 0 left its own caret record.
   ASSERT_EQ(memo->UndoBuffer().Count(), 1);
-  EXPECT_EQ(typeid(*memo->UndoBuffer().Items(0)), typeid(TCaretUndo));
+  EXPECT_EQ(memo->UndoBuffer().Items(0)->Kind, TUndoKind::TCaretUndo);
 }
 
 // Records the commands that reach the executor.

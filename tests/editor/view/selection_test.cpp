@@ -1,10 +1,10 @@
 // The selection model: the anchor rule, the undo records, and which lines repaint.
-#include <typeinfo>
 #include <vector>
 
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/selection.h"
+#include "tests/support/undo_kinds.h"
 
 namespace {
 
@@ -76,8 +76,10 @@ TEST_F(SelectionTest, FreeEndFollowsThePointAndTheAnchorStays) {
     // The record holds the caret and the selection as they were.
     const auto* record = dynamic_cast<const TSelectUndo*>(memo->UndoBuffer().Items(records));
     ASSERT_TRUE(record);
-    EXPECT_EQ(typeid(*record), typeid(TSelectUndo));
-    EXPECT_EQ((Sel{record->SelBegX, record->SelBegY, record->SelEndX, record->SelEndY}), before);
+    EXPECT_EQ(record->Kind, TUndoKind::TSelectUndo);
+    EXPECT_EQ(
+        (Sel{record->Selection.BegX, record->Selection.BegY, record->Selection.EndX, record->Selection.EndY}),
+        before);
     EXPECT_EQ(record->CaretX, 1);
     EXPECT_EQ(record->CaretY, 1);
     EXPECT_EQ(memo->PrevSelBegX, before.begX);
@@ -139,9 +141,11 @@ TEST_F(SelectionTest, ClearSelectionRecordsTheSelectionAndRepaintsItsSpan) {
   EXPECT_EQ(painted(), (std::vector<int>{4, 5, 6, 7, 8, 9}));
   ASSERT_EQ(memo->UndoBuffer().Count(), records + 1);
   const TUndo* record = memo->UndoBuffer().Items(records);
-  ASSERT_EQ(typeid(*record), typeid(TUnselectUndo));
-  const auto& unselect = static_cast<const TUnselectUndo&>(*record);
-  EXPECT_EQ((Sel{unselect.SelBegX, unselect.SelBegY, unselect.SelEndX, unselect.SelEndY}), (Sel{3, 4, 1, 6}));
+  ASSERT_EQ(record->Kind, TUndoKind::TUnselectUndo);
+  const auto& unselect = dynamic_cast<const TSelectUndo&>(*record);
+  EXPECT_EQ((Sel{unselect.Selection.BegX, unselect.Selection.BegY, unselect.Selection.EndX,
+                 unselect.Selection.EndY}),
+            (Sel{3, 4, 1, 6}));
   EXPECT_EQ(unselect.CaretX, 1);
   EXPECT_EQ(unselect.CaretY, 6);
 
