@@ -43,7 +43,7 @@ void TEditorStrings::CheckIndex(int Index) const {
 
 // Every change that can lengthen the text passes here before it changes anything.
 void TEditorStrings::CheckGrowth(long long Removed, long long Added) const {
-  if (Added > Removed && FTextLength - Removed + Added > FTextLimit) throw std::bad_alloc();
+  if (Added > Removed && FTextLength - Removed + Added > FTextLimit) throw ETextTooLong(FTextLimit);
 }
 
 void TEditorStrings::SetTextLimit(int Bytes) { FTextLimit = std::clamp(Bytes, 0, MaxTextLength); }
@@ -275,7 +275,7 @@ void TEditorStrings::AssignText(std::string_view Value) {
   }
   // Every line break counts two bytes and a last line without one gets them: the text is
   // never shorter than Value.
-  if (Value.size() > static_cast<size_t>(FTextLimit)) throw std::bad_alloc();
+  if (Value.size() > static_cast<size_t>(FTextLimit)) throw ETextTooLong(FTextLimit);
   BeginUpdate();
   auto endUpdate = Finally([this] { EndUpdate(); });
   // The new text is cut into blocks of its own first; only then is the old text let go (its
@@ -329,7 +329,7 @@ void TEditorStrings::LoadLines(std::string_view Value, std::vector<TParagraphBlo
     }
     // The new text replaces the whole of the old one: its own length is what counts.
     if (Totals.TextLength + bytes + 2LL * static_cast<long long>(lines.size()) > FTextLimit)
-      throw std::bad_alloc();
+      throw ETextTooLong(FTextLimit);
     TParagraphBlock block(&FArena);
     FillBlock(block, lines.data(), lines.size(), bytes, columns, Totals);
     Blocks.push_back(std::move(block));

@@ -14,6 +14,7 @@
 #include "editor/text/text_watcher.h"
 #include "platform/classes.h"
 #include "platform/strings.h"
+#include "platform/sysutils.h"
 
 // One piece as a view of the store's text; it also reads as a string where a copy is asked for.
 struct TPiece : std::string_view {
@@ -147,6 +148,15 @@ class TParagraphSource {
   virtual void Release() {}
 };
 
+// A change that would take the text past the store's limit (TextLimit): raised before the
+// change touches anything, with a message that says so in words.
+inline constexpr const char* STextTooLong =
+    "The text would grow past the editor's limit of %d bytes, so the change was not made.";
+class ETextTooLong : public Exception {
+ public:
+  explicit ETextTooLong(int Limit) : Exception(FormatInt(STextTooLong, Limit)) {}
+};
+
 // Every change of the store either completes or, when memory runs out (std::bad_alloc
 // from any allocation inside it, or from the editor's calls made before the change), leaves
 // the text, the paragraphs and their cuts, the counts and the capacity as they were; only
@@ -262,8 +272,8 @@ class TEditorStrings : public TStrings {
   size_t StorageBytes() const;
 
   // The most the text may hold, counted as GetTextLength counts it (every paragraph with
-  // its CR LF). A change that would take the text past it throws std::bad_alloc before it
-  // changes anything, as when memory runs out. The default stays far enough below 2^31 that
+  // its CR LF). A change that would take the text past it throws ETextTooLong before it
+  // changes anything. The default stays far enough below 2^31 that
   // offsets, lengths and their sums within the text, the column capacity and the like all
   // stay in int; tests set a small one (clamped to 0 .. MaxTextLength).
   static constexpr int MaxTextLength = 0x7F000000;
@@ -384,7 +394,7 @@ class TEditorStrings : public TStrings {
   void ScanCuts(std::string_view Text, size_t M);
   void ReplaceParagraphText(int Index, std::string_view S);
   void CheckIndex(int Index) const;
-  // Throws std::bad_alloc when the text, with Removed bytes of it taken out and Added put
+  // Throws ETextTooLong when the text, with Removed bytes of it taken out and Added put
   // in, would pass the limit.
   void CheckGrowth(long long Removed, long long Added) const;
   // The watcher's report of a change (nothing without a watcher), and the smallest span
