@@ -26,11 +26,11 @@ TPlace PlaceOf(const TEditorStrings& Lines, int Offset) {
 }
 
 // The paragraph's text as the store holds it (valid until the store changes).
-TTextView ParagraphView(const TEditorStrings& Lines, int Paragraph) {
+TParagraphText ParagraphView(const TEditorStrings& Lines, int Paragraph) {
   return Lines.GetParagraph(Paragraph).Pieces.Text();
 }
 
-bool IsWordStart(const TTextView& Text, size_t I) {
+bool IsWordStart(const TParagraphText& Text, size_t I) {
   return !IsWordDelimiter(static_cast<unsigned char>(Text[I])) &&
          IsWordDelimiter(static_cast<unsigned char>(Text[I - 1]));
 }
@@ -46,7 +46,7 @@ bool IsLead(const TLeadBytes& Lead, char C) { return Lead[static_cast<unsigned c
 // Whether byte X of a paragraph's text (Length bytes) is the trail byte of a double-byte
 // character: the bytes before it back to the first one that is no lead byte pair up from
 // there, so X trails when an odd number of lead bytes stands right before it.
-bool IsTrailAt(const TTextView& Text, int Length, int X, const TLeadBytes& Lead) {
+bool IsTrailAt(const TParagraphText& Text, int Length, int X, const TLeadBytes& Lead) {
   if (X <= 0 || X >= Length) return false;
   int run = 0;
   while (run < X && IsLead(Lead, Text[static_cast<size_t>(X - 1 - run)])) ++run;
@@ -84,7 +84,7 @@ int CharacterBoundary(const TEditorStrings& Lines, long long Index) {
 }
 
 // The characters of a paragraph's text from byte From to byte To (both boundaries).
-long long CharactersIn(const TTextView& Text, int Length, int From, int To, const TLeadBytes& Lead) {
+long long CharactersIn(const TParagraphText& Text, int Length, int From, int To, const TLeadBytes& Lead) {
   long long count = 0;
   for (int x = From; x < To; ++count)
     x += IsLead(Lead, Text[static_cast<size_t>(x)]) && x + 1 < Length ? 2 : 1;
@@ -92,7 +92,7 @@ long long CharactersIn(const TTextView& Text, int Length, int From, int To, cons
 }
 
 // The boundary Count characters after boundary From of a paragraph's text (they are there).
-int CharactersOn(const TTextView& Text, int Length, int From, long long Count, const TLeadBytes& Lead) {
+int CharactersOn(const TParagraphText& Text, int Length, int From, long long Count, const TLeadBytes& Lead) {
   int x = From;
   for (; Count > 0; --Count) x += IsLead(Lead, Text[static_cast<size_t>(x)]) && x + 1 < Length ? 2 : 1;
   return x;
@@ -109,7 +109,7 @@ long long MoveDoubleByteCharacters(const TEditorStrings& Lines, int& Offset, lon
   long long moved = 0;
   while (Count > moved) {
     if (x > at.Length) break;  // the end of the text
-    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const TParagraphText text = ParagraphView(Lines, at.Paragraph);
     const long long room = CharactersIn(text, at.Length, x, at.Length, Lead);
     if (Count - moved <= room) {
       x = CharactersOn(text, at.Length, x, Count - moved, Lead);
@@ -135,7 +135,7 @@ long long MoveDoubleByteCharacters(const TEditorStrings& Lines, int& Offset, lon
       --moved;
       continue;
     }
-    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const TParagraphText text = ParagraphView(Lines, at.Paragraph);
     const long long room = CharactersIn(text, at.Length, 0, x, Lead);
     if (moved - Count <= room) {
       x = CharactersOn(text, at.Length, 0, room - (moved - Count), Lead);
@@ -163,7 +163,7 @@ int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLe
       return Offset;
     case TTextUnit::Word: {
       if (x >= at.Length) return at.Start + at.Length;
-      const TTextView text = ParagraphView(Lines, at.Paragraph);
+      const TParagraphText text = ParagraphView(Lines, at.Paragraph);
       for (int i = x; i > 0; --i)
         if (IsWordStart(text, static_cast<size_t>(i))) return at.Start + i;
       return at.Start;
@@ -184,7 +184,7 @@ int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLea
     case TTextUnit::Character: {
       if (x == at.Length) return Offset + 2;
       if (Lead != nullptr && x + 1 < at.Length) {
-        const TTextView text = ParagraphView(Lines, at.Paragraph);
+        const TParagraphText text = ParagraphView(Lines, at.Paragraph);
         if (IsLead(*Lead, text[static_cast<size_t>(x)]) && !IsTrailAt(text, at.Length, x, *Lead))
           return Offset + 2;
       }
@@ -192,7 +192,7 @@ int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLea
     }
     case TTextUnit::Word: {
       if (x >= at.Length) return at.Start + at.Length + 2;
-      const TTextView text = ParagraphView(Lines, at.Paragraph);
+      const TParagraphText text = ParagraphView(Lines, at.Paragraph);
       for (int i = x + 1; i < at.Length; ++i)
         if (IsWordStart(text, static_cast<size_t>(i))) return at.Start + i;
       return at.Start + at.Length;
@@ -265,7 +265,7 @@ long long Utf16Length(const TEditorStrings& Lines, int Start, int End, const TLe
   TPlace at = PlaceOf(Lines, Start);
   int offset = Start;
   while (offset < End) {
-    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const TParagraphText text = ParagraphView(Lines, at.Paragraph);
     const int to = std::min(End - at.Start, at.Length);
     int x = offset - at.Start;
     if (IsTrailAt(text, at.Length, x, *Lead)) ++x, ++units;  // the span starts inside a character
@@ -294,8 +294,8 @@ std::string TextBetween(const TEditorStrings& Lines, int Start, int End, size_t 
   TPlace at = PlaceOf(Lines, Start);
   int offset = Start;
   while (text.size() < wanted) {
-    const TTextView body = ParagraphView(Lines, at.Paragraph);
-    const size_t size = body.Length;
+    const TParagraphText body = ParagraphView(Lines, at.Paragraph);
+    const size_t size = body.Length();
     const size_t from = static_cast<size_t>(offset - at.Start);
     const size_t room = wanted - text.size();
     if (from < size) body.AppendTo(text, from, std::min(room, size - from));

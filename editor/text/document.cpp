@@ -60,8 +60,8 @@ std::string TextRange(const TEditorStrings& Lines, int From, int To) {
   int start = Lines.ParagraphStartOffset(paragraph);
   for (; start < To && paragraph < Lines.Count(); ++paragraph) {
     // The part of the paragraph and its CR LF that the range holds, read where it lies.
-    const TTextView body = Lines.GetParagraph(paragraph).Pieces.Text();
-    const int length = static_cast<int>(body.Length);
+    const TParagraphText body = Lines.GetParagraph(paragraph).Pieces.Text();
+    const int length = static_cast<int>(body.Length());
     const int itemEnd = start + length + 2;
     const int a = std::max(From, start) - start, b = std::min(To, itemEnd) - start;
     if (a < length && b > a)
@@ -108,11 +108,11 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view 
     // Inside one paragraph's text, with no line break to make or meet: its bytes are replaced
     // where they lie (what the Put below would give, without copying the paragraph).
     const TParagraph p = Lines.GetParagraph(first);
-    const TTextView body = p.Pieces.Text();
+    const TParagraphText body = p.Pieces.Text();
     const int a = from - start, b = to - start;
-    const bool breakMet = Text.empty() && a > 0 && b < static_cast<int>(body.Length) &&
+    const bool breakMet = Text.empty() && a > 0 && b < static_cast<int>(body.Length()) &&
                           body[static_cast<size_t>(a - 1)] == '\r' && body[static_cast<size_t>(b)] == '\n';
-    if (a >= 0 && b <= static_cast<int>(body.Length) && !breakMet) {
+    if (a >= 0 && b <= static_cast<int>(body.Length()) && !breakMet) {
       if (p.Pieces.Slice(static_cast<size_t>(a), static_cast<size_t>(b - a)) != Text)
         Lines.ReplaceInParagraph(first, a, b - a, Text);
       return;

@@ -23,6 +23,21 @@ struct TPiece : std::string_view {
   operator std::string() const { return std::string(data(), size()); }
 };
 
+// One paragraph's bytes, read where the store holds them (valid until the store next
+// changes): its length, a byte, a part appended to a string.
+class TParagraphText {
+ public:
+  TParagraphText() = default;
+  size_t Length() const { return FText.Length; }
+  char operator[](size_t Offset) const { return FText[Offset]; }
+  void AppendTo(std::string& Out, size_t From, size_t Count) const { FText.AppendTo(Out, From, Count); }
+
+ private:
+  friend class TPieces;
+  explicit TParagraphText(const TTextView& Text) : FText(Text) {}
+  TTextView FText;
+};
+
 // The pieces of one paragraph, in order, as views of the store's text (valid until the
 // store next changes).
 class TPieces {
@@ -84,8 +99,8 @@ class TPieces {
     FText.AppendTo(out, From, Count);
     return out;
   }
-  // The paragraph's text as the store holds it.
-  const TTextView& Text() const { return FText; }
+  // The paragraph's bytes as the store holds them.
+  TParagraphText Text() const { return TParagraphText(FText); }
 
  private:
   TTextView FText;

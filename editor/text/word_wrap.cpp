@@ -16,7 +16,6 @@ void TEditorStrings::WrapParagraph(int Index) {
   CheckIndex(Index);
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
-  block.Settle();
   const TBlockSums old = SumsOf(block);
   CutText(block.Text(at.Local));
   block.SetCuts(at.Local, FCuts.data(), static_cast<int>(FCuts.size()));
@@ -78,7 +77,6 @@ void TEditorStrings::WrapAll() {
     made.reserve(FBlocks.size());
     try {
       for (TParagraphBlock& block : FBlocks) {
-        block.Settle();
         FFillWrapped.clear();
         FFillCuts.clear();
         for (int k = 0; k < block.Count(); ++k) CollectCuts(block.Text(k), static_cast<size_t>(k));
