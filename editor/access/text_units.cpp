@@ -8,22 +8,12 @@
 
 namespace {
 // The paragraph holding a text offset (its CR LF included) and where it starts.
-struct TPlace {
-  int Paragraph = -1;
-  int Start = 0;
-  int Length = 0;
-};
+using TPlace = TParagraphSpan;
 
 int Clamp(const TEditorStrings& Lines, int Offset) { return std::clamp(Offset, 0, Lines.GetTextLength()); }
 
 // Offset within 0 .. GetTextLength() - 1 of a text that is not empty.
-TPlace PlaceOf(const TEditorStrings& Lines, int Offset) {
-  int p = std::min(Lines.ParagraphAtOffset(Offset), Lines.GetCount() - 1);
-  int start = Lines.ParagraphStartOffset(p);
-  // ParagraphAtOffset counts the LF of a CR LF to the next paragraph; here it ends its own.
-  if (start > Offset && p > 0) start = Lines.ParagraphStartOffset(--p);
-  return {p, start, Lines.ParagraphLength(p)};
-}
+TPlace PlaceOf(const TEditorStrings& Lines, int Offset) { return ParagraphHolding(Lines, Offset); }
 
 // The paragraph's text as the store holds it (valid until the store changes).
 TParagraphText ParagraphView(const TEditorStrings& Lines, int Paragraph) {
@@ -309,38 +299,4 @@ std::string TextBetween(const TEditorStrings& Lines, int Start, int End, size_t 
     offset = at.Start;
   }
   return text;
-}
-
-int CaretToTextOffset(const TEditorStrings& Lines, int X, int Y) {
-  if (Lines.GetCount() == 0) return 0;
-  if (Y >= Lines.VisualLineCount()) {
-    const int last = Lines.GetCount() - 1;
-    return Lines.ParagraphStartOffset(last) + Lines.ParagraphLength(last);
-  }
-  Y = std::max(Y, 0);
-  const TLineLocation line = Lines.LocateLine(Y);
-  const TParagraph record = Lines.GetParagraph(line.Paragraph);
-  const std::string_view piece = record.Pieces[line.Piece];
-  const int lineStart = record.Pieces.StartOf(line.Piece);
-  const int x = std::clamp(X, 0, static_cast<int>(piece.size()));
-  return Lines.ParagraphStartOffset(line.Paragraph) + lineStart + x;
-}
-
-TCaretPos TextOffsetToCaret(const TEditorStrings& Lines, int Offset) {
-  if (Lines.GetCount() == 0) return {0, 0};
-  const int length = Lines.GetTextLength();
-  Offset = std::clamp(Offset, 0, length - 1);
-  const TPlace at = PlaceOf(Lines, Offset);
-  const int x = std::min(Offset - at.Start, at.Length);
-  const TParagraph record = Lines.GetParagraph(at.Paragraph);
-  // The last piece that starts at or before x: at a cut, the lower one.
-  int lo = 0, hi = record.PieceCount - 1;
-  while (lo < hi) {
-    const int mid = lo + (hi - lo + 1) / 2;
-    if (record.Pieces.StartOf(mid) <= x)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return {x - record.Pieces.StartOf(lo), Lines.ParagraphFirstLine(at.Paragraph) + lo};
 }

@@ -27,6 +27,43 @@ int CaretToOffset(const TEditorStrings& Lines, int X, int Y) {
   return Lines.ParagraphStartOffset(pos.Paragraph) + pos.X;
 }
 
+int CaretToTextOffset(const TEditorStrings& Lines, int X, int Y) {
+  if (Lines.Count() == 0) return 0;
+  if (Y >= Lines.VisualLineCount()) {
+    const int last = Lines.Count() - 1;
+    return Lines.ParagraphStartOffset(last) + Lines.ParagraphLength(last);
+  }
+  const TLineView line = Lines.GetLineView(std::max(Y, 0));
+  return Lines.ParagraphStartOffset(line.Paragraph) + line.LineStart +
+         std::clamp(X, 0, static_cast<int>(line.Text.size()));
+}
+
+TCaretPos TextOffsetToCaret(const TEditorStrings& Lines, int Offset) {
+  if (Lines.Count() == 0) return {0, 0};
+  Offset = std::clamp(Offset, 0, Lines.GetTextLength() - 1);
+  const TParagraphSpan at = ParagraphHolding(Lines, Offset);
+  const int x = std::min(Offset - at.Start, at.Length);
+  const TParagraph record = Lines.GetParagraph(at.Paragraph);
+  // The last piece that starts at or before x: at a cut, the lower one.
+  int lo = 0, hi = record.PieceCount - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (record.Pieces.StartOf(mid) <= x)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return {x - record.Pieces.StartOf(lo), record.FirstLine + lo};
+}
+
+TParagraphSpan ParagraphHolding(const TEditorStrings& Lines, int Offset) {
+  int p = std::min(Lines.ParagraphAtOffset(Offset), Lines.Count() - 1);
+  int start = Lines.ParagraphStartOffset(p);
+  // ParagraphAtOffset counts the LF of a CR LF to the next paragraph; here it ends its own.
+  if (start > Offset && p > 0) start = Lines.ParagraphStartOffset(--p);
+  return {p, start, Lines.ParagraphLength(p)};
+}
+
 TTextPosition TextPositionOf(const TEditorStrings& Lines, int X, int Y) {
   if (Lines.Count() == 0) return {};
   if (Y >= Lines.VisualLineCount() && Lines.VisualLineCount() != Lines.Count()) {
