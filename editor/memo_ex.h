@@ -741,7 +741,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     int WordLength = 0;
     std::string Replacement;
   };
-  TAutoChange FindAutoChange(const TTextView& Text, int PX, char Ch);
+  TAutoChange FindAutoChange(const TParagraphText& Text, int PX, char Ch);
   // InsertChar once the selection is gone: the character, or its auto-change, at the caret.
   void TypeAtCaret(char Ch);
   // The replacement of Word in the auto-change pairs (case by ConvertCase 1), or none.

@@ -8,29 +8,19 @@
 
 namespace {
 // The paragraph holding a text offset (its CR LF included) and where it starts.
-struct TPlace {
-  int Paragraph = -1;
-  int Start = 0;
-  int Length = 0;
-};
+using TPlace = TParagraphSpan;
 
 int Clamp(const TEditorStrings& Lines, int Offset) { return std::clamp(Offset, 0, Lines.GetTextLength()); }
 
 // Offset within 0 .. GetTextLength() - 1 of a text that is not empty.
-TPlace PlaceOf(const TEditorStrings& Lines, int Offset) {
-  int p = std::min(Lines.ParagraphAtOffset(Offset), Lines.GetCount() - 1);
-  int start = Lines.ParagraphStartOffset(p);
-  // ParagraphAtOffset counts the LF of a CR LF to the next paragraph; here it ends its own.
-  if (start > Offset && p > 0) start = Lines.ParagraphStartOffset(--p);
-  return {p, start, Lines.ParagraphLength(p)};
-}
+TPlace PlaceOf(const TEditorStrings& Lines, int Offset) { return ParagraphHolding(Lines, Offset); }
 
 // The paragraph's text as the store holds it (valid until the store changes).
-TTextView ParagraphView(const TEditorStrings& Lines, int Paragraph) {
+TParagraphText ParagraphView(const TEditorStrings& Lines, int Paragraph) {
   return Lines.GetParagraph(Paragraph).Pieces.Text();
 }
 
-bool IsWordStart(const TTextView& Text, size_t I) {
+bool IsWordStart(const TParagraphText& Text, size_t I) {
   return !IsWordDelimiter(static_cast<unsigned char>(Text[I])) &&
          IsWordDelimiter(static_cast<unsigned char>(Text[I - 1]));
 }
@@ -46,7 +36,7 @@ bool IsLead(const TLeadBytes& Lead, char C) { return Lead[static_cast<unsigned c
 // Whether byte X of a paragraph's text (Length bytes) is the trail byte of a double-byte
 // character: the bytes before it back to the first one that is no lead byte pair up from
 // there, so X trails when an odd number of lead bytes stands right before it.
-bool IsTrailAt(const TTextView& Text, int Length, int X, const TLeadBytes& Lead) {
+bool IsTrailAt(const TParagraphText& Text, int Length, int X, const TLeadBytes& Lead) {
   if (X <= 0 || X >= Length) return false;
   int run = 0;
   while (run < X && IsLead(Lead, Text[static_cast<size_t>(X - 1 - run)])) ++run;
@@ -84,7 +74,7 @@ int CharacterBoundary(const TEditorStrings& Lines, long long Index) {
 }
 
 // The characters of a paragraph's text from byte From to byte To (both boundaries).
-long long CharactersIn(const TTextView& Text, int Length, int From, int To, const TLeadBytes& Lead) {
+long long CharactersIn(const TParagraphText& Text, int Length, int From, int To, const TLeadBytes& Lead) {
   long long count = 0;
   for (int x = From; x < To; ++count)
     x += IsLead(Lead, Text[static_cast<size_t>(x)]) && x + 1 < Length ? 2 : 1;
@@ -92,7 +82,7 @@ long long CharactersIn(const TTextView& Text, int Length, int From, int To, cons
 }
 
 // The boundary Count characters after boundary From of a paragraph's text (they are there).
-int CharactersOn(const TTextView& Text, int Length, int From, long long Count, const TLeadBytes& Lead) {
+int CharactersOn(const TParagraphText& Text, int Length, int From, long long Count, const TLeadBytes& Lead) {
   int x = From;
   for (; Count > 0; --Count) x += IsLead(Lead, Text[static_cast<size_t>(x)]) && x + 1 < Length ? 2 : 1;
   return x;
@@ -109,7 +99,7 @@ long long MoveDoubleByteCharacters(const TEditorStrings& Lines, int& Offset, lon
   long long moved = 0;
   while (Count > moved) {
     if (x > at.Length) break;  // the end of the text
-    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const TParagraphText text = ParagraphView(Lines, at.Paragraph);
     const long long room = CharactersIn(text, at.Length, x, at.Length, Lead);
     if (Count - moved <= room) {
       x = CharactersOn(text, at.Length, x, Count - moved, Lead);
@@ -135,7 +125,7 @@ long long MoveDoubleByteCharacters(const TEditorStrings& Lines, int& Offset, lon
       --moved;
       continue;
     }
-    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const TParagraphText text = ParagraphView(Lines, at.Paragraph);
     const long long room = CharactersIn(text, at.Length, 0, x, Lead);
     if (moved - Count <= room) {
       x = CharactersOn(text, at.Length, 0, room - (moved - Count), Lead);
@@ -208,7 +198,7 @@ int UnitFloor(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLe
       return Offset;
     case TTextUnit::Word: {
       if (x >= at.Length) return at.Start + at.Length;
-      const TTextView text = ParagraphView(Lines, at.Paragraph);
+      const TParagraphText text = ParagraphView(Lines, at.Paragraph);
       for (int i = x; i > 0; --i)
         if (IsWordStart(text, static_cast<size_t>(i))) return at.Start + i;
       return at.Start;
@@ -229,7 +219,7 @@ int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLea
     case TTextUnit::Character: {
       if (x == at.Length) return Offset + 2;
       if (Lead != nullptr && x + 1 < at.Length) {
-        const TTextView text = ParagraphView(Lines, at.Paragraph);
+        const TParagraphText text = ParagraphView(Lines, at.Paragraph);
         if (IsLead(*Lead, text[static_cast<size_t>(x)]) && !IsTrailAt(text, at.Length, x, *Lead))
           return Offset + 2;
       }
@@ -237,7 +227,7 @@ int UnitNext(const TEditorStrings& Lines, TTextUnit Unit, int Offset, const TLea
     }
     case TTextUnit::Word: {
       if (x >= at.Length) return at.Start + at.Length + 2;
-      const TTextView text = ParagraphView(Lines, at.Paragraph);
+      const TParagraphText text = ParagraphView(Lines, at.Paragraph);
       for (int i = x + 1; i < at.Length; ++i)
         if (IsWordStart(text, static_cast<size_t>(i))) return at.Start + i;
       return at.Start + at.Length;
@@ -311,7 +301,7 @@ long long Utf16Length(const TEditorStrings& Lines, int Start, int End, const TLe
   TPlace at = PlaceOf(Lines, Start);
   int offset = Start;
   while (offset < End) {
-    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const TParagraphText text = ParagraphView(Lines, at.Paragraph);
     const int to = std::min(End - at.Start, at.Length);
     int x = offset - at.Start;
     if (IsTrailAt(text, at.Length, x, *Lead)) ++x, ++units;  // the span starts inside a character
@@ -340,8 +330,8 @@ std::string TextBetween(const TEditorStrings& Lines, int Start, int End, size_t 
   TPlace at = PlaceOf(Lines, Start);
   int offset = Start;
   while (text.size() < wanted) {
-    const TTextView body = ParagraphView(Lines, at.Paragraph);
-    const size_t size = body.Length;
+    const TParagraphText body = ParagraphView(Lines, at.Paragraph);
+    const size_t size = body.Length();
     const size_t from = static_cast<size_t>(offset - at.Start);
     const size_t room = wanted - text.size();
     if (from < size) body.AppendTo(text, from, std::min(room, size - from));
@@ -355,38 +345,4 @@ std::string TextBetween(const TEditorStrings& Lines, int Start, int End, size_t 
     offset = at.Start;
   }
   return text;
-}
-
-int CaretToTextOffset(const TEditorStrings& Lines, int X, int Y) {
-  if (Lines.GetCount() == 0) return 0;
-  if (Y >= Lines.VisualLineCount()) {
-    const int last = Lines.GetCount() - 1;
-    return Lines.ParagraphStartOffset(last) + Lines.ParagraphLength(last);
-  }
-  Y = std::max(Y, 0);
-  const TLineLocation line = Lines.LocateLine(Y);
-  const TParagraph record = Lines.GetParagraph(line.Paragraph);
-  const std::string_view piece = record.Pieces[line.Piece];
-  const int lineStart = record.Pieces.StartOf(line.Piece);
-  const int x = std::clamp(X, 0, static_cast<int>(piece.size()));
-  return Lines.ParagraphStartOffset(line.Paragraph) + lineStart + x;
-}
-
-TCaretPos TextOffsetToCaret(const TEditorStrings& Lines, int Offset) {
-  if (Lines.GetCount() == 0) return {0, 0};
-  const int length = Lines.GetTextLength();
-  Offset = std::clamp(Offset, 0, length - 1);
-  const TPlace at = PlaceOf(Lines, Offset);
-  const int x = std::min(Offset - at.Start, at.Length);
-  const TParagraph record = Lines.GetParagraph(at.Paragraph);
-  // The last piece that starts at or before x: at a cut, the lower one.
-  int lo = 0, hi = record.PieceCount - 1;
-  while (lo < hi) {
-    const int mid = lo + (hi - lo + 1) / 2;
-    if (record.Pieces.StartOf(mid) <= x)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return {x - record.Pieces.StartOf(lo), Lines.ParagraphFirstLine(at.Paragraph) + lo};
 }

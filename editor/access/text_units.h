@@ -16,6 +16,7 @@
 #include <array>
 #include <string>
 
+#include "editor/text/document.h"
 #include "editor/text/editor_strings.h"
 
 // The lead bytes of the document's double-byte code page; a single-byte page has none and
@@ -67,10 +68,3 @@ long long Utf16Length(const TEditorStrings& Lines, int Start, int End, const TLe
 // The bytes of the text from Start to End (clamped, in order), at most MaxBytes of them;
 // reads only the paragraphs the span touches.
 std::string TextBetween(const TEditorStrings& Lines, int Start, int End, size_t MaxBytes = std::string::npos);
-
-// Caret coordinates and text offsets. A caret beyond its line's end or past the last line
-// is taken at the end of that line / of the last line; an offset inside a CR LF is the end of
-// its paragraph's last line, an offset at a cut of a wrapped paragraph the start of the
-// lower line.
-int CaretToTextOffset(const TEditorStrings& Lines, int X, int Y);
-TCaretPos TextOffsetToCaret(const TEditorStrings& Lines, int Offset);

@@ -18,9 +18,9 @@ const std::string CRLF = "\r\n";
 bool AllWhite(const std::string& Text) { return std::all_of(Text.begin(), Text.end(), IsWhiteSpace); }
 
 // The blanks and tabs of Text from From on.
-int LeadingWhite(const TTextView& Text, size_t From) {
+int LeadingWhite(const TParagraphText& Text, size_t From) {
   size_t end = From;
-  while (end < Text.Length && IsWhiteSpace(Text[end])) ++end;
+  while (end < Text.Length() && IsWhiteSpace(Text[end])) ++end;
   return static_cast<int>(end - From);
 }
 
@@ -35,12 +35,12 @@ std::string WithLineBreaks(std::initializer_list<std::string_view> Paragraphs) {
 }
 
 // The same for two paragraphs as the store holds them.
-std::string WithLineBreaks(const TTextView& First, const TTextView& Second) {
+std::string WithLineBreaks(const TParagraphText& First, const TParagraphText& Second) {
   std::string text;
-  text.reserve(First.Length + Second.Length + 2 * CRLF.size());
-  First.AppendTo(text, 0, First.Length);
+  text.reserve(First.Length() + Second.Length() + 2 * CRLF.size());
+  First.AppendTo(text, 0, First.Length());
   text.append(CRLF);
-  Second.AppendTo(text, 0, Second.Length);
+  Second.AppendTo(text, 0, Second.Length());
   text.append(CRLF);
   return text;  // (returning the append's reference would copy it)
 }
@@ -282,11 +282,11 @@ int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
       const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
       // The two paragraphs as they lie: their text is copied once, into the deletion record;
       // the insertion record keeps only the joined length.
-      const TTextView stored = lines.GetParagraph(First).Pieces.Text();
-      const TTextView next = lines.GetParagraph(First + 1).Pieces.Text();
+      const TParagraphText stored = lines.GetParagraph(First).Pieces.Text();
+      const TParagraphText next = lines.GetParagraph(First + 1).Pieces.Text();
       std::string both = WithLineBreaks(stored, next);
-      const TTextExtent joined = ParagraphExtent(stored.Length + next.Length);
-      length = static_cast<int>(stored.Length);
+      const TTextExtent joined = ParagraphExtent(stored.Length() + next.Length());
+      length = static_cast<int>(stored.Length());
       FUndoBuffer->Paired([&] {
         {
           BeginCompound();

@@ -199,7 +199,7 @@ const std::string* TCustomMemoEx::LookupAutoChange(const std::string& Word) {
   return nullptr;
 }
 
-TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const TTextView& Text, int PX, char Ch) {
+TCustomMemoEx::TAutoChange TCustomMemoEx::FindAutoChange(const TParagraphText& Text, int PX, char Ch) {
   TAutoChange change;
   const auto& words = Completion().AutoChangeWords();
   if (!IsAutoChangeDelimiter(Ch) || words.empty()) return change;

@@ -130,16 +130,16 @@ class TUndoBuffer : public TObject {
   TUndo* Current() const;
   bool DiffersFromCurrent(const TUndo& record) const;
 
-  // Runs AddAndChange, which adds records and then makes the change they record; when an
-  // allocation fails inside it, the records it added go again (no memory needed), so that
-  // no record stands for a change that was not made.
+  // Runs AddAndChange, which adds records and then makes the change they record; when it
+  // fails (no memory, the text's limit), the records it added go again (no memory needed),
+  // so that no record stands for a change that was not made.
   template <class F>
   void Paired(F&& AddAndChange) {
     const size_t count = FItems.size();
     const int position = Position;
     try {
       AddAndChange();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
       DropFrom(count, position);
       throw;
     }

@@ -27,6 +27,43 @@ int CaretToOffset(const TEditorStrings& Lines, int X, int Y) {
   return Lines.ParagraphStartOffset(pos.Paragraph) + pos.X;
 }
 
+int CaretToTextOffset(const TEditorStrings& Lines, int X, int Y) {
+  if (Lines.Count() == 0) return 0;
+  if (Y >= Lines.VisualLineCount()) {
+    const int last = Lines.Count() - 1;
+    return Lines.ParagraphStartOffset(last) + Lines.ParagraphLength(last);
+  }
+  const TLineView line = Lines.GetLineView(std::max(Y, 0));
+  return Lines.ParagraphStartOffset(line.Paragraph) + line.LineStart +
+         std::clamp(X, 0, static_cast<int>(line.Text.size()));
+}
+
+TCaretPos TextOffsetToCaret(const TEditorStrings& Lines, int Offset) {
+  if (Lines.Count() == 0) return {0, 0};
+  Offset = std::clamp(Offset, 0, Lines.GetTextLength() - 1);
+  const TParagraphSpan at = ParagraphHolding(Lines, Offset);
+  const int x = std::min(Offset - at.Start, at.Length);
+  const TParagraph record = Lines.GetParagraph(at.Paragraph);
+  // The last piece that starts at or before x: at a cut, the lower one.
+  int lo = 0, hi = record.PieceCount - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (record.Pieces.StartOf(mid) <= x)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return {x - record.Pieces.StartOf(lo), record.FirstLine + lo};
+}
+
+TParagraphSpan ParagraphHolding(const TEditorStrings& Lines, int Offset) {
+  int p = std::min(Lines.ParagraphAtOffset(Offset), Lines.Count() - 1);
+  int start = Lines.ParagraphStartOffset(p);
+  // ParagraphAtOffset counts the LF of a CR LF to the next paragraph; here it ends its own.
+  if (start > Offset && p > 0) start = Lines.ParagraphStartOffset(--p);
+  return {p, start, Lines.ParagraphLength(p)};
+}
+
 TTextPosition TextPositionOf(const TEditorStrings& Lines, int X, int Y) {
   if (Lines.Count() == 0) return {};
   if (Y >= Lines.VisualLineCount() && Lines.VisualLineCount() != Lines.Count()) {
@@ -60,8 +97,8 @@ std::string TextRange(const TEditorStrings& Lines, int From, int To) {
   int start = Lines.ParagraphStartOffset(paragraph);
   for (; start < To && paragraph < Lines.Count(); ++paragraph) {
     // The part of the paragraph and its CR LF that the range holds, read where it lies.
-    const TTextView body = Lines.GetParagraph(paragraph).Pieces.Text();
-    const int length = static_cast<int>(body.Length);
+    const TParagraphText body = Lines.GetParagraph(paragraph).Pieces.Text();
+    const int length = static_cast<int>(body.Length());
     const int itemEnd = start + length + 2;
     const int a = std::max(From, start) - start, b = std::min(To, itemEnd) - start;
     if (a < length && b > a)
@@ -108,11 +145,11 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view 
     // Inside one paragraph's text, with no line break to make or meet: its bytes are replaced
     // where they lie (what the Put below would give, without copying the paragraph).
     const TParagraph p = Lines.GetParagraph(first);
-    const TTextView body = p.Pieces.Text();
+    const TParagraphText body = p.Pieces.Text();
     const int a = from - start, b = to - start;
-    const bool breakMet = Text.empty() && a > 0 && b < static_cast<int>(body.Length) &&
+    const bool breakMet = Text.empty() && a > 0 && b < static_cast<int>(body.Length()) &&
                           body[static_cast<size_t>(a - 1)] == '\r' && body[static_cast<size_t>(b)] == '\n';
-    if (a >= 0 && b <= static_cast<int>(body.Length) && !breakMet) {
+    if (a >= 0 && b <= static_cast<int>(body.Length()) && !breakMet) {
       if (p.Pieces.Slice(static_cast<size_t>(a), static_cast<size_t>(b - a)) != Text)
         Lines.ReplaceInParagraph(first, a, b - a, Text);
       return;

@@ -15,13 +15,36 @@
 #include "editor/text/intake.h"
 
 // ---- offsets and positions (text/document.cpp)
+// Every offset and position here counts from 0. The 1-based ones are those of the few
+// members whose contract is 1-based (the editor's selection start, the word positions of
+// text/words.h, the text functions of text/tabs.h, a replace record's range), which
+// convert where they are called. All of them build on the store's paragraph positions
+// (CaretToParagraphPos, ParagraphPosToCaret, ParagraphStartOffset, ParagraphAtOffset).
 
-// The position of Offset: an offset at the end of a visual line is that line's end; one
-// between a CR and its LF is X = -1 on the next visual line; one beyond the text is the end
-// of the last line; (-1, -1) with no visual lines at all.
+// As the editor's members of the same names: the position of Offset: an offset at the end
+// of a visual line is that line's end; one between a CR and its LF is X = -1 on the next
+// visual line; one beyond the text is the end of the last line; (-1, -1) with no visual
+// lines at all.
 TCaretPos OffsetToCaret(const TEditorStrings& Lines, int Offset);
 // The offset of (X, Y), X taken as it is; the text length below the last line, -1 above.
 int CaretToOffset(const TEditorStrings& Lines, int X, int Y);
+
+// The same kept inside the text, as a reader of the text takes them: a caret beyond its
+// line's end or past the last line is taken at the end of that line / of the last line's
+// text (0 for an empty store); an offset (clamped to the text) inside a CR LF is the end of
+// its paragraph's last line, an offset at a cut of a wrapped paragraph the start of the
+// lower line.
+int CaretToTextOffset(const TEditorStrings& Lines, int X, int Y);
+TCaretPos TextOffsetToCaret(const TEditorStrings& Lines, int Offset);
+
+// The paragraph whose text or CR LF holds Offset (0 <= Offset < GetTextLength()), with the
+// offset of its start and its length.
+struct TParagraphSpan {
+  int Paragraph = -1;
+  int Start = 0;
+  int Length = 0;
+};
+TParagraphSpan ParagraphHolding(const TEditorStrings& Lines, int Offset);
 
 // Where an undo record's edit stands in the text as it is now: its text offset and its
 // column in the paragraph. A line below the end while some paragraph is wrapped stands

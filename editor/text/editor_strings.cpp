@@ -43,7 +43,7 @@ void TEditorStrings::CheckIndex(int Index) const {
 
 // Every change that can lengthen the text passes here before it changes anything.
 void TEditorStrings::CheckGrowth(long long Removed, long long Added) const {
-  if (Added > Removed && FTextLength - Removed + Added > FTextLimit) throw std::bad_alloc();
+  if (Added > Removed && FTextLength - Removed + Added > FTextLimit) throw ETextTooLong(FTextLimit);
 }
 
 void TEditorStrings::SetTextLimit(int Bytes) { FTextLimit = std::clamp(Bytes, 0, MaxTextLength); }
@@ -275,7 +275,7 @@ void TEditorStrings::AssignText(std::string_view Value) {
   }
   // Every line break counts two bytes and a last line without one gets them: the text is
   // never shorter than Value.
-  if (Value.size() > static_cast<size_t>(FTextLimit)) throw std::bad_alloc();
+  if (Value.size() > static_cast<size_t>(FTextLimit)) throw ETextTooLong(FTextLimit);
   BeginUpdate();
   auto endUpdate = Finally([this] { EndUpdate(); });
   // The new text is cut into blocks of its own first; only then is the old text let go (its
@@ -329,7 +329,7 @@ void TEditorStrings::LoadLines(std::string_view Value, std::vector<TParagraphBlo
     }
     // The new text replaces the whole of the old one: its own length is what counts.
     if (Totals.TextLength + bytes + 2LL * static_cast<long long>(lines.size()) > FTextLimit)
-      throw std::bad_alloc();
+      throw ETextTooLong(FTextLimit);
     TParagraphBlock block(&FArena);
     FillBlock(block, lines.data(), lines.size(), bytes, columns, Totals);
     Blocks.push_back(std::move(block));
@@ -915,11 +915,11 @@ void TEditorStrings::ReplaceParagraphText(int Index, std::string_view S) {
   auto release = Finally([this] { ReleaseCuts(); });
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
-  block.Settle();
-  CheckGrowth(static_cast<long long>(block.Text(at.Local).size()), static_cast<long long>(S.size()));
+  const std::string_view before = block.Text(at.Local);
+  CheckGrowth(static_cast<long long>(before.size()), static_cast<long long>(S.size()));
   const TBlockSums old = SumsOf(block);
   TSpan span;
-  if (Watcher != nullptr) span = SpanOf(ParagraphStartOffset(Index), block.Text(at.Local), S);
+  if (Watcher != nullptr) span = SpanOf(ParagraphStartOffset(Index), before, S);
   CutText(S);
   block.Set(at.Local, S, FCuts.data(), static_cast<int>(FCuts.size()));
   block.SetObject(at.Local, nullptr);  // replacing a paragraph drops its object
@@ -937,7 +937,6 @@ void TEditorStrings::SplitParagraph(int Index, int At) {
   CheckGrowth(0, 2);  // the new line break
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
-  block.Settle();
   const std::string_view text = block.Text(at.Local);
   const size_t cut = std::min(static_cast<size_t>(std::max(At, 0)), text.size());
   Changing();
@@ -978,9 +977,8 @@ void TEditorStrings::JoinWithNext(int Index) {
     Changed();
     return;
   }
-  block.Settle();
-  const std::string_view first = block.Text(at.Local), second = block.Text(at.Local + 1);
-  const std::string_view both(first.data(), first.size() + second.size());  // side by side in the block
+  const std::string_view both = block.Text(at.Local, 2);  // side by side in the block
+  const std::string_view first = both.substr(0, block.End(at.Local) - block.Start(at.Local));
   ReserveColumns(both.size());
   Changing();
   TSpan span;
@@ -1057,7 +1055,7 @@ void TEditorStrings::EditWhereItLies(const TPlace& At, int Paragraph, const TPar
   TParagraphBlock& block = FBlocks[static_cast<size_t>(At.Block)];
   const TBlockSums old = SumsOf(block);
   auto release = Finally([this] { ReleaseCuts(); });
-  const TRecut recut = CutWindowAfterEdit(P.Pieces.Text(), block.CutsOf(At.Local), P.PieceCount - 1,
+  const TRecut recut = CutWindowAfterEdit(block.TextOf(At.Local), block.CutsOf(At.Local), P.PieceCount - 1,
                                           {From, Old.size(), S}, FCuts);
   const TCutChange cuts{static_cast<uint32_t>(recut.Keep), static_cast<uint32_t>(recut.OldEnd), FCuts.data(),
                         static_cast<uint32_t>(FCuts.size()), recut.Shift};

@@ -14,12 +14,28 @@
 #include "editor/text/text_watcher.h"
 #include "platform/classes.h"
 #include "platform/strings.h"
+#include "platform/sysutils.h"
 
 // One piece as a view of the store's text; it also reads as a string where a copy is asked for.
 struct TPiece : std::string_view {
   using std::string_view::string_view;
   TPiece(std::string_view View) : std::string_view(View) {}
   operator std::string() const { return std::string(data(), size()); }
+};
+
+// One paragraph's bytes, read where the store holds them (valid until the store next
+// changes): its length, a byte, a part appended to a string.
+class TParagraphText {
+ public:
+  TParagraphText() = default;
+  size_t Length() const { return FText.Length; }
+  char operator[](size_t Offset) const { return FText[Offset]; }
+  void AppendTo(std::string& Out, size_t From, size_t Count) const { FText.AppendTo(Out, From, Count); }
+
+ private:
+  friend class TPieces;
+  explicit TParagraphText(const TTextView& Text) : FText(Text) {}
+  TTextView FText;
 };
 
 // The pieces of one paragraph, in order, as views of the store's text (valid until the
@@ -83,8 +99,8 @@ class TPieces {
     FText.AppendTo(out, From, Count);
     return out;
   }
-  // The paragraph's text as the store holds it.
-  const TTextView& Text() const { return FText; }
+  // The paragraph's bytes as the store holds them.
+  TParagraphText Text() const { return TParagraphText(FText); }
 
  private:
   TTextView FText;
@@ -145,6 +161,15 @@ class TParagraphSource {
   virtual long long Bytes() const = 0;
   virtual std::string_view Next() = 0;
   virtual void Release() {}
+};
+
+// A change that would take the text past the store's limit (TextLimit): raised before the
+// change touches anything, with a message that says so in words.
+inline constexpr const char* STextTooLong =
+    "The text would grow past the editor's limit of %d bytes, so the change was not made.";
+class ETextTooLong : public Exception {
+ public:
+  explicit ETextTooLong(int Limit) : Exception(FormatInt(STextTooLong, Limit)) {}
 };
 
 // Every change of the store either completes or, when memory runs out (std::bad_alloc
@@ -262,8 +287,8 @@ class TEditorStrings : public TStrings {
   size_t StorageBytes() const;
 
   // The most the text may hold, counted as GetTextLength counts it (every paragraph with
-  // its CR LF). A change that would take the text past it throws std::bad_alloc before it
-  // changes anything, as when memory runs out. The default stays far enough below 2^31 that
+  // its CR LF). A change that would take the text past it throws ETextTooLong before it
+  // changes anything. The default stays far enough below 2^31 that
   // offsets, lengths and their sums within the text, the column capacity and the like all
   // stay in int; tests set a small one (clamped to 0 .. MaxTextLength).
   static constexpr int MaxTextLength = 0x7F000000;
@@ -384,7 +409,7 @@ class TEditorStrings : public TStrings {
   void ScanCuts(std::string_view Text, size_t M);
   void ReplaceParagraphText(int Index, std::string_view S);
   void CheckIndex(int Index) const;
-  // Throws std::bad_alloc when the text, with Removed bytes of it taken out and Added put
+  // Throws ETextTooLong when the text, with Removed bytes of it taken out and Added put
   // in, would pass the limit.
   void CheckGrowth(long long Removed, long long Added) const;
   // The watcher's report of a change (nothing without a watcher), and the smallest span

@@ -2,7 +2,6 @@
 #include "editor/text/paragraph_block.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -161,10 +160,16 @@ TTextView TParagraphBlock::TextOf(int K) const {
   return {Base() + start, FGapAt - start, Base() + start + FGapLen, length};
 }
 
-std::string_view TParagraphBlock::Text(int K) const {
-  const TTextView text = TextOf(K);
-  assert(text.Whole() && "a paragraph in two runs is read through TextOf");
-  return text.View();
+std::string_view TParagraphBlock::Text(int K, int Count) noexcept {
+  const uint32_t start = Start(K), end = End(K + Count - 1);
+  const uint32_t last = static_cast<uint32_t>(K + Count - 1);
+  const bool split = FGapLen > 0 && start < FGapAt && FGapAt < end;
+  const bool shifted =
+      FShiftFrom != UINT32_MAX && FShiftParagraph >= static_cast<uint32_t>(K) && FShiftParagraph <= last;
+  if (split || shifted) Settle();
+  // Text after the room lies past it.
+  const uint32_t past = FGapLen > 0 && FGapAt <= start ? FGapLen : 0;
+  return {Base() + start + past, end - start};
 }
 
 void TParagraphBlock::CloseGap() noexcept {

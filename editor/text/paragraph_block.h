@@ -174,20 +174,14 @@ class TParagraphBlock {
   uint32_t End(int K) const { return FWideEnds ? WideEnds()[K] : NarrowEnds()[K]; }
   // Paragraph K's text, in two runs while the block edits it where it lies.
   TTextView TextOf(int K) const;
-  // Paragraph K's text in one run: not for the paragraph being edited (see Settle).
-  std::string_view Text(int K) const;
+  // The text of paragraphs K .. K+Count-1, side by side in one run, and their cuts as they
+  // stand (CutsOf gives them with no shift to add): a paragraph being edited where it lies
+  // is put back into one run first, which needs no memory and changes no paragraph.
+  std::string_view Text(int K, int Count = 1) noexcept;
   int PieceCount(int K) const;
   TBlockParagraph Info(int K) const;
   // Paragraph K's inner cuts (PieceCount(K) - 1 of them).
   TCutsView CutsOf(int K) const;
-  // True while paragraph K is in two runs or its cuts lack a shift.
-  bool Unsettled(int K) const {
-    return (FGapLen > 0 && Start(K) < FGapAt && FGapAt < End(K)) ||
-           (FShiftFrom != UINT32_MAX && FShiftParagraph == static_cast<uint32_t>(K));
-  }
-  // Every paragraph's text back in one run and every cut as it stands: changes no paragraph,
-  // needs no memory. The changes below (but an edit of the paragraph being edited) do it first.
-  void Settle() noexcept;
   // The block's visual line of paragraph K's first piece.
   int FirstLine(int K) const;
   // Paragraph and piece of a visual line of the block (0 <= Line < Lines()).
@@ -370,6 +364,9 @@ class TParagraphBlock {
   bool EditsInPlace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts) const;
   void ReplaceInPlace(int K, uint32_t From, uint32_t Removed, std::string_view Text, const TCutChange& Cuts);
   void ChangeCutsInPlace(int K, const TCutChange& Change);
+  // Every paragraph's text back in one run and every cut as it stands: changes no paragraph,
+  // needs no memory. The changes below (but an edit of the paragraph being edited) do it first.
+  void Settle() noexcept;
   // The room moved to text byte Offset.
   void MoveGap(uint32_t Offset) noexcept;
   // The room closed (the shorter side of the text moves), and the shift put off added.

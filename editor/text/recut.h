@@ -17,6 +17,22 @@ struct TTextEdit {
   std::string_view Inserted;
 };
 
+// The cut rule, greedy from the paragraph's start: the end (exclusive) of the piece that
+// starts at Start of a text of N > Start characters read through At, at margin M >= 0 (N
+// when it is the last piece). With M >= 1 a piece takes the rest when at most M characters
+// are left, else it ends at the last blank among Start + 1 .. Start + M, else after
+// Start + M. With M = 0 it is one character, or two when the second is a blank (only for a
+// piece after the first). Looking for the blank backwards from Start + M finds the same
+// cut as the scan forwards.
+template <class TAt>
+size_t PieceEnd(const TAt& At, size_t Start, size_t N, size_t M) {
+  if (M == 0) return Start > 0 && Start + 1 < N && At(Start + 1) == ' ' ? Start + 2 : Start + 1;
+  if (N - Start <= M) return N;
+  for (size_t k = Start + M; k > Start; --k)
+    if (At(k) == ' ') return k + 1;
+  return Start + M + 1;
+}
+
 // The inner cuts (the end, exclusive, of every piece but the last) of Old with Edit applied,
 // at margin M >= 0, given the inner cuts OldCuts of Old at the same margin; into Cuts. The
 // same cuts as a scan of the whole new text, with the scan made only over the pieces the
@@ -70,21 +86,8 @@ TRecut RecutWindow(const TText& Old, size_t OldSize, const TCuts& OldCuts, size_
   size_t start = keep == 0 ? 0 : OldCuts[keep - 1];
   size_t next = keep;  // the old cut to meet next
   while (start < n) {
-    size_t end;  // the piece's last character
-    if (M == 0) {
-      end = start > 0 && start + 1 < n && at(start + 1) == ' ' ? start + 1 : start;
-    } else if (n - start <= M) {
-      return result;  // the last piece
-    } else {
-      end = start + M;
-      for (size_t k = start + M; k > start; --k)
-        if (at(k) == ' ') {
-          end = k;
-          break;
-        }
-    }
-    const size_t cut = end + 1;
-    if (cut >= n) return result;  // (M = 0: the last piece)
+    const size_t cut = PieceEnd(at, start, n, M);
+    if (cut >= n) return result;  // the last piece
     start = cut;
     if (cut >= editEnd) {
       // Past the edit: where an old cut stood at the same place of the text, the rest follows.

@@ -79,8 +79,8 @@ int SmartTabColumn(const TEditorStrings& Lines, const TIndentRules& Rules, std::
     // X on are all that the search below reads (the paragraph is read in place).
     const int paragraph = Lines.LocateLine(Y).Paragraph;
     if (paragraph > 0) {
-      const TTextView text = Lines.GetParagraph(paragraph - 1).Pieces.Text();
-      for (size_t i = 0; i < text.Length; ++i) {
+      const TParagraphText text = Lines.GetParagraph(paragraph - 1).Pieces.Text();
+      for (size_t i = 0; i < text.Length(); ++i) {
         if (text[i] == ' ')
           marks.Mark(static_cast<int>(i));
         else if (static_cast<int>(i) >= X)

@@ -16,7 +16,6 @@ void TEditorStrings::WrapParagraph(int Index) {
   CheckIndex(Index);
   const TPlace at = Find(Index);
   TParagraphBlock& block = FBlocks[static_cast<size_t>(at.Block)];
-  block.Settle();
   const TBlockSums old = SumsOf(block);
   CutText(block.Text(at.Local));
   block.SetCuts(at.Local, FCuts.data(), static_cast<int>(FCuts.size()));
@@ -28,44 +27,12 @@ void TEditorStrings::WrapParagraph(int Index) {
 // array by 10 while scanning and trimming it after: the same pieces, no copies).
 void TEditorStrings::ScanCuts(std::string_view text, size_t m) {
   FCuts.clear();
-  const size_t n = text.size();
-  if (m > 0) {
-    // With M >= 1 the scan cuts a piece starting at s, when more than M characters follow
-    // from s, at the last blank among s + 1 .. s + M, else after s + M. Looking for that
-    // blank backwards from s + M finds the same cut without scanning the piece forwards.
-    size_t start = 0;
-    while (n - start > m) {
-      size_t cut = start + m;
-      for (size_t k = start + m; k > start; --k)
-        if (text[k] == ' ') {
-          cut = k;
-          break;
-        }
-      FCuts.push_back(static_cast<uint32_t>(cut + 1));
-      start = cut + 1;
-    }
-    if (start < n) FCuts.push_back(static_cast<uint32_t>(n));
-    return;
+  const char* const bytes = text.data();
+  const auto at = [bytes](size_t q) { return bytes[q]; };
+  for (size_t start = 0, n = text.size(); start < n;) {
+    start = PieceEnd(at, start, n, m);
+    FCuts.push_back(static_cast<uint32_t>(start));
   }
-  // M = 0: the scan as the rule states it (a piece after the first one takes the next
-  // character too when that is a blank).
-  size_t start = 0;
-  size_t lastBlank = start;
-  size_t pos = 0;
-  while (pos < n) {
-    if (text[pos] == ' ') lastBlank = pos;
-    if (pos - start < m) {
-      ++pos;
-      continue;
-    }
-    const size_t cut = lastBlank == start ? start + m : lastBlank;
-    FCuts.push_back(static_cast<uint32_t>(cut + 1));
-    start = cut + 1;
-    lastBlank = start;
-    if (start == n) break;
-    pos = start + 1;
-  }
-  if (start < n) FCuts.push_back(static_cast<uint32_t>(n));
 }
 
 void TEditorStrings::WrapAll() {
@@ -78,7 +45,6 @@ void TEditorStrings::WrapAll() {
     made.reserve(FBlocks.size());
     try {
       for (TParagraphBlock& block : FBlocks) {
-        block.Settle();
         FFillWrapped.clear();
         FFillCuts.clear();
         for (int k = 0; k < block.Count(); ++k) CollectCuts(block.Text(k), static_cast<size_t>(k));

@@ -409,7 +409,13 @@ TEST_F(ClipboardTest, APastePastTheTextLimitChangesNothingAndThePastesBeforeItCa
   Select(caretX, caretY, caretX + 2, caretY);
   const TSelection selection = memo->Selection();
   const int records = memo->UndoBuffer().Count(), position = memo->UndoBuffer().Position;
-  EXPECT_THROW(memo->ExecuteCommand(mcPaste), std::bad_alloc);
+  try {
+    memo->ExecuteCommand(mcPaste);
+    ADD_FAILURE() << "the paste past the limit went in";
+  } catch (const ETextTooLong& e) {
+    // What the user reads in the box: the limit, in words (not "Out of memory").
+    EXPECT_STREQ(e.what(), "The text would grow past the editor's limit of 200 bytes, so the change was not made.");
+  }
   EXPECT_EQ(memo->Lines().Text(), afterFour);
   EXPECT_EQ(memo->CaretX, caretX + 2);
   EXPECT_EQ(memo->CaretY, caretY);

@@ -378,6 +378,25 @@ TEST_F(TypingTest, ErrorWhileTypingReachesTheApplicationAndTheTextStays) {
   EXPECT_EQ(memo->Lines().Get(0), "the!") << "the editor goes on";
 }
 
+// At the text's limit a typed character reaches the window's boundary as the limit's own
+// error, which says so in words (not "Out of memory"); the text and the history stay.
+TEST_F(TypingTest, ACharacterTypedPastTheTextLimitIsReportedAsTheLimit) {
+  memo->SetText("abc");
+  memo->ExecuteCommand(mcLineEnd);
+  memo->Lines().SetTextLimit(memo->Lines().GetTextLength());
+  const int records = memo->UndoBuffer().Count();
+  std::vector<std::string> errors;
+  Application->OnException = [&](TObject*, const std::exception& E) { errors.push_back(E.what()); };
+  auto restore = Finally([] { Application->OnException = nullptr; });
+  KeyInput keys;
+  keys.Tap('X');
+  Keys(keys);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "The text would grow past the editor's limit of 5 bytes, so the change was not made."}));
+  EXPECT_EQ(memo->Text(), "abc\r\n");
+  EXPECT_EQ(memo->UndoBuffer().Count(), records);
+}
+
 // A macro recorded from real keys plays back to the same text and caret, as one undo
 // step: also where a command ran another one (a word move over a line end), typing
 // replaced a selection, or Tab over selected lines posted the block indent (which ran

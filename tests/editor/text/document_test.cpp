@@ -106,6 +106,39 @@ TEST_F(DocumentTest, OffsetsAgreeWithTheReferenceAcrossWrappedParagraphsAndSmall
   }
 }
 
+// The two forms of the one family side by side: the editor's (a line end is the upper
+// line's, a column is taken as it is) and the reader's, kept inside the text (a cut is the
+// lower line's start, a CR LF its paragraph's end).
+TEST_F(DocumentTest, TheEditorsAndTheReadersPositionsDifferOnlyAtCutsLineBreaksAndOutside) {
+  Wrap(4);
+  lines.Add("abc defgh ij");  // lines "abc ", "defgh", " ij"; CR LF at 12 and 13
+  lines.Add("z");             // "z" at 14; the text is 17 long
+  struct OffsetCase {
+    int offset;
+    TCaretPos editor, reader;
+  } const offsets[] = {
+      {0, {0, 0}, {0, 0}},   {4, {4, 0}, {0, 1}},  {9, {5, 1}, {0, 2}},   {12, {3, 2}, {3, 2}},
+      {13, {-1, 3}, {3, 2}}, {15, {1, 3}, {1, 3}}, {17, {1, 3}, {1, 3}}, {-5, {-5, 0}, {0, 0}},
+  };
+  for (const OffsetCase& c : offsets) {
+    const TCaretPos editor = OffsetToCaret(lines, c.offset), reader = TextOffsetToCaret(lines, c.offset);
+    EXPECT_EQ(std::make_pair(editor.X, editor.Y), std::make_pair(c.editor.X, c.editor.Y)) << c.offset;
+    EXPECT_EQ(std::make_pair(reader.X, reader.Y), std::make_pair(c.reader.X, c.reader.Y)) << c.offset;
+  }
+  struct CaretCase {
+    int x, y, editor, reader;
+  } const carets[] = {
+      {0, 1, 4, 4}, {2, 2, 11, 11}, {40, 0, 40, 4}, {5, 9, 17, 15}, {0, -1, -1, 0}, {-3, 1, 1, 4},
+  };
+  for (const CaretCase& c : carets) {
+    EXPECT_EQ(CaretToOffset(lines, c.x, c.y), c.editor) << c.x << "," << c.y;
+    EXPECT_EQ(CaretToTextOffset(lines, c.x, c.y), c.reader) << c.x << "," << c.y;
+  }
+  lines.Clear();
+  EXPECT_EQ(CaretToTextOffset(lines, 3, 2), 0) << "an empty store";
+  EXPECT_EQ(TextOffsetToCaret(lines, 3).Y, 0);
+}
+
 TEST_F(DocumentTest, TextRangeIsTheWholeTextsSliceWithBothEndsClamped) {
   lines.SetBlockLimits(2, 16);
   Wrap(5);

@@ -923,7 +923,7 @@ TEST(LineStoreModel, BulkChangesThatRunOutOfMemoryLeaveTheStoreAsItWas) {
   }
 }
 
-// At the text's limit a change that would take the text past it fails with std::bad_alloc
+// At the text's limit a change that would take the text past it fails with ETextTooLong
 // before it changes anything (the store, the editor's column capacity, its calls); the same
 // change one byte smaller brings the text to the limit exactly; changes that shorten the
 // text run at the limit. Without wrapping on small blocks (InsertParagraphs in bulk), with
@@ -991,7 +991,7 @@ TEST(LineStoreLimit, AChangePastTheLimitFailsAndLeavesTheStoreAsItWas) {
       reset();
       const TSnapshot before = Snapshot(store);
       const int columns = ed.ColumnCapacity;
-      EXPECT_THROW(c.grow(room + 1), std::bad_alloc);
+      EXPECT_THROW(c.grow(room + 1), ETextTooLong);
       EXPECT_TRUE(Snapshot(store) == before) << "the store changed";
       EXPECT_EQ(ed.ColumnCapacity, columns);
       EXPECT_EQ(ed.TakeCalls(), std::vector<std::string>());
@@ -1038,7 +1038,7 @@ TEST(LineStoreLimit, ASplitPastTheLimitFailsAndLeavesTheStoreAsItWas) {
   store.SetTextLimit(length + 1);
   ed.TakeCalls();
   const TSnapshot before = Snapshot(store);
-  EXPECT_THROW(store.SplitParagraph(0, 6), std::bad_alloc);
+  EXPECT_THROW(store.SplitParagraph(0, 6), ETextTooLong);
   EXPECT_TRUE(Snapshot(store) == before) << "the store changed";
   EXPECT_EQ(ed.TakeCalls(), std::vector<std::string>());
   store.SetTextLimit(length + 2);
@@ -1056,6 +1056,6 @@ TEST(LineStoreLimit, TheLimitIsClampedToTheDefault) {
   EXPECT_EQ(store.TextLimit(), TEditorStrings::MaxTextLength);
   store.SetTextLimit(-5);
   EXPECT_EQ(store.TextLimit(), 0);
-  EXPECT_THROW(store.Add(""), std::bad_alloc);
+  EXPECT_THROW(store.Add(""), ETextTooLong);
   EXPECT_EQ(store.Count(), 0);
 }

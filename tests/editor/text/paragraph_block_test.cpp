@@ -230,6 +230,38 @@ TEST(ParagraphBlock, EndsStayExactWhereTheTextCrossesSixtyFourKilobytes) {
   }
 }
 
+// A long paragraph edited where it lies is in two runs, the shift of its later cuts put
+// off: a read of whole paragraphs (the paragraph alone, or with those around it) gives
+// their text in one run and the cuts as they stand, with nothing called first.
+TEST(ParagraphBlock, WholeReadsOfAParagraphEditedWhereItLiesNeedNothingFirst) {
+  const std::string text(4000, 'a');
+  const uint32_t cuts[] = {1000, 2000, 3000};
+  std::string edited = text;
+  edited.insert(1500, "bbbbb");
+  const std::string all = "head" + edited + "tail";
+  struct Case {
+    int k, count;
+    size_t from;  // where the paragraphs read start in all
+  };
+  for (const Case c : {Case{1, 1, 4}, Case{0, 2, 0}, Case{1, 2, 4}, Case{0, 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.k << " and " << c.count);
+    TParagraphBlock block;
+    block.Append("head", nullptr, 0, 0);
+    block.Append(text, cuts, 3, 0);
+    block.Append("tail", nullptr, 0, 0);
+    // Five bytes into the second piece: its end moves, the cuts after it shift by 5.
+    const uint32_t window[] = {2005};
+    block.Replace(1, 1500, 0, "bbbbb", {1, 2, window, 1, 5});
+    ASSERT_FALSE(block.TextOf(1).Whole()) << "the edit was made where it lies";
+    size_t size = 0;
+    for (int k = c.k; k < c.k + c.count; ++k) size += block.End(k) - block.Start(k);
+    EXPECT_EQ(block.Text(c.k, c.count), all.substr(c.from, size));
+    const uint32_t* const stored = block.CutsOf(1).Cuts;
+    EXPECT_EQ(std::vector<uint32_t>(stored, stored + 3), (std::vector<uint32_t>{1000, 2005, 3005}));
+    EXPECT_EQ(std::string(block.Text(0)) + std::string(block.Text(1)) + std::string(block.Text(2)), all);
+  }
+}
+
 TEST(ParagraphBlock, SplitAndAbsorbKeepPiecesAndObjects) {
   TParagraphBlock block;
   TObject object;
