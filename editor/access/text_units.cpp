@@ -158,7 +158,7 @@ int MoveWords(const TEditorStrings& Lines, int& Offset, int Count) {
       x = 0;
       continue;
     }
-    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const TParagraphText text = ParagraphView(Lines, at.Paragraph);
     for (int i = x + 1; i < at.Length && moved < Count; ++i)
       if (IsWordStart(text, static_cast<size_t>(i))) x = i, ++moved;
     if (moved < Count) x = at.Length, ++moved;  // the body's end
@@ -175,7 +175,7 @@ int MoveWords(const TEditorStrings& Lines, int& Offset, int Count) {
       --moved;
       continue;
     }
-    const TTextView text = ParagraphView(Lines, at.Paragraph);
+    const TParagraphText text = ParagraphView(Lines, at.Paragraph);
     for (int i = x - 1; i > 0 && moved > Count; --i)
       if (IsWordStart(text, static_cast<size_t>(i))) x = i, --moved;
     if (moved > Count) x = 0, --moved;  // the paragraph's start
