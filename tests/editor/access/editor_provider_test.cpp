@@ -582,6 +582,18 @@ TEST_F(EditEventsTest, HeldRangesReadTheSameTextAfterEachKindOfEdit) {
          Press(VK_RETURN);
        },
        L"two"},
+      {"a Tab before the range", " ab", 1, 2,
+       [this] {
+         memo->PlaceCaret(0, 0);
+         Press(VK_TAB);
+       },
+       L"ab"},
+      {"a word deleted before the range", "aa aab", 3, 3,
+       [this] {
+         memo->PlaceCaret(0, 0);
+         Press('T', true);
+       },
+       L"aab"},
       {"the range's own text deleted", "one two three", 4, 3,
        [this] {
          SetSelection(*memo, 4, 0, 8, 0);
