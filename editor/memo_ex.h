@@ -18,6 +18,7 @@
 #include "editor/edit/key_map.h"
 #include "editor/text/editor_strings.h"
 #include "editor/text/store_editor.h"
+#include "editor/text/text_watcher.h"
 #include "editor/view/selection.h"
 #include "platform/code_page.h"
 #include "platform/controls.h"
@@ -529,11 +530,34 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void BeginCompound();
   void EndCompound();
   void ClearUndo() override;
-  // Runs an operation all or nothing: when an allocation fails inside it, what it did is
-  // reverted through the undo records it made (their changes), and the caret, the
-  // selection, the bookmarks and the undo history are put back as they were; then the
-  // failure passes on. Nested calls run inside the outermost one.
-  void AllOrNothing(const std::function<void()>& Operation);
+  // The edit transaction every change of the text runs in. All or nothing: when anything
+  // fails inside it (memory, the store, a host handler), what it did is reverted through
+  // the undo records it made and the editor's whole state value is put back as it was;
+  // then the failure passes on. Its spans are collected as the changes make them, and the
+  // outermost one ends with the assistive technology's events: one selection change when
+  // the caret or the selection moved, one text change when the text changed. Nested calls
+  // run inside the outermost one. An edit that is not AllOrNothing (the undo walk, the
+  // host's whole-text assignment, which are all or nothing by themselves) only collects
+  // and notifies.
+  void Edit(const std::function<void()>& Operation, bool AllOrNothing = true);
+  // Where the spans of every change of the text go besides the edit (the ranges that
+  // assistive technology holds); not owned, null for none.
+  void SetSpanWatcher(TTextWatcher* Watcher) { FSpans.Target = Watcher; }
+
+  // The span a change inside its scope made, as the command made it: the store's own
+  // report of a whole-line put is the least difference of the two lines, which in a run of
+  // equal characters is not where the edit was. A change whose reports do not add up to
+  // the declared lengths keeps its reports.
+  class TMadeSpan {
+   public:
+    TMadeSpan(TCustomMemoEx& Memo, int Offset, int Removed, int Inserted);
+    ~TMadeSpan();
+    TMadeSpan(const TMadeSpan&) = delete;
+    TMadeSpan& operator=(const TMadeSpan&) = delete;
+
+   private:
+    TCustomMemoEx& FMemo;
+  };
 
  protected:
   // The state of one ExecuteCommand: the target caret and how it is placed at the end.
@@ -559,8 +583,48 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void Replace(TCommandState& State, const std::string& Text);
 
  private:
-  int FExecuteDepth = 0;       // ExecuteCommand calls in progress
-  bool FAllOrNothing = false;  // an AllOrNothing operation runs
+  int FExecuteDepth = 0;  // ExecuteCommand calls in progress
+  // The editor's state that an edit may change besides the text and the undo history, as
+  // one value: a failed edit puts it back whole.
+  struct TEditorState {
+    int CaretX, CaretY;
+    TSelection Selection;
+    std::array<TBookmark, 10> Bookmarks;
+    int CompoundDepth;
+    std::string MacroBuffer;
+    bool InsertMode;
+    int TopLine, LeftCol;
+  };
+  TEditorState SavedState() const;
+  // Puts State back (its macro buffer is swapped in).
+  void RestoreState(TEditorState& State);
+  // The spans of the text's changes, in the order made: passed on to Target at once, and
+  // counted for the text-changed event. Inside a TMadeSpan the store's reports wait and
+  // give way to the declared span.
+  struct TTextSpan {
+    int Offset, Removed, Inserted;
+  };
+  class TSpanCollector final : public TTextWatcher {
+   public:
+    TTextWatcher* Target = nullptr;
+    bool Changed = false;  // a span was made since the last text-changed event
+    void TextReplaced(int Offset, int Removed, int Inserted) override;
+    void Declare(const TTextSpan& Span);
+    void EndDeclared();
+
+   private:
+    void Pass(const TTextSpan& Span);
+    int FDeclared = 0;        // TMadeSpan scopes open
+    bool FDeclaring = false;  // the outermost one's reports wait
+    TTextSpan FSpan{};
+    std::vector<TTextSpan> FReported;
+  };
+  TSpanCollector FSpans;
+  int FEditDepth = 0;  // Edit calls in progress
+  // Access events held while an edit runs: raised once at its end.
+  bool FSelectionEventWaits = false;
+  bool FTextEventWaits = false;
+  void RaiseWaitingEvents();
   // ExecuteCommand's frame, run by it all or nothing (undo and redo as they are).
   void PerformExecuteCommand(TEditCommand Command);
   bool FRunningNestedPost = false;  // running a command that a command posted

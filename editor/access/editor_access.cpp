@@ -1,5 +1,7 @@
 // The editor's side of accessibility: the provider made on request, answered through
 // WM_GETOBJECT, told of changes, and disconnected when the window goes.
+#include <utility>
+
 #include "editor/access/editor_provider.h"
 #include "editor/access/legacy_object.h"
 #include "editor/memo_ex.h"
@@ -47,6 +49,17 @@ void TCustomMemoEx::ReleaseAccessProvider() {
 }
 
 void TCustomMemoEx::NotifyAccess(TAccessEvent Event) {
+  // An edit raises its text and selection events once, at its end; a text event tells of
+  // spans made since the last one, and no change of the text raises none.
+  if (FEditDepth > 0 && Event == TAccessEvent::SelectionChanged) {
+    FSelectionEventWaits = true;
+    return;
+  }
+  if (FEditDepth > 0 && Event == TAccessEvent::TextChanged) {
+    FTextEventWaits = true;
+    return;
+  }
+  if (Event == TAccessEvent::TextChanged && !std::exchange(FSpans.Changed, false)) return;
   if (!FAccessProvider || IsLoading() || IsDestroying()) return;
   switch (Event) {
     case TAccessEvent::TextChanged: FAccessProvider->Raise(UIA_Text_TextChangedEventId); break;

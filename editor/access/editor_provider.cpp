@@ -68,7 +68,7 @@ TEditorProvider::TEditorProvider(TCustomMemoEx& Editor) : FEditor(&Editor) {
   };
   FBounds = WindowBounds(Editor.Handle());
   FReadOnly = Editor.ReadOnly();
-  FEditor->Lines().Watcher = &FTracker;
+  FEditor->SetSpanWatcher(&FTracker);
 }
 
 TEditorProvider::~TEditorProvider() = default;
@@ -120,7 +120,7 @@ void TEditorProvider::CheckProperties() noexcept {
 
 void TEditorProvider::Disconnect() {
   if (FEditor == nullptr) return;
-  if (FEditor->Lines().Watcher == &FTracker) FEditor->Lines().Watcher = nullptr;
+  FEditor->SetSpanWatcher(nullptr);
   FEditor = nullptr;
   UiaDisconnectProvider(this);
 }

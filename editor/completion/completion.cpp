@@ -212,7 +212,7 @@ void TCompletion::CompleteWith(const std::string& Text) {
   // A list shown before the editor became read-only completes nothing.
   if (Editor->ReadOnly()) return;
   // All or nothing: a failed allocation leaves the text, caret and history as they were.
-  Editor->AllOrNothing([&] {
+  Editor->Edit([&] {
     Editor->UpdateCaret(false);
     Editor->BeginUpdate();
     auto restore = Finally([&] {

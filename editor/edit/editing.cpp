@@ -101,6 +101,7 @@ void TCustomMemoEx::InsertAtCaretColumn(const TParagraphPos& Pos, const std::str
   std::string line = FLines->GetLineText(CaretY);
   if (static_cast<int>(line.size()) >= CaretX) {
     line.insert(static_cast<size_t>(CaretX), Text);
+    TMadeSpan made(*this, CaretToOffset(CaretX, CaretY), 0, static_cast<int>(Text.size()));
     FLines->PutLineTextQuiet(CaretY, line);
     return;
   }
@@ -163,6 +164,7 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
         const std::string blanks(static_cast<size_t>(State.X - lead), ' ');
         FUndoBuffer->Paired([&] {
           AddUndo<TInsertUndo>(this, blanks, 0, State.Y);
+          TMadeSpan made(*this, CaretToOffset(0, State.Y), 0, static_cast<int>(blanks.size()));
           lines.PutLineTextQuiet(State.Y, blanks + lines.GetLineText(State.Y));
         });
       }
@@ -231,9 +233,10 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     // The record is made first and placed where the deletion leaves the caret.
     FUndoBuffer->Paired([&] {
       TBackspaceUndo* record = AddUndo<TBackspaceUndo>(this, deleted, 0, 0);
-      if (inLine)
+      if (inLine) {
+        TMadeSpan made(*this, CaretToOffset(State.X, State.Y), static_cast<int>(deleted.size()), 0);
         lines.PutLineTextQuiet(State.Y, line);
-      else
+      } else
         lines.ReplaceInParagraphQuiet(pos.Paragraph, from, static_cast<int>(deleted.size()), {});
       pos.X -= static_cast<int>(deleted.size());
       const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
@@ -344,6 +347,7 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     line.erase(static_cast<size_t>(State.X), 1);
     FUndoBuffer->Paired([&] {
       AddUndo<TDeleteUndo>(this, gone, CaretX, CaretY);
+      TMadeSpan made(*this, CaretToOffset(State.X, State.Y), 1, 0);
       lines.PutLineTextQuiet(State.Y, line);
     });
     State.UseCaretUndo = false;

@@ -2,6 +2,7 @@
 // playback, compound undo groups, and the undo entry points.
 #include <array>
 #include <new>
+#include <utility>
 
 #include "editor/edit/command_traits.h"
 #include "editor/edit/edit_undo.h"
@@ -12,10 +13,10 @@
 void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
   // Undo and redo change the history themselves: they are not rolled back through it.
   if (Command == mcUndo || Command == mcRedo) {
-    PerformExecuteCommand(Command);
+    Edit([&] { PerformExecuteCommand(Command); }, false);
     return;
   }
-  AllOrNothing([&] { PerformExecuteCommand(Command); });
+  Edit([&] { PerformExecuteCommand(Command); });
 }
 
 void TCustomMemoEx::PerformExecuteCommand(TEditCommand Command) {
@@ -131,40 +132,124 @@ void TCustomMemoEx::EndCompound() {
 
 void TCustomMemoEx::ClearUndo() { FUndoBuffer->Clear(); }
 
-void TCustomMemoEx::AllOrNothing(const std::function<void()>& Operation) {
-  if (FAllOrNothing) {
+TCustomMemoEx::TEditorState TCustomMemoEx::SavedState() const {
+  return {CaretX, CaretY, FSelection, Bookmarks, CompoundDepth, MacroBuffer, FInsertMode, TopLine, LeftCol};
+}
+
+void TCustomMemoEx::RestoreState(TEditorState& State) {
+  PutSelection(State.Selection);
+  Bookmarks = State.Bookmarks;
+  CompoundDepth = State.CompoundDepth;
+  MacroBuffer.swap(State.MacroBuffer);  // (a swap needs no memory)
+  FInsertMode = State.InsertMode;
+  TopLine = State.TopLine;
+  LeftCol = State.LeftCol;
+  PlaceCaret(State.CaretX, State.CaretY);
+}
+
+void TCustomMemoEx::Edit(const std::function<void()>& Operation, bool AllOrNothing) {
+  if (FEditDepth > 0) {
     Operation();
     return;
   }
-  // Taken before the operation; copying them needs no memory.
-  const int caretX = CaretX, caretY = CaretY;
-  const TSelection selection = FSelection;
-  const std::array<TBookmark, 10> bookmarks = Bookmarks;
-  const int compoundDepth = CompoundDepth;
-  TUndoBuffer::TTransaction history(*FUndoBuffer);
-  FAllOrNothing = true;
-  auto leave = Finally([this] { FAllOrNothing = false; });
-  // Any failure rolls back: memory that ran out, a store error, a host handler's exception.
-  try {
-    Operation();
-  } catch (...) {
-    if (!history.CanRollBack()) throw;
-    {
-      THoldCount::TScope hold(FQuietHolds);
-      history.Rollback();
-      PutSelection(selection);
-      Bookmarks = bookmarks;
-      CompoundDepth = compoundDepth;
-      PlaceCaret(caretX, caretY);
-    }
+  ++FEditDepth;
+  if (!AllOrNothing) {
+    // What it changed is told also when it fails part way.
     try {
-      RefreshView(false);
-    } catch (const std::bad_alloc&) {
-      Invalidate();  // the picture waits for memory; the state is back
+      Operation();
+    } catch (...) {
+      --FEditDepth;
+      RaiseWaitingEvents();
+      throw;
     }
-    throw;
+    --FEditDepth;
+    RaiseWaitingEvents();
+    return;
+  }
+  {
+    auto leave = Finally([this] { --FEditDepth; });
+    // Taken before the operation; a failure to take it changes nothing.
+    TEditorState before = SavedState();
+    TUndoBuffer::TTransaction history(*FUndoBuffer);
+    // Any failure rolls back: memory that ran out, a store error, a host handler's exception.
+    try {
+      Operation();
+    } catch (...) {
+      if (!history.CanRollBack()) throw;
+      {
+        THoldCount::TScope hold(FQuietHolds);
+        history.Rollback();
+        RestoreState(before);
+      }
+      // The text and the selection are as they were: there is nothing to tell.
+      FSelectionEventWaits = FTextEventWaits = FSpans.Changed = false;
+      try {
+        RefreshView(false);
+      } catch (const std::bad_alloc&) {
+        Invalidate();  // the picture waits for memory; the state is back
+      }
+      throw;
+    }
+  }
+  RaiseWaitingEvents();
+}
+
+void TCustomMemoEx::RaiseWaitingEvents() {
+  // The edit's events, once each, after it has ended.
+  if (std::exchange(FSelectionEventWaits, false)) NotifyAccess(TAccessEvent::SelectionChanged);
+  if (std::exchange(FTextEventWaits, false)) NotifyAccess(TAccessEvent::TextChanged);
+}
+
+// ---- the spans the text's changes made
+
+void TCustomMemoEx::TSpanCollector::Pass(const TTextSpan& Span) {
+  Changed = true;
+  if (Target != nullptr) Target->TextReplaced(Span.Offset, Span.Removed, Span.Inserted);
+}
+
+void TCustomMemoEx::TSpanCollector::TextReplaced(int Offset, int Removed, int Inserted) {
+  if (!FDeclaring) {
+    Pass({Offset, Removed, Inserted});
+    return;
+  }
+  try {
+    FReported.push_back({Offset, Removed, Inserted});
+  } catch (const std::bad_alloc&) {
+    // Without room for the report the declared span cannot be checked against it: what
+    // came so far goes on as reported, and so does the rest.
+    for (const TTextSpan& span : FReported) Pass(span);
+    FReported.clear();
+    FDeclaring = false;
+    Pass({Offset, Removed, Inserted});
   }
 }
+
+void TCustomMemoEx::TSpanCollector::Declare(const TTextSpan& Span) {
+  // A declaration inside another is covered by the outer one.
+  if (FDeclared++ > 0) return;
+  FSpan = Span;
+  FReported.clear();
+  FDeclaring = true;
+}
+
+void TCustomMemoEx::TSpanCollector::EndDeclared() {
+  if (--FDeclared > 0 || !FDeclaring) return;
+  FDeclaring = false;
+  long long net = 0;
+  for (const TTextSpan& span : FReported) net += span.Inserted - span.Removed;
+  if (!FReported.empty() && net == FSpan.Inserted - FSpan.Removed)
+    Pass(FSpan);
+  else
+    for (const TTextSpan& span : FReported) Pass(span);
+  FReported.clear();
+}
+
+TCustomMemoEx::TMadeSpan::TMadeSpan(TCustomMemoEx& Memo, int Offset, int Removed, int Inserted)
+    : FMemo(Memo) {
+  FMemo.FSpans.Declare({Offset, Removed, Inserted});
+}
+
+TCustomMemoEx::TMadeSpan::~TMadeSpan() { FMemo.FSpans.EndDeclared(); }
 
 void TCustomMemoEx::AddReLineUndo(int x, int y, const std::string& text) {
   AddUndo<TReLineUndo>(this, text, x, y);

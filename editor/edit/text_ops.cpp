@@ -129,7 +129,7 @@ void TCustomMemoEx::InsertIncomingAtCaret(TIncomingText& T) {
 }
 
 void TCustomMemoEx::InsertAtCaret(int Length, bool LineBreak, const std::function<void(int)>& Store) {
-  AllOrNothing([&] {
+  Edit([&] {
     UpdateCaret(false);
     BeginUpdate();
     auto end = Finally([this] {
@@ -141,6 +141,7 @@ void TCustomMemoEx::InsertAtCaret(int Length, bool LineBreak, const std::functio
     FUndoBuffer->Paired([&] {
       // The record keeps only the text's length: a block is not copied.
       AddUndo<TInsertUndo>(this, TTextExtent{Length, LineBreak}, CaretX, CaretY);
+      TMadeSpan made(*this, position, 0, Length);
       Store(position);
     });
     const TCaretPos caret = OffsetToCaret(position + Length);
@@ -151,7 +152,7 @@ void TCustomMemoEx::InsertAtCaret(int Length, bool LineBreak, const std::functio
 
 void TCustomMemoEx::DeleteSelection() {
   if (!HasSelection) return;
-  AllOrNothing([&] {
+  Edit([&] {
     const std::string deleted = SelectedText();
     SetHasSelection(false);
     if (deleted.empty()) return;
@@ -164,6 +165,7 @@ void TCustomMemoEx::DeleteSelection() {
       if (SelBegY == SelEndY) {
         std::string line = FLines->GetLineText(SelBegY);
         line.erase(static_cast<size_t>(std::max(begin, 0)), deleted.size());
+        TMadeSpan made(*this, position, static_cast<int>(deleted.size()), 0);
         FLines->PutLineTextQuiet(SelBegY, line);
       } else {
         ReplaceTextQuiet(position, static_cast<int>(deleted.size()), std::string());
@@ -192,7 +194,7 @@ void TCustomMemoEx::InsertNormalizedBlock(std::string_view T) {
 }
 
 void TCustomMemoEx::InsertIncomingBlock(TIncomingText& T) {
-  AllOrNothing([&] {
+  Edit([&] {
     BeginUpdate();
     {
       auto end = Finally([this] { EndUpdate(); });
@@ -214,7 +216,7 @@ void TCustomMemoEx::InsertIncomingBlock(TIncomingText& T) {
 }
 
 void TCustomMemoEx::ReplaceSelection(const std::string& T) {
-  AllOrNothing([&] { ReplaceSelectionNow(T); });
+  Edit([&] { ReplaceSelectionNow(T); });
 }
 
 void TCustomMemoEx::ReplaceSelectionNow(const std::string& T) {

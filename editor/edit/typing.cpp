@@ -169,7 +169,9 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
       line += Ch;
     }
     oldPieces = FLines->GetParagraph(paragraph).PieceCount;
+    const int offset = CaretToOffset(column, CaretY);
     FUndoBuffer->Paired([&] {
+      TMadeSpan made(*this, offset, static_cast<int>(old.size()), 1);
       if (FInsertMode)
         AddUndo<TInsertUndo>(this, std::string_view(&Ch, 1), column, CaretY);
       else

@@ -24,6 +24,7 @@ TCustomMemoEx::TCustomMemoEx(TComponent* owner) : TCustomControl(owner) {
 
   FLines = std::make_unique<TEditorStrings>();
   FLines->Editor = this;
+  FLines->Watcher = &FSpans;
   Keyboard = std::make_unique<TKeyboard>();
 
   FUndoBuffer = std::make_unique<TUndoBuffer>();
@@ -210,7 +211,9 @@ void TCustomMemoEx::SetWordWrap(bool value) {
 
 std::string TCustomMemoEx::Text() const { return FLines->GetTextStr(); }
 
-void TCustomMemoEx::SetText(const std::string& value) { FLines->SetTextStr(value); }
+void TCustomMemoEx::SetText(const std::string& value) {
+  Edit([&] { FLines->SetTextStr(value); }, false);
+}
 
 void TCustomMemoEx::SetFont(const TFont& value) { FFont->Assign(value); }
 
@@ -385,7 +388,11 @@ void TCustomMemoEx::TextChanged() {
   NotifyAccess(TAccessEvent::TextChanged);
 }
 
-void TCustomMemoEx::LinesChanged() { RefreshView(true); }
+void TCustomMemoEx::LinesChanged() {
+  RefreshView(true);
+  // The host changed the store itself (Text, Lines): readers hear of it as of an edit.
+  NotifyAccess(TAccessEvent::TextChanged);
+}
 
 void TCustomMemoEx::FireChange(TObject* sender) {
   if (OnChange) OnChange(sender);

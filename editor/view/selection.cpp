@@ -7,7 +7,7 @@
 
 void TCustomMemoEx::SelectTo(int X, int Y) {
   // All or nothing: its record, the new ends and their repaint.
-  AllOrNothing([&] {
+  Edit([&] {
     TSelection& sel = FSelection;
     X = std::max(X, 0);
     Y = std::max(Y, 0);
@@ -57,7 +57,7 @@ void TCustomMemoEx::SelectTo(int X, int Y) {
 void TCustomMemoEx::ClearSelection() {
   if (!HasSelection) return;
   // All or nothing: without memory for its record the selection stays.
-  AllOrNothing([&] {
+  Edit([&] {
     SetHasSelection(false);
     AddUndo<TUnselectUndo>(this, CaretX, CaretY, FSelection);
     // A selection put back by an undo was never widened into the span: cover its lines too.

@@ -18,6 +18,7 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/key_input.h"
+#include "tests/support/selection.h"
 
 namespace {
 
@@ -381,6 +382,243 @@ TEST_F(ProviderTest, TypingRaisesTextChangedAndRangesFollowTheEdit) {
   two->CompareEndpoints(TextPatternRangeEndpoint_Start, start.get(), TextPatternRangeEndpoint_Start,
                         &distance);
   EXPECT_EQ(distance, 6);
+}
+
+// What the editor tells its readers of one operation: the events raised and the spans
+// handed to the ranges (passed on to the provider's own ranges as well).
+class EditEventsTest : public ProviderTest {
+ protected:
+  struct Span {
+    int offset, removed, inserted;
+    bool operator==(const Span&) const = default;
+  };
+  struct Recorder final : TTextWatcher {
+    TTextWatcher* next = nullptr;
+    std::vector<Span> spans;
+    void TextReplaced(int Offset, int Removed, int Inserted) override {
+      spans.push_back({Offset, Removed, Inserted});
+      next->TextReplaced(Offset, Removed, Inserted);
+    }
+  };
+  void Listen() {
+    Connect();
+    recorder.next = &memo->AccessProvider().Tracker();
+    memo->SetSpanWatcher(&recorder);
+    memo->AccessProvider().RaiseEvent = [this](IRawElementProviderSimple*, EVENTID id) {
+      events.push_back(id == UIA_Text_TextChangedEventId            ? 'T'
+                       : id == UIA_Text_TextSelectionChangedEventId ? 'S'
+                                                                    : '?');
+    };
+  }
+  void TearDown() override {
+    memo->SetSpanWatcher(&memo->AccessProvider().Tracker());
+    ProviderTest::TearDown();
+  }
+  void Press(WORD key, bool ctrl = false) {
+    KeyInput k;
+    Keys(k.Press(key, ctrl));
+  }
+  void Type(WORD key) {
+    KeyInput k;
+    Keys(k.Tap(key));
+  }
+  // A range on Length characters from Offset.
+  Ref<ITextRangeProvider> RangeAt(int offset, int length) {
+    Ref<ITextRangeProvider> range = AtStart();
+    int moved = 0;
+    range->Move(TextUnit_Character, offset, &moved);
+    range->MoveEndpointByUnit(TextPatternRangeEndpoint_End, TextUnit_Character, length, &moved);
+    return range;
+  }
+  Recorder recorder;
+  std::string events;
+};
+
+TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string events;  // S: text selection changed, T: text changed
+    std::vector<Span> spans;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a typed character", [this] { Type('W'); }, "ST", {{0, 0, 1}}, "whello world\r\n"},
+      {"Delete", [this] { Press(VK_DELETE); }, "T", {{0, 1, 0}}, "ello world\r\n"},
+      {"Backspace",
+       [this] {
+         memo->PlaceCaret(5, 0);
+         events.clear();
+         Press(VK_BACK);
+       },
+       "ST",
+       {{4, 1, 0}},
+       "hell world\r\n"},
+      {"InsertTextAtCaret",
+       [this] { memo->InsertTextAtCaret("xy"); },
+       "ST",
+       {{0, 0, 2}},
+       "xyhello world\r\n"},
+      {"ReplaceSelection",
+       [this] {
+         SetSelection(*memo, 0, 0, 5, 0);
+         events.clear();
+         memo->ReplaceSelection("bye");
+       },
+       "ST",
+       {{0, 5, 0}, {0, 0, 3}},
+       "bye world\r\n"},
+      {"a typed character undone",
+       [this] {
+         Type('W');
+         events.clear();
+         recorder.spans.clear();
+         Press('Z', true);
+       },
+       "ST",
+       {{0, 1, 0}},
+       "hello world\r\n"},
+      {"a caret move undone",
+       [this] {
+         Press(VK_RIGHT);
+         events.clear();
+         Press('Z', true);
+       },
+       "S",
+       {},
+       "hello world\r\n"},
+      {"a caret move", [this] { Press(VK_RIGHT); }, "S", {}, "hello world\r\n"},
+      {"the host's Text", [this] { memo->SetText("new"); }, "T", {{0, 13, 0}, {0, 0, 5}}, "new\r\n"},
+      {"the host's Lines.Add",
+       [this] { memo->Lines().Add("more"); },
+       "T",
+       {{13, 0, 6}},
+       "hello world\r\nmore\r\n"},
+      {"the host's Lines.Insert",
+       [this] { memo->Lines().Insert(0, "top"); },
+       "T",
+       {{0, 0, 5}},
+       "top\r\nhello world\r\n"},
+      {"the host's Lines.Delete", [this] { memo->Lines().Delete(0); }, "T", {{0, 13, 0}}, ""},
+      {"the host's Lines.Clear", [this] { memo->Lines().Clear(); }, "T", {{0, 13, 0}}, ""},
+      {"a line the host assigns",
+       [this] { memo->Lines().Put(0, "hello there"); },
+       "T",
+       {{6, 5, 5}},
+       "hello there\r\n"},
+      {"the host's SetStrings",
+       [this] {
+         TStringList list;
+         list.Add("a");
+         list.Add("b");
+         memo->SetLines(list);
+       },
+       "T",
+       {{0, 13, 0}, {0, 0, 3}, {3, 0, 3}},
+       "a\r\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->SetText("hello world");
+    memo->PlaceCaret(0, 0);
+    Pump();
+    Listen();
+    recorder.spans.clear();
+    events.clear();
+    c.run();
+    Pump();
+    EXPECT_EQ(memo->Text(), c.text);
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(recorder.spans, c.spans);
+    memo->SetSpanWatcher(&memo->AccessProvider().Tracker());
+  }
+}
+
+TEST_F(EditEventsTest, HeldRangesReadTheSameTextAfterEachKindOfEdit) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int start, length;  // the range held
+    std::function<void()> edit;
+    const wchar_t* reads;
+  };
+  const std::vector<Case> cases = {
+      {"a selection deleted before the range", "one two three", 8, 5,
+       [this] {
+         SetSelection(*memo, 4, 0, 8, 0);
+         Press(VK_DELETE);
+       },
+       L"three"},
+      {"a character typed before the range", "hello world", 6, 5,
+       [this] {
+         memo->PlaceCaret(6, 0);
+         Type('W');
+       },
+       L"world"},
+      {"Delete before the range", "aab", 1, 2,
+       [this] {
+         memo->PlaceCaret(0, 0);
+         Press(VK_DELETE);
+       },
+       L"ab"},
+      {"Backspace before the range", "aab", 1, 2,
+       [this] {
+         memo->PlaceCaret(1, 0);
+         Press(VK_BACK);
+       },
+       L"ab"},
+      {"overwriting before the range", "xaab", 2, 2,
+       [this] {
+         memo->PlaceCaret(1, 0);
+         Press(VK_INSERT);
+         Type('A');
+         Press(VK_INSERT);
+       },
+       L"ab"},
+      {"text inserted before the range", "aab", 1, 2, [this] { memo->InsertTextAtCaret("a"); }, L"ab"},
+      {"a line break typed before the range", "one two", 4, 3,
+       [this] {
+         memo->PlaceCaret(3, 0);
+         Press(VK_RETURN);
+       },
+       L"two"},
+      {"a Tab before the range", " ab", 1, 2,
+       [this] {
+         memo->PlaceCaret(0, 0);
+         Press(VK_TAB);
+       },
+       L"ab"},
+      {"a word deleted before the range", "aa aab", 3, 3,
+       [this] {
+         memo->PlaceCaret(0, 0);
+         Press('T', true);
+       },
+       L"aab"},
+      {"the range's own text deleted", "one two three", 4, 3,
+       [this] {
+         SetSelection(*memo, 4, 0, 8, 0);
+         Press(VK_DELETE);
+       },
+       L""},
+      {"an edit undone", "aab", 1, 2,
+       [this] {
+         memo->PlaceCaret(0, 0);
+         Type('A');
+         Press('Z', true);
+       },
+       L"ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->SetText(c.text);
+    Pump();
+    Listen();
+    Ref<ITextRangeProvider> range = RangeAt(c.start, c.length);
+    c.edit();
+    Pump();
+    EXPECT_EQ(TextOf(range.get()), c.reads);
+    memo->SetSpanWatcher(&memo->AccessProvider().Tracker());
+  }
 }
 
 TEST_F(ProviderTest, AttributesAreTheEditorFontAndReadOnly) {

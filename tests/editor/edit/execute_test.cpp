@@ -7,6 +7,7 @@
 #include "editor/edit/command_traits.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/selection.h"
 #include "tests/support/undo_kinds.h"
 
 namespace {
@@ -120,6 +121,50 @@ TEST_F(ExecuteTest, ErrorLeavesTheFrameAndGroupsAndTheEditorGoesOn) {
   memo->ExecuteCommand(600);
   EXPECT_EQ(memo->CaretX, 2);
   EXPECT_EQ(memo->Lines().Get(0), "abc");
+}
+
+TEST_F(ExecuteTest, AFailedEditPutsTheWholeStateBack) {
+  memo->SetWordWrap(false);
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += std::string(200, 'a' + i % 26) + "\r\n";
+  memo->SetText(text);
+  memo->PlaceCaret(2, 1);
+  memo->SelectTo(2, 1);
+  memo->SelectTo(5, 1);
+  memo->MacroRecording = true;
+  memo->MacroBuffer = "recorded so far";
+  const Sel selection = SelectionOf(*memo);
+  const auto bookmarksOf = [this] {
+    std::vector<int> marks;
+    for (const TBookmark& b : memo->Bookmarks) marks.insert(marks.end(), {b.X, b.Y, b.Valid});
+    return marks;
+  };
+  const std::vector<int> bookmarks = bookmarksOf();
+  int topLine = -1, leftCol = -1;
+  EXPECT_THROW(memo->Edit([&] {
+    memo->ExecuteCommand('x');
+    memo->ExecuteCommand(mcSetBookmark0 + 3);
+    memo->SetInsertMode(false);
+    memo->ScrollTo(30, 40);
+    topLine = memo->TopLine, leftCol = memo->LeftCol;
+    memo->PlaceCaret(7, 50);
+    memo->BeginCompound();
+    throw std::runtime_error("failed");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(topLine, 40) << "the edit moved the view";
+  EXPECT_EQ(leftCol, 30);
+  EXPECT_EQ(memo->Text(), text);
+  EXPECT_EQ(memo->CaretX, 2);
+  EXPECT_EQ(memo->CaretY, 1);
+  EXPECT_EQ(SelectionOf(*memo), selection);
+  EXPECT_EQ(memo->HasSelection, true);
+  EXPECT_EQ(bookmarksOf(), bookmarks);
+  EXPECT_EQ(memo->CompoundDepth, 0);
+  EXPECT_EQ(memo->MacroBuffer, "recorded so far");
+  EXPECT_TRUE(memo->InsertMode());
+  EXPECT_EQ(memo->TopLine, 0);
+  EXPECT_EQ(memo->LeftCol, 0);
 }
 
 TEST_F(ExecuteTest, ReplaceLeavesTheCaretWhereTheReplacementPutIt) {

@@ -98,7 +98,7 @@ class UndoModel {
         {"move caret", 12,
          [](UndoModel& m) {
            const int x = m.AnyX(), y = m.AnyY();
-           m.Edit([&] { m.memo.AllOrNothing([&] { m.memo.MoveCaret(x, y); }); });
+           m.Edit([&] { m.memo.Edit([&] { m.memo.MoveCaret(x, y); }); });
          }},
         {"place caret", 4, [](UndoModel& m) { m.memo.PlaceCaret(m.AnyX(), m.AnyY()); }},
         {"select", 10,
@@ -106,7 +106,7 @@ class UndoModel {
            // As the selecting commands do: anchor at the caret, extend, move the caret.
            const int x = m.AnyX(), y = m.LineY();
            m.Edit([&] {
-             m.memo.AllOrNothing([&] {
+             m.memo.Edit([&] {
                m.memo.SelectTo(m.memo.CaretX, m.memo.CaretY);
                m.memo.SelectTo(x, y);
              });
