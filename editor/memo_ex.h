@@ -728,11 +728,13 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== edit/clipboard.cpp: clipboard exchange
  public:
-  // The selected text onto the clipboard (nothing happens without one).
-  void ClipboardCopy();
-  // ClipboardCopy, then DeleteSelection.
+  // The selected text onto the clipboard (nothing happens without one). False, with a
+  // beep, when the clipboard could not be had (another program holds it, no memory).
+  bool ClipboardCopy();
+  // ClipboardCopy, then DeleteSelection once the copy succeeded.
   void ClipboardCut();
-  // The clipboard's text through InsertTextBlock (not when ReadOnly).
+  // The clipboard's text through InsertTextBlock (not when ReadOnly); a text offered but
+  // not to be had (the clipboard held by another program) beeps and changes nothing.
   void ClipboardPaste();
   // A selection of a megabyte or more is put on the clipboard to be made into its block
   // when first asked for: the copy then costs what taking the text costs, and every reader

@@ -94,13 +94,22 @@ namespace {
 // copy first, and the rules of the intake then apply to what it became. In a document
 // code page other than the system's the characters themselves (CF_UNICODETEXT) come
 // first, made bytes of that code page (a character it cannot hold: its default character).
+// Failed: a text was offered but could not be had (the clipboard held by another program,
+// its block gone), which is not the same as a clipboard with no text on it.
 class TClipboardText {
  public:
   TClipboardText(HWND Window, BYTE Charset, const TCodePage& CodePage) {
     if (OffersWideText(Charset, CodePage) && IsClipboardFormatAvailable(CF_UNICODETEXT)) {
       FSession.emplace(Window);
-      if (!FSession->IsOpen()) return;
+      if (!FSession->IsOpen()) {
+        FFailed = true;
+        return;
+      }
       FLock.emplace(GetClipboardData(CF_UNICODETEXT));
+      if (!FLock->Data()) {
+        FFailed = true;
+        return;
+      }
       const auto* wide = reinterpret_cast<const wchar_t*>(FLock->Data());
       const size_t units = wide ? FLock->Size() / sizeof(wchar_t) : 0;
       const std::wstring_view all(wide, units);
@@ -111,11 +120,17 @@ class TClipboardText {
     const bool ansi = IsClipboardFormatAvailable(CF_TEXT);
     if (!ansi && !IsClipboardFormatAvailable(CF_OEMTEXT)) return;
     FSession.emplace(Window);
-    if (!FSession->IsOpen()) return;
+    if (!FSession->IsOpen()) {
+      FFailed = true;
+      return;
+    }
     // A missing or unlockable block gives none; the text ends at its NUL or the block's end.
     FLock.emplace(GetClipboardData(ansi ? CF_TEXT : CF_OEMTEXT));
     const char* data = FLock->Data();
-    if (!data) return;
+    if (!data) {
+      FFailed = true;
+      return;
+    }
     const size_t size = FLock->Size();
     const void* nul = std::memchr(data, 0, size);
     FText = std::string_view(data, nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size);
@@ -129,8 +144,10 @@ class TClipboardText {
     FText = FConverted;
   }
   std::string_view Text() const { return FText; }
+  bool Failed() const { return FFailed; }
 
  private:
+  bool FFailed = false;
   std::optional<TClipboardSession> FSession;
   std::optional<TGlobalLock> FLock;
   std::string FConverted;
@@ -147,15 +164,22 @@ std::string ClipboardGetText(HWND Window, BYTE Charset, const TCodePage& CodePag
   return TakeText(clipboard.Text(), how, text, true) ? text : std::string(clipboard.Text());
 }
 
-void TCustomMemoEx::ClipboardCopy() {
+// A clipboard that cannot be had (another program holds it, no memory for its block) is
+// refused input: the editor beeps, and a cut keeps its text.
+bool TCustomMemoEx::ClipboardCopy() {
   std::string text = SelectedText();
+  if (text.empty()) return true;  // nothing selected: the clipboard is left as it is
   if (text.size() < DelayedTextBytes || !HandleAllocated()) {
-    ClipboardPutText(Handle(), text, Font().Charset(), FCodePage);
-    return;
+    if (ClipboardPutText(Handle(), text, Font().Charset(), FCodePage)) return true;
+    MessageBeep(MB_OK);
+    return false;
   }
   // The text waits here; the same formats are offered, their data comes on request.
   TClipboardSession clipboard(FHandle);
-  if (!clipboard.IsOpen()) return;
+  if (!clipboard.IsOpen()) {
+    MessageBeep(MB_OK);
+    return false;
+  }
   EmptyClipboard();  // (tells the owner so far, maybe this editor, to let its text go)
   FClipboardText = std::move(text);
   FClipboardFormat = TextFormat(Font().Charset());
@@ -166,6 +190,7 @@ void TCustomMemoEx::ClipboardCopy() {
     PutLocale(FCodePage);
   }
   SetClipboardData(MemoExClipboardFormat(), nullptr);
+  return true;
 }
 
 void TCustomMemoEx::RenderClipboardText(UINT Format) {
@@ -199,8 +224,8 @@ void TCustomMemoEx::ReleaseClipboardText() {
 }
 
 void TCustomMemoEx::ClipboardCut() {
-  ClipboardCopy();
-  DeleteSelection();
+  // The selection goes only once the clipboard holds it.
+  if (ClipboardCopy()) DeleteSelection();
 }
 
 void TCustomMemoEx::ClipboardPaste() {
@@ -209,6 +234,12 @@ void TCustomMemoEx::ClipboardPaste() {
   // from the clipboard's block into the store's: one copy of it (double-byte characters of
   // the document's code page kept whole).
   const TClipboardText clipboard(Handle(), Font().Charset(), FCodePage);
+  if (clipboard.Failed()) {
+    // A text that could not be had changes nothing (an empty clipboard still deletes the
+    // selection).
+    MessageBeep(MB_OK);
+    return;
+  }
   TIntakeRules how;
   how.BlankControls = true;
   how.NormalizeBreaks = true;

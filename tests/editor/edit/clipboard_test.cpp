@@ -11,6 +11,7 @@
 #include "editor/edit/undo_buffer.h"
 #include "platform/clipboard.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/beep_counter.h"
 #include "tests/support/selection.h"
 
 namespace {
@@ -309,25 +310,47 @@ TEST_F(ClipboardTest, CutCopiesThenDeletesAndPasteReplacesTheSelection) {
   EXPECT_EQ(memo->CaretX, 4);
 }
 
-TEST_F(ClipboardTest, AClipboardHeldElsewhereTakesNothingAndGivesNothing) {
+// A clipboard that another program holds is refused input: a copy leaves it as it was, a
+// cut keeps its text, a paste over a selection changes nothing, and each of them beeps.
+TEST_F(ClipboardTest, AClipboardHeldElsewhereLosesNothingAndEachRefusalBeeps) {
   memo->SetText("one two three");
+  const int records = memo->UndoBuffer().Count();
+  BeepCounter beeps;
+  ASSERT_TRUE(beeps.Patched());
   HWND other = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(OpenClipboard(other));
   Select(4, 0, 7, 0);
-  memo->ClipboardCopy();
-  memo->ClipboardCut();
+  memo->ExecuteCommand(mcCopy);
+  memo->ExecuteCommand(mcCut);
   const std::string afterCut = memo->Lines().Get(0);
+  const TSelection selectionAfterCut = memo->Selection();
   Select(0, 0, 3, 0);
-  memo->ClipboardPaste();
+  memo->ExecuteCommand(mcPaste);
   const std::string afterPaste = memo->Lines().Get(0);
+  const bool stillSelected = memo->HasSelection;
   CloseClipboard();
   DestroyWindow(other);
-  EXPECT_EQ(afterCut, "one  three") << "cut still deletes the selection";
-  EXPECT_EQ(afterPaste, "  three") << "paste inserts nothing, the selection is deleted";
+  EXPECT_EQ(afterCut, "one two three") << "the cut kept its text";
+  EXPECT_TRUE(selectionAfterCut.Active);
+  EXPECT_EQ(afterPaste, "one two three") << "the paste changed nothing";
+  EXPECT_TRUE(stillSelected);
+  EXPECT_EQ(beeps.Count(), 3);
   EXPECT_EQ(GetRaw(CF_TEXT), "sentinel");
-  // The deleted text is still in the undo buffer.
-  memo->UndoBuffer().Undo();
-  EXPECT_EQ(memo->Lines().Get(0), "one two three");
+  EXPECT_EQ(memo->UndoBuffer().Count(), records) << "nothing was recorded";
+  // Free again, the same commands work; an empty clipboard still deletes the selection.
+  Select(4, 0, 7, 0);
+  memo->ExecuteCommand(mcCut);
+  EXPECT_EQ(GetRaw(CF_TEXT), "two");
+  EXPECT_EQ(memo->Lines().Get(0), "one  three");
+  {
+    TClipboardSession clipboard(nullptr);
+    ASSERT_TRUE(clipboard.IsOpen());
+    EmptyClipboard();
+  }
+  Select(0, 0, 3, 0);
+  memo->ExecuteCommand(mcPaste);
+  EXPECT_EQ(memo->Lines().Get(0), "  three");
+  EXPECT_EQ(beeps.Count(), 3);
 }
 
 TEST_F(ClipboardTest, AClipboardHeldForAMomentElsewhereIsWaitedFor) {
