@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <array>
+#include <cstring>
 #include <new>
 #include <set>
 
@@ -172,9 +174,14 @@ void InitApplication() {
   }
 }
 
+namespace {
+const char* ModuleTitleText();
+}  // namespace
+
 TApplication::TApplication() : TComponent(nullptr) {
   OutOfMemoryError();
   InternalError();
+  ModuleTitleText();
 }
 
 TApplication::~TApplication() {
@@ -231,17 +238,27 @@ void TApplication::AddForm(TCustomForm* form) {
 }
 
 namespace {
-// The program's file name without folder and extension.
-std::string ModuleTitle() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string name = path;
-  const size_t slash = name.find_last_of("\\/");
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
+// The program's file name without folder and extension, made once, with no heap (the
+// application object asks for it when it is made), so that captioning a box at the memory
+// limit needs no memory.
+const char* ModuleTitleText() {
+  static const std::array<char, MAX_PATH> title = [] {
+    std::array<char, MAX_PATH> path{};
+    GetModuleFileNameA(nullptr, path.data(), MAX_PATH - 1);
+    const char* name = path.data();
+    for (const char* c = path.data(); *c; ++c)
+      if (*c == '\\' || *c == '/') name = c + 1;
+    std::array<char, MAX_PATH> result{};
+    size_t length = std::strlen(name);
+    if (const char* dot = std::strrchr(name, '.'); dot != nullptr && dot > name)
+      length = static_cast<size_t>(dot - name);
+    std::memcpy(result.data(), name, length);
+    return result;
+  }();
+  return title.data();
 }
+
+std::string ModuleTitle() { return ModuleTitleText(); }
 
 // The text a box shows for e: ours as they are, the library's in words.
 const char* InWords(const std::exception& e) {
@@ -250,8 +267,8 @@ const char* InWords(const std::exception& e) {
   return SInternalError;
 }
 
-void ShowMessageBox(const std::string& caption, const std::exception& e) {
-  MessageBoxA(GetActiveWindow(), InWords(e), caption.c_str(), MB_OK | MB_ICONERROR);
+void ShowMessageBox(const char* caption, const std::exception& e) {
+  MessageBoxA(GetActiveWindow(), InWords(e), caption, MB_OK | MB_ICONERROR);
 }
 
 // Calls action with the exception being handled, seen as one of ours: the library's own
@@ -285,7 +302,10 @@ void TApplication::HandleException(TObject* Sender) {
   });
 }
 
-void TApplication::ShowException(const std::exception& E) { ShowMessageBox(Title(), E); }
+// Captioned without building a string: the box must show when memory has run out.
+void TApplication::ShowException(const std::exception& E) {
+  ShowMessageBox(FTitle.empty() ? ModuleTitleText() : FTitle.c_str(), E);
+}
 
 void HandleWindowException(TObject* Sender) noexcept {
   try {
@@ -293,7 +313,7 @@ void HandleWindowException(TObject* Sender) noexcept {
       Application->HandleException(Sender);
     else
       WithCurrentException([](const std::exception& e) {
-        if (!dynamic_cast<const EAbort*>(&e)) ShowMessageBox(ModuleTitle(), e);
+        if (!dynamic_cast<const EAbort*>(&e)) ShowMessageBox(ModuleTitleText(), e);
       });
   } catch (...) {
     // A handler that fails in turn ends here: nothing may leave a window procedure.

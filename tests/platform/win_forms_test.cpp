@@ -14,6 +14,7 @@
 #include "platform/forms.h"
 #include "platform/scope_guard.h"
 #include "platform/sysutils.h"
+#include "tests/support/failing_allocator.h"
 
 namespace {
 
@@ -180,10 +181,17 @@ TEST_F(ExceptionFixture, WithoutAHandlerTheMessageIsShownInABoxCaptionedWithTheT
       {[] { throw Exception("Redo not yet implemented"); }, "Redo not yet implemented"},
       {[] { throw std::bad_alloc(); }, "Out of memory"},
       {[] { (void)std::string().substr(5); }, SInternalError},
+      // The heap fails again while the box is made: it still shows, captioned.
+      {[] {
+         failing_allocator::FailAt(1);
+         throw std::bad_alloc();
+       },
+       "Out of memory"},
   };
   for (const auto& [raise, message] : cases) {
     SCOPED_TRACE(message);
     ExpectBoxWith(raise, message);
+    failing_allocator::Disarm();
   }
 }
 
