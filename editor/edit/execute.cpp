@@ -28,10 +28,10 @@ void TCustomMemoEx::PerformExecuteCommand(TEditCommand Command) {
   // it posts for later, are run again by their outer command on playback.
   const TCommandTraits traits = CommandTraits(Command);
   const bool outermost = FExecuteDepth == 0 && !FRunningNestedPost;
-  if (outermost && MacroRecording && CompoundDepth == 0 && traits.Recorded) {
-    MacroBuffer += static_cast<char>(Command & 0xFF);
-    MacroBuffer += static_cast<char>(Command >> 8);
-  }
+  // Room for its two bytes is made first; they go in together once the command ran
+  // through, so a failed command is not recorded and the buffer never holds half of one.
+  const bool record = outermost && MacroRecording && CompoundDepth == 0 && traits.Recorded;
+  if (record) MacroBuffer.reserve(MacroBuffer.size() + 2);
   ++FExecuteDepth;
   auto leave = Finally([this] { --FExecuteDepth; });
   try {
@@ -44,6 +44,7 @@ void TCustomMemoEx::PerformExecuteCommand(TEditCommand Command) {
   } catch (const EComplete&) {
     // The command placed the caret itself, or ran other commands that did.
   }
+  if (record) MacroBuffer.append({static_cast<char>(Command & 0xFF), static_cast<char>(Command >> 8)});
 }
 
 // Thin dispatch: each group of commands lives in its own file. A number no group knows
@@ -91,19 +92,21 @@ void TCustomMemoEx::PlayMacro(const std::string& Macro) {
   // A macro that reaches its own playback would play itself without end: a playback
   // asked for while one runs is cut off.
   if (FPlayingMacro) return;
+  // The flag, the lock and the group come back however the playback ends; a command that
+  // fails takes back what the commands before it did.
   FPlayingMacro = true;
+  auto done = Finally([this] { FPlayingMacro = false; });
   BeginUpdate();
-  BeginCompound();
-  auto close = Finally([this] {
-    EndCompound();
-    EndUpdate();
-    FPlayingMacro = false;
+  auto unlock = Finally([this] { EndUpdate(); });
+  Edit([&] {
+    BeginCompound();
+    auto close = Finally([this] { EndCompound(); });
+    for (size_t i = 0; i + 1 < Macro.size(); i += 2) {
+      ExecuteCommand(static_cast<TEditCommand>(static_cast<unsigned char>(Macro[i]) |
+                                               static_cast<unsigned char>(Macro[i + 1]) << 8));
+      RunPostedCommands();
+    }
   });
-  for (size_t i = 0; i + 1 < Macro.size(); i += 2) {
-    ExecuteCommand(static_cast<TEditCommand>(static_cast<unsigned char>(Macro[i]) |
-                                             static_cast<unsigned char>(Macro[i + 1]) << 8));
-    RunPostedCommands();
-  }
 }
 
 void TCustomMemoEx::RunPostedCommands() {
@@ -120,14 +123,20 @@ void TCustomMemoEx::RunPostedCommands() {
 
 // ---- compound groups and the undo entry points
 
+// The depth is raised only while the group is open, and lowered however its closing ends.
 void TCustomMemoEx::BeginCompound() {
   ++CompoundDepth;
-  AddUndo<TBeginCompoundUndo>(this);
+  try {
+    AddUndo<TBeginCompoundUndo>(this);
+  } catch (...) {
+    --CompoundDepth;
+    throw;
+  }
 }
 
 void TCustomMemoEx::EndCompound() {
+  auto lower = Finally([this] { --CompoundDepth; });
   AddUndo<TEndCompoundUndo>(this);
-  --CompoundDepth;
 }
 
 void TCustomMemoEx::ClearUndo() { FUndoBuffer->Clear(); }

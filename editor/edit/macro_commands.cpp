@@ -1,4 +1,6 @@
 // Keyboard macros: recording on and off, and playing the last one recorded.
+#include <new>
+
 #include "editor/edit/commands.h"
 #include "editor/memo_ex.h"
 
@@ -10,8 +12,13 @@ bool TCustomMemoEx::PerformMacroCommand(TEditCommand Command, TCommandState&) {
   }
   if (Command != mcRecordMacro) return false;
   if (MacroRecording) {
+    // Stopping needs no memory: without room for a copy the buffer itself is the last macro.
+    try {
+      LastMacro = MacroBuffer;
+    } catch (const std::bad_alloc&) {
+      LastMacro.swap(MacroBuffer);
+    }
     MacroRecording = false;
-    LastMacro = MacroBuffer;
   } else {
     MacroBuffer.clear();
     MacroRecording = true;

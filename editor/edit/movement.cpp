@@ -37,10 +37,9 @@ void RecordCaretBeforeRepeat(TCustomMemoEx& memo, TEditCommand command) {
 
 bool TCustomMemoEx::PerformMovementCommand(TEditCommand Command, TCommandState& State) {
   if (Command == mcSelectAll) {
-    // Other commands, as one undo step, placed the caret.
-    for (TEditCommand step :
-         {mcBeginCompound, mcBeginUpdate, mcEditorTop, mcSelEditorBottom, mcEndUpdate, mcEndCompound})
-      ExecuteCommand(step);
+    // Other commands, as one undo step, placed the caret; the lock and the group are
+    // closed however they end.
+    RunGrouped({mcEditorTop, mcSelEditorBottom});
     Complete();
   }
   switch (Command) {

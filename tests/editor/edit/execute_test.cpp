@@ -1,5 +1,6 @@
 // The command frame: what a macro records, macro playback, posted commands, errors.
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "editor/edit/command_traits.h"
 #include "editor/edit/undo_buffer.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/selection.h"
 #include "tests/support/undo_kinds.h"
 
@@ -114,13 +116,110 @@ TEST_F(ExecuteTest, PlayMacroDecodesLowByteFirstAndIsOneUndoStep) {
 TEST_F(ExecuteTest, ErrorLeavesTheFrameAndGroupsAndTheEditorGoesOn) {
   memo->SetText("abc");
   EXPECT_THROW(memo->ExecuteCommand(603), std::runtime_error);
+  editor().Commands.clear();
   EXPECT_THROW(memo->PlayMacro(Encode({600, 603, 600})), std::runtime_error);
-  EXPECT_EQ(memo->CaretX, 1) << "playback stops at the failing command";
+  EXPECT_EQ(editor().Commands, (std::vector<TEditCommand>{600, 603})) << "playback stops at the failing command";
+  EXPECT_EQ(memo->CaretX, 0) << "and takes back what the commands before it did";
   EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(memo->CompoundDepth, 0);
   memo->ExecuteCommand(600);
-  EXPECT_EQ(memo->CaretX, 2);
+  EXPECT_EQ(memo->CaretX, 1);
   EXPECT_EQ(memo->Lines().Get(0), "abc");
+}
+
+// ---- at the memory limit: what a failed command must leave as it was, the update lock,
+// the compound depth and the macro included
+
+struct TFrameState {
+  std::string Text, MacroBuffer, LastMacro;
+  int CaretX = 0, CaretY = 0, Records = 0, Position = 0, UpdateCount = 0, CompoundDepth = 0;
+  bool HasSelection = false, Recording = false;
+  bool operator==(const TFrameState&) const = default;
+  static TFrameState Of(TMemoEx& m) {
+    return {m.Text(), m.MacroBuffer, m.LastMacro, m.CaretX, m.CaretY, m.UndoBuffer().Count(),
+            m.UndoBuffer().Position, m.UpdateCount(), m.CompoundDepth, m.HasSelection, m.MacroRecording};
+  }
+  std::string Describe() const {
+    return "text [" + Text + "] caret " + std::to_string(CaretX) + "," + std::to_string(CaretY) + " records " +
+           std::to_string(Records) + " at " + std::to_string(Position) + " lock " + std::to_string(UpdateCount) +
+           " depth " + std::to_string(CompoundDepth) + " selection " + std::to_string(HasSelection) +
+           " recording " + std::to_string(Recording) + " macro of " + std::to_string(MacroBuffer.size());
+  }
+};
+
+class FrameAtTheLimitTest : public ExecuteTest {
+ protected:
+  // The plain editor: the logging one allocates around each command.
+  std::unique_ptr<TMemoEx> MakeEditor() override { return EditorFixture::MakeEditor(); }
+  // Runs Op with its 1st, 2nd, 3rd ... allocation failing until it runs through; each
+  // failure must leave the state as it was.
+  void EachFailureChangesNothing(const std::function<void()>& op) {
+    const TFrameState before = TFrameState::Of(*memo);
+    failing_allocator::UntilItRunsThrough(op, [&](long at) {
+      const TFrameState now = TFrameState::Of(*memo);
+      EXPECT_TRUE(now == before) << "allocation " << at << " failed and left " << now.Describe() << "\n  not "
+                                 << before.Describe();
+      return now == before;
+    });
+  }
+};
+
+TEST_F(FrameAtTheLimitTest, SelectAllThatFailsLeavesNoLockAndNoGroupOpen) {
+  memo->SetText("one\r\ntwo\r\nthree");
+  memo->PlaceCaret(2, 1);
+  EachFailureChangesNothing([&] { memo->ExecuteCommand(mcSelectAll); });
+  EXPECT_EQ(memo->SelectedText(), "one\r\ntwo\r\nthree");
+  EXPECT_EQ(memo->UpdateCount(), 0);
+  EXPECT_EQ(memo->CompoundDepth, 0);
+}
+
+TEST_F(FrameAtTheLimitTest, PlaybackThatFailsChangesNothingAndTheNextOnePlays) {
+  memo->LastMacro = Encode({'x', mcBreakLine, 'y', mcLeft});
+  for (bool host : {false, true}) {
+    SCOPED_TRACE(host ? "PlayMacro" : "Ctrl+P");
+    memo->SetText("abc");
+    memo->PlaceCaret(1, 0);
+    EachFailureChangesNothing([&] {
+      if (host)
+        memo->PlayMacro(memo->LastMacro);
+      else
+        memo->ExecuteCommand(mcPlayMacro);
+    });
+    EXPECT_EQ(memo->Text(), "ax\r\nybc\r\n");
+    EXPECT_EQ(memo->CaretX, 0);
+    EXPECT_EQ(memo->UpdateCount(), 0);
+    EXPECT_EQ(memo->CompoundDepth, 0);
+    memo->ExecuteCommand(mcUndo);
+    EXPECT_EQ(memo->Text(), "abc\r\n") << "one step";
+  }
+}
+
+TEST_F(FrameAtTheLimitTest, RecordingKeepsWholeCommandsThatRanThroughAndStopsWithoutMemory) {
+  memo->SetText("abc def");
+  memo->ExecuteCommand(mcRecordMacro);
+  std::string recorded;
+  for (TEditCommand c : {TEditCommand('x'), mcRight, mcBreakLine, TEditCommand('y'), mcSelWordRight,
+                         TEditCommand('z'), mcLeft, mcDeleteWord, mcEditorBottom}) {
+    SCOPED_TRACE(c);
+    EachFailureChangesNothing([&] { memo->ExecuteCommand(c); });
+    recorded += Encode({c});
+    EXPECT_EQ(memo->MacroBuffer, recorded);
+  }
+  // Undo is not all or nothing; an undo that failed is still not recorded.
+  failing_allocator::UntilItRunsThrough([&] { memo->ExecuteCommand(mcUndo); }, [&](long at) {
+    EXPECT_EQ(memo->MacroBuffer, recorded) << "allocation " << at << " failed";
+    return memo->MacroBuffer == recorded;
+  });
+  recorded += Encode({mcUndo});
+  EXPECT_EQ(memo->MacroBuffer, recorded);
+  // A stop that fails keeps the recording on; one that runs through keeps the macro.
+  failing_allocator::UntilItRunsThrough([&] { memo->ExecuteCommand(mcRecordMacro); }, [&](long at) {
+    const bool kept = memo->MacroRecording ? memo->MacroBuffer == recorded : memo->LastMacro == recorded;
+    EXPECT_TRUE(kept) << "allocation " << at << " failed";
+    return kept;
+  });
+  EXPECT_FALSE(memo->MacroRecording);
+  EXPECT_EQ(memo->LastMacro, recorded);
 }
 
 TEST_F(ExecuteTest, AFailedEditPutsTheWholeStateBack) {
