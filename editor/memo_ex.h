@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -383,14 +384,17 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     unsigned PaintStamp = 0;        // FPaintStamp when it was taken
     std::vector<std::string> Rows;  // the text of the lines from TopLine on
   };
-  // The repaint of one edit that repaints itself (no update lock), its one entry point: what
-  // the window shows is taken when it is made, and the edit, once done, says what it changed.
-  // Each call paints at once; the edit fires TextChanged after it.
+  // The repaint of one edit that repaints itself (no update lock), its one entry point, held
+  // by the edit transaction: what the window shows is taken when it is made, and the edit,
+  // once done, says what it changed. Each call paints at once; the edit fires TextChanged
+  // after it.
   class TRepaint {
    public:
     // Snapshot false takes nothing (for a keystroke, which must stay cheap): lines that move
     // are then painted, not moved as pixels.
     explicit TRepaint(TCustomMemoEx& Memo, bool Snapshot = true);
+    // What the window shows, taken now.
+    void Take();
     // One paragraph (index Paragraph, holding line L) changed: its lines, and the lines below
     // it too when its piece count is no longer OldPieceCount. Rewritten, when it names the
     // paragraph, tells the only pieces whose text changed.
@@ -530,15 +534,10 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void BeginCompound();
   void EndCompound();
   void ClearUndo() override;
-  // The edit transaction every change of the text runs in. All or nothing: when anything
-  // fails inside it (memory, the store, a host handler), what it did is reverted through
-  // the undo records it made and the editor's whole state value is put back as it was;
-  // then the failure passes on. Its spans are collected as the changes make them, and the
-  // outermost one ends with the assistive technology's events: one selection change when
-  // the caret or the selection moved, one text change when the text changed. Nested calls
-  // run inside the outermost one. An edit that is not AllOrNothing (the undo walk, the
-  // host's whole-text assignment, which are all or nothing by themselves) only collects
-  // and notifies.
+  // Runs Operation in an edit transaction of its own (below): all or nothing, its spans
+  // collected and its readers' events raised at the end; a call inside another joins it. Not
+  // AllOrNothing (the undo walk, the host's whole-text assignment, which are all or nothing
+  // by themselves): it only collects and notifies.
   void Edit(const std::function<void()>& Operation, bool AllOrNothing = true);
   // Where the spans of every change of the text go besides the edit (the ranges that
   // assistive technology holds); not owned, null for none.
@@ -557,6 +556,98 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
    private:
     TCustomMemoEx& FMemo;
+  };
+
+  // The edit transaction: every change of the text runs inside one, a scope object that holds
+  // what the edit holds while it runs and, when its scope ends, gives what the edit owes:
+  // - the outermost one is all or nothing: when anything fails inside it (memory, the store,
+  //   a host handler, its own notifications), what it did is reverted through the undo
+  //   records it made and the editor's whole state value is put back; the failure passes on;
+  // - its spans are collected as the changes make them, and the outermost one raises the
+  //   readers' events once: a selection change when the caret or the selection moved, a
+  //   text change when the text changed;
+  // - each record goes with its change (Paired): when the change fails, its records go;
+  // - what its traits say: the caret hidden, a compound group around its records, the store
+  //   held quiet, the update lock (whose outermost end repaints the window and notifies
+  //   once), a snapshot of the window for the repaint it states;
+  // - a transaction told that the text changed (by a stated repaint or by Changed) fires
+  //   TextChanged at its end, then closes its group, its hold and its lock, in that order.
+  // A transaction inside another joins it: the outermost one rolls back and raises the events.
+  class TEditTransaction {
+   public:
+    // What a transaction holds while it runs (flags).
+    static constexpr unsigned HideCaret = 1;  // the system caret hidden
+    static constexpr unsigned Group = 2;      // its records are one undo step, a compound group
+    static constexpr unsigned Quiet = 4;      // the store held quiet: the edit repaints and notifies
+    static constexpr unsigned Locked = 8;     // the update lock: its outermost end repaints all, once
+    static constexpr unsigned Snapshot = 16;  // the window taken first: lines that only moved are moved
+    static constexpr unsigned Partial = 32;   // not rolled back (the undo walk, the whole-text assignment)
+    // The edits there are.
+    static constexpr unsigned Frame = HideCaret;             // a command's frame, a host's edit
+    static constexpr unsigned Keystroke = 0;                 // a typed character: kept cheap
+    static constexpr unsigned Repaints = Snapshot;           // Enter, Backspace, Delete, Tab
+    static constexpr unsigned Block = HideCaret | Locked;    // a block edit, under the lock
+    static constexpr unsigned Replacing = Locked | Group;    // a replaced selection: one step
+    static constexpr unsigned UndoStep = Group;              // records of one user step
+    static constexpr unsigned QuietStep = Quiet | Group;     // the same with the store held
+
+    TEditTransaction(TCustomMemoEx& Memo, unsigned Traits);
+    ~TEditTransaction() noexcept(false);
+    TEditTransaction(const TEditTransaction&) = delete;
+    TEditTransaction& operator=(const TEditTransaction&) = delete;
+
+    // AddAndChange adds records, then makes the change they record; when it fails, the
+    // records it added go again (no memory needed), so that no record stands for a change
+    // that was not made.
+    template <class F>
+    void Paired(F&& AddAndChange) {
+      const TRecordMark mark = FMemo.MarkRecords();
+      try {
+        AddAndChange();
+      } catch (...) {
+        FMemo.DropRecords(mark);
+        throw;
+      }
+    }
+    // The same for a change that makes the span (Offset, Removed, Inserted), which readers
+    // are told of in place of the store's report (TMadeSpan).
+    template <class F>
+    void Paired(int Offset, int Removed, int Inserted, F&& AddAndChange) {
+      Paired([&] {
+        TMadeSpan made(FMemo, Offset, Removed, Inserted);
+        AddAndChange();
+      });
+    }
+
+    // ---- what changed, for the repaint (painted at once) and the notification at the end
+    // One paragraph (index Paragraph, holding line L): its lines, and those below when its
+    // piece count is no longer OldPieceCount; Rewritten, naming it, tells the only pieces
+    // whose text changed.
+    void Paragraph(int L, int Paragraph, int OldPieceCount, const TRewrittenPieces& Rewritten = {});
+    // Paragraphs came or went at line L: new ranges and gutter, the lines from L's paragraph down.
+    void LinesFrom(int L);
+    // Anything (an undo step): the same pixels as a whole repaint, from the snapshot.
+    void Everything();
+    // The text changed where another edit repainted it: only the notification.
+    void Changed() { FChanged = true; }
+    // After the notification, the metrics brought up to date and the window invalidated.
+    void Refresh() { FChanged = FRefresh = true; }
+
+   private:
+    TCustomMemoEx& FMemo;
+    const unsigned FTraits;
+    const int FUncaught;  // exceptions already passing when it began
+    const bool FOutermost;
+    bool FChanged = false, FRefresh = false;
+    bool FGroupOpen = false, FLockHeld = false, FCaretHidden = false;
+    std::optional<THoldCount::TScope> FHold;
+    TRepaint FRepaint;
+    struct TRollback;  // the outermost one's state and history as they were
+    std::unique_ptr<TRollback> FRollback;
+    // The end of a transaction that ran through: what it owes, in order.
+    void Finish();
+    // What is still held, given back without a word (a failure passes), then the rollback.
+    void Abandon() noexcept;
   };
 
  protected:
@@ -598,6 +689,13 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   TEditorState SavedState() const;
   // Puts State back (its macro buffer is swapped in).
   void RestoreState(TEditorState& State);
+  // Where the undo history stands, and the records added since given back (no memory).
+  struct TRecordMark {
+    size_t Count;
+    int Position;
+  };
+  TRecordMark MarkRecords() const;
+  void DropRecords(const TRecordMark& Mark) noexcept;
   // The spans of the text's changes, in the order made: passed on to Target at once, and
   // counted for the text-changed event. Inside a TMadeSpan the store's reports wait and
   // give way to the declared span.
@@ -723,8 +821,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // CR): the caret position made to exist, the record, Store(offset at the caret) putting
   // the text in quietly, the caret after it.
   void InsertAtCaret(int Length, bool LineBreak, const std::function<void(int)>& Store);
-  // ReplaceSelection's steps, which it runs all or nothing.
-  void ReplaceSelectionNow(const std::string& T);
 
   // ======== edit/clipboard.cpp: clipboard exchange
  public:
@@ -828,9 +924,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The commands between begin-compound, begin-update and their ends: one undo step, one
   // repaint; the group is closed also when a command fails.
   void RunGrouped(std::initializer_list<TEditCommand> Commands);
-  // Runs Change inside a quiet hold: the line store stays quiet, and the command repaints
-  // and notifies itself.
-  void HoldUpdates(const std::function<void()>& Change);
   // Text inserted at the caret (already made to exist, Pos its paragraph position): into
   // the caret's line, or at Pos when the filling wrapped the line shorter than CaretX.
   void InsertAtCaretColumn(const TParagraphPos& Pos, const std::string& Text);

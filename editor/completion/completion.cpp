@@ -212,54 +212,47 @@ void TCompletion::CompleteWith(const std::string& Text) {
   // A list shown before the editor became read-only completes nothing.
   if (Editor->ReadOnly()) return;
   // All or nothing: a failed allocation leaves the text, caret and history as they were.
-  Editor->Edit([&] {
-    Editor->UpdateCaret(false);
-    Editor->BeginUpdate();
-    auto restore = Finally([&] {
-      Editor->EndUpdate();
-      Editor->UpdateCaret(true);
-    });
-    Editor->ExtendToCaret();
-    std::string text = Editor->Lines().GetTextStr();
-    const int position = Editor->CaretToOffset(Editor->CaretX, Editor->CaretY);
-    const TWordAt at = GetWordAt(text, position);
-    std::string word = TrimBlanks(at.Word);
-    int start = at.WordStart, end = at.WordEnd;
-    // A delimiter just before the caret ends no word: nothing is replaced then.
-    const bool afterDelimiter =
-        position >= 1 && position <= static_cast<int>(text.size()) && IsWordDelimiter(text[position - 1]);
-    if (afterDelimiter) word = TrimBlanks(text.substr(static_cast<size_t>(position - 1), 1));
-    if (word.empty() || afterDelimiter) {
-      start = position + 1;
-      end = position;
-    } else {
-      // A tab or another control character belongs to the run but not to the word: only the
-      // word itself is replaced, the characters around it stay.
-      const size_t leading = at.Word.find(word);
-      start += static_cast<int>(leading);
-      end -= static_cast<int>(at.Word.size() - leading - word.size());
-    }
-    // Template lines are indented to the column where the inserted text starts. With no word
-    // that is the caret's: one past the caret at the end of the text would be no column.
-    int column = word.empty() || afterDelimiter ? Editor->CaretX + 1 : Editor->OffsetToCaret(start).X;
-    if (column < 1) column = Editor->CaretX + 1;
+  TCustomMemoEx::TEditTransaction edit(*Editor, TCustomMemoEx::TEditTransaction::Block);
+  Editor->ExtendToCaret();
+  std::string text = Editor->Lines().GetTextStr();
+  const int position = Editor->CaretToOffset(Editor->CaretX, Editor->CaretY);
+  const TWordAt at = GetWordAt(text, position);
+  std::string word = TrimBlanks(at.Word);
+  int start = at.WordStart, end = at.WordEnd;
+  // A delimiter just before the caret ends no word: nothing is replaced then.
+  const bool afterDelimiter =
+      position >= 1 && position <= static_cast<int>(text.size()) && IsWordDelimiter(text[position - 1]);
+  if (afterDelimiter) word = TrimBlanks(text.substr(static_cast<size_t>(position - 1), 1));
+  if (word.empty() || afterDelimiter) {
+    start = position + 1;
+    end = position;
+  } else {
+    // A tab or another control character belongs to the run but not to the word: only the
+    // word itself is replaced, the characters around it stay.
+    const size_t leading = at.Word.find(word);
+    start += static_cast<int>(leading);
+    end -= static_cast<int>(at.Word.size() - leading - word.size());
+  }
+  // Template lines are indented to the column where the inserted text starts. With no word
+  // that is the caret's: one past the caret at the end of the text would be no column.
+  int column = word.empty() || afterDelimiter ? Editor->CaretX + 1 : Editor->OffsetToCaret(start).X;
+  if (column < 1) column = Editor->CaretX + 1;
 
-    const std::string body = Editor->PreprocessCompletion(word, Text);
-    TExpandedTemplate inserted{body, static_cast<int>(body.size())};
-    if (FMode == cmTemplates) inserted = ExpandTemplate(body, CRLF, CaretChar, column - 1);
+  const std::string body = Editor->PreprocessCompletion(word, Text);
+  TExpandedTemplate inserted{body, static_cast<int>(body.size())};
+  if (FMode == cmTemplates) inserted = ExpandTemplate(body, CRLF, CaretChar, column - 1);
 
-    const int count = std::max(end - start, 0);
-    const std::string oldText =
-        count > 0 ? text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)) : std::string();
-    Editor->UndoBuffer().Paired([&] {
-      AddUndo<TReplaceUndo>(Editor, Editor->CaretX, Editor->CaretY, start, end, oldText, inserted.Text);
-      Editor->ReplaceTextQuiet(start - 1, count, inserted.Text);
-    });
-    const TCaretPos caret = Editor->OffsetToCaret(start - 1 + inserted.CaretOffset);
-    Editor->PlaceCaret(caret.X, caret.Y);
-    Editor->LinesChanged();
-    Editor->TextChanged();
+  const int count = std::max(end - start, 0);
+  const std::string oldText =
+      count > 0 ? text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)) : std::string();
+  edit.Paired([&] {
+    AddUndo<TReplaceUndo>(Editor, Editor->CaretX, Editor->CaretY, start, end, oldText, inserted.Text);
+    Editor->ReplaceTextQuiet(start - 1, count, inserted.Text);
   });
+  const TCaretPos caret = Editor->OffsetToCaret(start - 1 + inserted.CaretOffset);
+  Editor->PlaceCaret(caret.X, caret.Y);
+  Editor->LinesChanged();
+  edit.Changed();
 }
 
 // ---- auto-change

@@ -10,7 +10,6 @@
 #include "editor/edit/edit_undo.h"
 #include "editor/memo_ex.h"
 #include "editor/text/tabs.h"
-#include "platform/scope_guard.h"
 
 namespace {
 const std::string CRLF = "\r\n";
@@ -81,20 +80,10 @@ bool TCustomMemoEx::PerformEditingCommand(TEditCommand Command, TCommandState& S
 }
 
 void TCustomMemoEx::RunGrouped(std::initializer_list<TEditCommand> Commands) {
-  ExecuteCommand(mcBeginCompound);
-  ExecuteCommand(mcBeginUpdate);
-  // Closed also when a command fails, so the editor is not left locked.
-  auto close = Finally([this] {
-    ExecuteCommand(mcEndUpdate);
-    ExecuteCommand(mcEndCompound);
-  });
+  // The lock ends before the group closes; both also when a command fails.
+  TEditTransaction step(*this, TEditTransaction::UndoStep);
+  TEditTransaction locked(*this, TEditTransaction::Locked);
   for (TEditCommand command : Commands) ExecuteCommand(command);
-}
-
-void TCustomMemoEx::HoldUpdates(const std::function<void()>& Change) {
-  // Without the work of EndUpdate: the command repaints and notifies.
-  THoldCount::TScope hold(FQuietHolds);
-  Change();
 }
 
 void TCustomMemoEx::InsertAtCaretColumn(const TParagraphPos& Pos, const std::string& Text) {
@@ -107,20 +96,17 @@ void TCustomMemoEx::InsertAtCaretColumn(const TParagraphPos& Pos, const std::str
   }
   // The blanks filled up to the caret wrapped in part onto the next line: the caret's
   // position in the paragraph still stands right after them.
+  TMadeSpan made(*this, FLines->ParagraphStartOffset(Pos.Paragraph) + Pos.X, 0,
+                 static_cast<int>(Text.size()));
   FLines->ReplaceInParagraphQuiet(Pos.Paragraph, Pos.X, 0, Text);
 }
 
 // ---- Enter
 
 void TCustomMemoEx::BreakLine(TCommandState& State) {
-  // What the window shows: the repaint moves the pixels of the lines that only moved.
-  TRepaint repaint(*this);
-  // Over a selection, the deletion and the break are one undo step.
-  const bool replacing = HasSelection;
-  if (replacing) BeginCompound();
-  auto group = Finally([this, replacing] {
-    if (replacing) EndCompound();
-  });
+  // Over a selection, the deletion and the break are one undo step. What the window shows
+  // is taken first: the repaint moves the pixels of the lines that only moved.
+  TEditTransaction edit(*this, TEditTransaction::Repaints | (HasSelection ? TEditTransaction::Group : 0));
   DeleteSelection();
   State.X = CaretX;
   State.Y = CaretY;
@@ -143,12 +129,12 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
   }
   State.UseCaretUndo = false;
   if (!tailChanged) {
-    BeginCompound();
-    auto inner = Finally([this] { EndCompound(); });
+    TEditTransaction step(*this, TEditTransaction::UndoStep);
     const int lead = AutoIndent ? LeadingWhite(lines.GetParagraph(paragraph).Pieces.Text(), cut) : 0;
-    FUndoBuffer->Paired([&] {
+    step.Paired([&] {
       AddUndo<TInsertUndo>(this, CRLF, CaretX, CaretY);
-      HoldUpdates([&] { lines.SplitParagraph(paragraph, static_cast<int>(cut)); });
+      THoldCount::TScope hold(FQuietHolds);
+      lines.SplitParagraph(paragraph, static_cast<int>(cut));
     });
     // The new paragraph's first line: the line after the caret's, or the caret's own when
     // the caret stood at the start of a continuation line.
@@ -162,9 +148,8 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
         // The blanks go before the new paragraph's first line (the paragraph gets no object
         // back: it has none).
         const std::string blanks(static_cast<size_t>(State.X - lead), ' ');
-        FUndoBuffer->Paired([&] {
+        step.Paired(CaretToOffset(0, State.Y), 0, static_cast<int>(blanks.size()), [&] {
           AddUndo<TInsertUndo>(this, blanks, 0, State.Y);
-          TMadeSpan made(*this, CaretToOffset(0, State.Y), 0, static_cast<int>(blanks.size()));
           lines.PutLineTextQuiet(State.Y, blanks + lines.GetLineText(State.Y));
         });
       }
@@ -182,10 +167,9 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
     const std::string newText = text.substr(0, cut) + CRLF + tail + CRLF;
     const int start = lines.ParagraphStartOffset(paragraph);
     const TCaretPos first = lines.ParagraphPosToCaret(paragraph, 0);
-    FUndoBuffer->Paired([&] {
+    edit.Paired([&] {
       {
-        BeginCompound();
-        auto inner = Finally([this] { EndCompound(); });
+        TEditTransaction step(*this, TEditTransaction::UndoStep);
         AddUndo<TCaretUndo>(this, State.X, State.Y);
         AddUndo<TDeleteUndo>(this, WithLineBreaks({text}), true, 0, first.Y);
         AddUndo<TInsertUndo>(this, TTextExtent{static_cast<int>(newText.size()), true}, 0, first.Y);
@@ -195,17 +179,16 @@ void TCustomMemoEx::BreakLine(TCommandState& State) {
     State.X = 0;
     State.Y = lines.ParagraphPosToCaret(paragraph + 1, 0).Y;
   }
-  repaint.LinesFrom(CaretY);
-  TextChanged();
+  edit.LinesFrom(CaretY);
 }
 
 // ---- Backspace and Delete
 
 void TCustomMemoEx::Backspace(TCommandState& State) {
-  TRepaint repaint(*this);
+  TEditTransaction edit(*this, TEditTransaction::Repaints);
   if (HasSelection) {
     Run(State, [this] { DeleteSelection(); });
-    TextChanged();
+    edit.Changed();
     return;
   }
   ExtendToCaret();
@@ -231,12 +214,13 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
                     .Pieces.Slice(static_cast<size_t>(from), static_cast<size_t>(count));
     }
     // The record is made first and placed where the deletion leaves the caret.
-    FUndoBuffer->Paired([&] {
+    const int offset =
+        inLine ? CaretToOffset(State.X, State.Y) : lines.ParagraphStartOffset(pos.Paragraph) + from;
+    edit.Paired(offset, static_cast<int>(deleted.size()), 0, [&] {
       TBackspaceUndo* record = AddUndo<TBackspaceUndo>(this, deleted, 0, 0);
-      if (inLine) {
-        TMadeSpan made(*this, CaretToOffset(State.X, State.Y), static_cast<int>(deleted.size()), 0);
+      if (inLine)
         lines.PutLineTextQuiet(State.Y, line);
-      } else
+      else
         lines.ReplaceInParagraphQuiet(pos.Paragraph, from, static_cast<int>(deleted.size()), {});
       pos.X -= static_cast<int>(deleted.size());
       const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
@@ -245,8 +229,7 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
       if (record) record->MoveTo(State.X, State.Y);
     });
     State.UseCaretUndo = false;
-    repaint.Paragraph(State.Y, pos.Paragraph, pieces);
-    TextChanged();
+    edit.Paragraph(State.Y, pos.Paragraph, pieces);
     return;
   }
   if (State.Y == 0) return;
@@ -254,7 +237,7 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
     // The start of a continuation line: the last character of the piece before goes.
     const std::string deleted =
         lines.GetParagraph(pos.Paragraph).Pieces.Slice(static_cast<size_t>(pos.X - 1), 1);
-    FUndoBuffer->Paired([&] {
+    edit.Paired(lines.ParagraphStartOffset(pos.Paragraph) + pos.X - 1, 1, 0, [&] {
       TBackspaceUndo* record = AddUndo<TBackspaceUndo>(this, deleted, 0, 0);
       lines.ReplaceInParagraphQuiet(pos.Paragraph, pos.X - 1, 1, {});
       const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X - 1);
@@ -263,8 +246,7 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
       if (record) record->MoveTo(State.X, State.Y);
     });
     State.UseCaretUndo = false;
-    repaint.LinesFrom(State.Y);
-    TextChanged();
+    edit.LinesFrom(State.Y);
     return;
   }
   if (pos.Paragraph == 0) Complete();
@@ -272,70 +254,61 @@ void TCustomMemoEx::Backspace(TCommandState& State) {
   const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph - 1, length);
   State.X = caret.X;
   State.Y = caret.Y;
-  repaint.LinesFrom(State.Y);
-  TextChanged();
+  edit.LinesFrom(State.Y);
 }
 
 int TCustomMemoEx::JoinParagraphs(int First, TCommandState& State) {
   TEditorStrings& lines = *FLines;
-  int length = 0;
-  HoldUpdates([&] {
-    if (!OnConcatLine) {
-      State.UseCaretUndo = false;
-      const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
-      // The two paragraphs as they lie: their text is copied once, into the deletion record;
-      // the insertion record keeps only the joined length.
-      const TParagraphText stored = lines.GetParagraph(First).Pieces.Text();
-      const TParagraphText next = lines.GetParagraph(First + 1).Pieces.Text();
-      std::string both = WithLineBreaks(stored, next);
-      const TTextExtent joined = ParagraphExtent(stored.Length() + next.Length());
-      length = static_cast<int>(stored.Length());
-      FUndoBuffer->Paired([&] {
-        {
-          BeginCompound();
-          auto group = Finally([this] { EndCompound(); });
-          AddUndo<TCaretUndo>(this, State.X, State.Y);
-          AddUndo<TDeleteUndo>(this, std::move(both), true, 0, first.Y);
-          AddUndo<TInsertUndo>(this, joined, 0, first.Y);
-        }
-        lines.JoinWithNext(First);
-      });
-      return;
-    }
-    // The handler is given copies; the records keep the paragraphs as they were.
-    const std::string stored = lines.Get(First);
-    const std::string storedNext = lines.Get(First + 1);
-    std::string next = storedNext;
-    OnConcatLine(this, stored, next);
-    State.UseCaretUndo = false;
-    const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
-    std::string both = WithLineBreaks({stored, storedNext});
-    std::string joined;
-    joined.reserve(stored.size() + next.size());
-    joined.append(stored).append(next);
-    FUndoBuffer->Paired([&] {
-      {
-        BeginCompound();
-        auto group = Finally([this] { EndCompound(); });
-        AddUndo<TCaretUndo>(this, State.X, State.Y);
-        AddUndo<TDeleteUndo>(this, std::move(both), true, 0, first.Y);
-        AddUndo<TInsertUndo>(this, ParagraphExtent(joined.size()), 0, first.Y);
-      }
-      lines.PutQuiet(First, joined);
-      lines.Delete(First + 1);  // (a deletion needs no memory)
+  // Quiet: the command repaints and notifies.
+  TEditTransaction edit(*this, TEditTransaction::Quiet);
+  // The two paragraphs meet where the first one ends: the join takes the line break there.
+  const int meeting = lines.ParagraphStartOffset(First) + lines.ParagraphLength(First);
+  State.UseCaretUndo = false;
+  const TCaretPos first = lines.ParagraphPosToCaret(First, 0);
+  // The records of the join, one undo step: the caret, the two paragraphs as they were, the
+  // joined one (its length).
+  const auto record = [&](std::string Both, TTextExtent Joined) {
+    TEditTransaction step(*this, TEditTransaction::UndoStep);
+    AddUndo<TCaretUndo>(this, State.X, State.Y);
+    AddUndo<TDeleteUndo>(this, std::move(Both), true, 0, first.Y);
+    AddUndo<TInsertUndo>(this, Joined, 0, first.Y);
+  };
+  if (!OnConcatLine) {
+    // The two paragraphs as they lie: their text is copied once, into the deletion record;
+    // the insertion record keeps only the joined length.
+    const TParagraphText stored = lines.GetParagraph(First).Pieces.Text();
+    const TParagraphText next = lines.GetParagraph(First + 1).Pieces.Text();
+    std::string both = WithLineBreaks(stored, next);
+    const TTextExtent joined = ParagraphExtent(stored.Length() + next.Length());
+    edit.Paired(meeting, 2, 0, [&] {
+      record(std::move(both), joined);
+      lines.JoinWithNext(First);
     });
-    length = static_cast<int>(stored.size());
+    return static_cast<int>(stored.Length());
+  }
+  // The handler is given copies; the records keep the paragraphs as they were.
+  const std::string stored = lines.Get(First);
+  const std::string storedNext = lines.Get(First + 1);
+  std::string next = storedNext;
+  OnConcatLine(this, stored, next);
+  std::string joined;
+  joined.reserve(stored.size() + next.size());
+  joined.append(stored).append(next);
+  edit.Paired([&] {
+    record(WithLineBreaks({stored, storedNext}), ParagraphExtent(joined.size()));
+    lines.PutQuiet(First, joined);
+    lines.Delete(First + 1);  // (a deletion needs no memory)
   });
-  return length;
+  return static_cast<int>(stored.size());
 }
 
 void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
-  TRepaint repaint(*this);
+  TEditTransaction edit(*this, TEditTransaction::Repaints);
   TEditorStrings& lines = *FLines;
   if (lines.VisualLineCount() == 0) lines.Add(std::string());
   if (HasSelection) {
     Run(State, [this] { DeleteSelection(); });
-    TextChanged();
+    edit.Changed();
     return;
   }
   ExtendToCaret();
@@ -345,24 +318,22 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     const int pieces = lines.GetParagraph(pos.Paragraph).PieceCount;
     const std::string gone = line.substr(static_cast<size_t>(State.X), 1);
     line.erase(static_cast<size_t>(State.X), 1);
-    FUndoBuffer->Paired([&] {
+    edit.Paired(CaretToOffset(State.X, State.Y), 1, 0, [&] {
       AddUndo<TDeleteUndo>(this, gone, CaretX, CaretY);
-      TMadeSpan made(*this, CaretToOffset(State.X, State.Y), 1, 0);
       lines.PutLineTextQuiet(State.Y, line);
     });
     State.UseCaretUndo = false;
     const TCaretPos caret = lines.ParagraphPosToCaret(pos.Paragraph, pos.X);
     State.X = caret.X;
     State.Y = caret.Y;
-    repaint.Paragraph(State.Y, pos.Paragraph, pieces);
-    TextChanged();
+    edit.Paragraph(State.Y, pos.Paragraph, pieces);
     return;
   }
   if (State.Y < 0 || State.Y > lines.VisualLineCount() - 2) return;
   if (lines.ParagraphLength(pos.Paragraph) > pos.X) {
     // The end of a wrapped piece: the first character of the next piece goes.
     const std::string gone = lines.GetParagraph(pos.Paragraph).Pieces.Slice(static_cast<size_t>(pos.X), 1);
-    FUndoBuffer->Paired([&] {
+    edit.Paired(lines.ParagraphStartOffset(pos.Paragraph) + pos.X, 1, 0, [&] {
       AddUndo<TDeleteUndo>(this, gone, CaretX, CaretY);
       lines.ReplaceInParagraphQuiet(pos.Paragraph, pos.X, 1, {});
     });
@@ -379,8 +350,7 @@ void TCustomMemoEx::DeleteAtCaret(TCommandState& State) {
     State.X = caret.X;
     State.Y = caret.Y;
   }
-  repaint.LinesFrom(CaretY);
-  TextChanged();
+  edit.LinesFrom(CaretY);
 }
 
 // ---- word and line deletion

@@ -12,18 +12,14 @@
 
 void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
   // Undo and redo change the history themselves: they are not rolled back through it.
-  if (Command == mcUndo || Command == mcRedo) {
-    Edit([&] { PerformExecuteCommand(Command); }, false);
-    return;
-  }
-  Edit([&] { PerformExecuteCommand(Command); });
+  const bool undoing = Command == mcUndo || Command == mcRedo;
+  TEditTransaction frame(
+      *this, undoing ? TEditTransaction::Frame | TEditTransaction::Partial : TEditTransaction::Frame);
+  PerformExecuteCommand(Command);
 }
 
 void TCustomMemoEx::PerformExecuteCommand(TEditCommand Command) {
   TCommandState state{CaretX, CaretY, true};
-  UpdateCaret(false);
-  // Shown again however the command ends, before an exception leaves.
-  auto showCaret = Finally([this] { UpdateCaret(true); });
   // A macro holds what the user asked for: the commands a command runs itself, and those
   // it posts for later, are run again by their outer command on playback.
   const TCommandTraits traits = CommandTraits(Command);
@@ -92,21 +88,16 @@ void TCustomMemoEx::PlayMacro(const std::string& Macro) {
   // A macro that reaches its own playback would play itself without end: a playback
   // asked for while one runs is cut off.
   if (FPlayingMacro) return;
-  // The flag, the lock and the group come back however the playback ends; a command that
-  // fails takes back what the commands before it did.
+  // The flag comes back however the playback ends; the transaction gives back the lock and
+  // closes the group, and a command that fails takes back what the commands before it did.
   FPlayingMacro = true;
   auto done = Finally([this] { FPlayingMacro = false; });
-  BeginUpdate();
-  auto unlock = Finally([this] { EndUpdate(); });
-  Edit([&] {
-    BeginCompound();
-    auto close = Finally([this] { EndCompound(); });
-    for (size_t i = 0; i + 1 < Macro.size(); i += 2) {
-      ExecuteCommand(static_cast<TEditCommand>(static_cast<unsigned char>(Macro[i]) |
-                                               static_cast<unsigned char>(Macro[i + 1]) << 8));
-      RunPostedCommands();
-    }
-  });
+  TEditTransaction playback(*this, TEditTransaction::Replacing);
+  for (size_t i = 0; i + 1 < Macro.size(); i += 2) {
+    ExecuteCommand(static_cast<TEditCommand>(static_cast<unsigned char>(Macro[i]) |
+                                             static_cast<unsigned char>(Macro[i + 1]) << 8));
+    RunPostedCommands();
+  }
 }
 
 void TCustomMemoEx::RunPostedCommands() {
@@ -156,51 +147,140 @@ void TCustomMemoEx::RestoreState(TEditorState& State) {
   PlaceCaret(State.CaretX, State.CaretY);
 }
 
+TCustomMemoEx::TRecordMark TCustomMemoEx::MarkRecords() const {
+  return {static_cast<size_t>(FUndoBuffer->Count()), FUndoBuffer->Position};
+}
+
+void TCustomMemoEx::DropRecords(const TRecordMark& Mark) noexcept {
+  FUndoBuffer->DropFrom(Mark.Count, Mark.Position);
+}
+
 void TCustomMemoEx::Edit(const std::function<void()>& Operation, bool AllOrNothing) {
-  if (FEditDepth > 0) {
-    Operation();
-    return;
-  }
-  ++FEditDepth;
-  if (!AllOrNothing) {
-    // What it changed is told also when it fails part way.
-    try {
-      Operation();
-    } catch (...) {
-      --FEditDepth;
-      RaiseWaitingEvents();
-      throw;
+  TEditTransaction edit(*this, AllOrNothing ? 0 : TEditTransaction::Partial);
+  Operation();
+}
+
+// ---- the edit transaction
+
+struct TCustomMemoEx::TEditTransaction::TRollback {
+  // Taken before the edit; a failure to take them changes nothing.
+  explicit TRollback(TCustomMemoEx& Memo) : Before(Memo.SavedState()), History(*Memo.FUndoBuffer) {}
+  TEditorState Before;
+  TUndoBuffer::TTransaction History;
+};
+
+TCustomMemoEx::TEditTransaction::TEditTransaction(TCustomMemoEx& Memo, unsigned Traits)
+    : FMemo(Memo),
+      FTraits(Traits),
+      FUncaught(std::uncaught_exceptions()),
+      FOutermost(Memo.FEditDepth == 0),
+      FRepaint(Memo, false) {
+  if (FOutermost && !(FTraits & Partial)) FRollback = std::make_unique<TRollback>(FMemo);
+  ++FMemo.FEditDepth;
+  // What fails here is given back as at a failed end (the destructor does not run).
+  try {
+    if (FTraits & HideCaret) {
+      FMemo.UpdateCaret(false);
+      FCaretHidden = true;
     }
-    --FEditDepth;
-    RaiseWaitingEvents();
+    if (FTraits & Locked) {
+      FMemo.BeginUpdate();
+      FLockHeld = true;
+    }
+    if (FTraits & Group) {
+      FMemo.BeginCompound();
+      FGroupOpen = true;
+    }
+    if (FTraits & Quiet) FHold.emplace(FMemo.FQuietHolds);
+    if (FTraits & Snapshot) FRepaint.Take();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+TCustomMemoEx::TEditTransaction::~TEditTransaction() noexcept(false) {
+  if (std::uncaught_exceptions() > FUncaught) {
+    Abandon();
     return;
   }
-  {
-    auto leave = Finally([this] { --FEditDepth; });
-    // Taken before the operation; a failure to take it changes nothing.
-    TEditorState before = SavedState();
-    TUndoBuffer::TTransaction history(*FUndoBuffer);
-    // Any failure rolls back: memory that ran out, a store error, a host handler's exception.
+  try {
+    Finish();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  FRollback.reset();  // the edit stands
+  --FMemo.FEditDepth;
+  if (FOutermost) FMemo.RaiseWaitingEvents();
+}
+
+void TCustomMemoEx::TEditTransaction::Finish() {
+  // A step that fails leaves the steps after it to Abandon.
+  if (std::exchange(FChanged, false)) FMemo.TextChanged();
+  if (std::exchange(FRefresh, false)) FMemo.RefreshView(false);
+  if (std::exchange(FGroupOpen, false)) FMemo.EndCompound();
+  FHold.reset();
+  if (std::exchange(FLockHeld, false)) FMemo.EndUpdate();
+  if (std::exchange(FCaretHidden, false)) FMemo.UpdateCaret(true);
+}
+
+void TCustomMemoEx::TEditTransaction::Abandon() noexcept {
+  const auto quietly = [](auto&& Step) {
     try {
-      Operation();
-    } catch (...) {
-      if (!history.CanRollBack()) throw;
+      Step();
+    } catch (...) {  // the first failure is the one that goes on
+    }
+  };
+  bool rolledBack = false;
+  if (FRollback && FRollback->History.CanRollBack()) {
+    // The rollback reverts the group's opening and puts the depth back with the state.
+    FGroupOpen = false;
+    FHold.reset();
+    quietly([&] {
       {
-        THoldCount::TScope hold(FQuietHolds);
-        history.Rollback();
-        RestoreState(before);
+        THoldCount::TScope hold(FMemo.FQuietHolds);
+        FRollback->History.Rollback();
+        FMemo.RestoreState(FRollback->Before);
       }
-      // The text and the selection are as they were: there is nothing to tell.
-      FSelectionEventWaits = FTextEventWaits = FSpans.Changed = false;
+      rolledBack = true;
       try {
-        RefreshView(false);
+        FMemo.RefreshView(false);
       } catch (const std::bad_alloc&) {
-        Invalidate();  // the picture waits for memory; the state is back
+        FMemo.Invalidate();  // the picture waits for memory; the state is back
       }
-      throw;
-    }
+    });
   }
-  RaiseWaitingEvents();
+  if (std::exchange(FGroupOpen, false)) quietly([&] { FMemo.EndCompound(); });
+  FHold.reset();
+  if (std::exchange(FLockHeld, false)) quietly([&] { FMemo.EndUpdate(); });
+  if (std::exchange(FCaretHidden, false)) quietly([&] { FMemo.UpdateCaret(true); });
+  FRollback.reset();
+  --FMemo.FEditDepth;
+  if (!FOutermost) return;
+  if (rolledBack) {
+    // The text and the selection are as they were: there is nothing to tell.
+    FMemo.FSelectionEventWaits = FMemo.FTextEventWaits = FMemo.FSpans.Changed = false;
+    return;
+  }
+  // What it changed is told also when it failed part way.
+  quietly([&] { FMemo.RaiseWaitingEvents(); });
+}
+
+void TCustomMemoEx::TEditTransaction::Paragraph(int L, int Paragraph, int OldPieceCount,
+                                                const TRewrittenPieces& Rewritten) {
+  FRepaint.Paragraph(L, Paragraph, OldPieceCount, Rewritten);
+  FChanged = true;
+}
+
+void TCustomMemoEx::TEditTransaction::LinesFrom(int L) {
+  FRepaint.LinesFrom(L);
+  FChanged = true;
+}
+
+void TCustomMemoEx::TEditTransaction::Everything() {
+  FRepaint.Changed();
+  FChanged = true;
 }
 
 void TCustomMemoEx::RaiseWaitingEvents() {

@@ -50,7 +50,7 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
     PostCommand(Forward ? mcIndentBlock : mcUnindentBlock);
     return;
   }
-  TRepaint repaint(*this);
+  TEditTransaction edit(*this, TEditTransaction::Repaints);
   ExtendToCaret();
   State.X = SmartTabColumn(CaretX, CaretY, Forward, 0);
   if (!Forward || !FInsertMode) {
@@ -62,7 +62,7 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
   const std::string blanks(static_cast<size_t>(State.X - CaretX), ' ');
   const TParagraphPos pos = FLines->CaretToParagraphPos(CaretX, CaretY);
   const int pieces = FLines->GetParagraph(pos.Paragraph).PieceCount;
-  FUndoBuffer->Paired([&] {
+  edit.Paired([&] {
     AddUndo<TInsertTabUndo>(this, blanks, CaretX, CaretY);
     InsertAtCaretColumn(pos, blanks);
   });
@@ -70,8 +70,7 @@ void TCustomMemoEx::TabCommand(bool Forward, TCommandState& State) {
   const TCaretPos caret = FLines->ParagraphPosToCaret(pos.Paragraph, pos.X + static_cast<int>(blanks.size()));
   State.X = caret.X;
   State.Y = caret.Y;
-  repaint.Paragraph(CaretY, pos.Paragraph, pieces);
-  TextChanged();
+  edit.Paragraph(CaretY, pos.Paragraph, pieces);
 }
 
 void TCustomMemoEx::IndentBlock(bool Indent, TCommandState& State) {

@@ -8,7 +8,6 @@
 #include "editor/memo_ex.h"
 #include "editor/text/document.h"
 #include "editor/view/scroll_bar.h"
-#include "platform/scope_guard.h"
 
 // ---- offsets: the rules are the document layer's (text/document.cpp)
 
@@ -129,54 +128,40 @@ void TCustomMemoEx::InsertIncomingAtCaret(TIncomingText& T) {
 }
 
 void TCustomMemoEx::InsertAtCaret(int Length, bool LineBreak, const std::function<void(int)>& Store) {
-  Edit([&] {
-    UpdateCaret(false);
-    BeginUpdate();
-    auto end = Finally([this] {
-      EndUpdate();
-      UpdateCaret(true);
-    });
-    ExtendToCaret();
-    const int position = CaretToOffset(CaretX, CaretY);
-    FUndoBuffer->Paired([&] {
-      // The record keeps only the text's length: a block is not copied.
-      AddUndo<TInsertUndo>(this, TTextExtent{Length, LineBreak}, CaretX, CaretY);
-      TMadeSpan made(*this, position, 0, Length);
-      Store(position);
-    });
-    const TCaretPos caret = OffsetToCaret(position + Length);
-    PlaceCaret(caret.X, caret.Y);
-    TextChanged();
+  TEditTransaction edit(*this, TEditTransaction::Block);
+  ExtendToCaret();
+  const int position = CaretToOffset(CaretX, CaretY);
+  edit.Paired(position, 0, Length, [&] {
+    // The record keeps only the text's length: a block is not copied.
+    AddUndo<TInsertUndo>(this, TTextExtent{Length, LineBreak}, CaretX, CaretY);
+    Store(position);
   });
+  const TCaretPos caret = OffsetToCaret(position + Length);
+  PlaceCaret(caret.X, caret.Y);
+  edit.Changed();
 }
 
 void TCustomMemoEx::DeleteSelection() {
   if (!HasSelection) return;
-  Edit([&] {
-    const std::string deleted = SelectedText();
-    SetHasSelection(false);
-    if (deleted.empty()) return;
-    UpdateCaret(false);
-    auto show = Finally([this] { UpdateCaret(true); });
-    const int begin = ClampToLineEnd(SelBegX, SelBegY);
-    const int position = CaretToOffset(begin, SelBegY);
-    FUndoBuffer->Paired([&] {
-      AddUndo<TDeleteSelectedUndo>(this, CaretX, CaretY, deleted, Selection(), position);
-      if (SelBegY == SelEndY) {
-        std::string line = FLines->GetLineText(SelBegY);
-        line.erase(static_cast<size_t>(std::max(begin, 0)), deleted.size());
-        TMadeSpan made(*this, position, static_cast<int>(deleted.size()), 0);
-        FLines->PutLineTextQuiet(SelBegY, line);
-      } else {
-        ReplaceTextQuiet(position, static_cast<int>(deleted.size()), std::string());
-      }
-    });
-    const TCaretPos caret = OffsetToCaret(position);
-    PlaceCaret(caret.X, caret.Y);
-    TextChanged();
-    UpdateMetrics(false, true);
-    if (UpdateCount() == 0) Invalidate();
+  TEditTransaction edit(*this, TEditTransaction::Frame);
+  const std::string deleted = SelectedText();
+  SetHasSelection(false);
+  if (deleted.empty()) return;
+  const int begin = ClampToLineEnd(SelBegX, SelBegY);
+  const int position = CaretToOffset(begin, SelBegY);
+  edit.Paired(position, static_cast<int>(deleted.size()), 0, [&] {
+    AddUndo<TDeleteSelectedUndo>(this, CaretX, CaretY, deleted, Selection(), position);
+    if (SelBegY == SelEndY) {
+      std::string line = FLines->GetLineText(SelBegY);
+      line.erase(static_cast<size_t>(std::max(begin, 0)), deleted.size());
+      FLines->PutLineTextQuiet(SelBegY, line);
+    } else {
+      ReplaceTextQuiet(position, static_cast<int>(deleted.size()), std::string());
+    }
   });
+  const TCaretPos caret = OffsetToCaret(position);
+  PlaceCaret(caret.X, caret.Y);
+  edit.Refresh();
 }
 
 std::string TCustomMemoEx::NormalizeLineBreaks(std::string Text, UINT CodePage) {
@@ -194,36 +179,27 @@ void TCustomMemoEx::InsertNormalizedBlock(std::string_view T) {
 }
 
 void TCustomMemoEx::InsertIncomingBlock(TIncomingText& T) {
-  Edit([&] {
-    BeginUpdate();
-    {
-      auto end = Finally([this] { EndUpdate(); });
-      // A handler gets a text of its own to change; without one the block goes into the
-      // store from where it lies (a paste's, from the clipboard's memory), put right on
-      // its way in.
-      if (OnTextInsert) {
-        std::string handed = T.Text();
-        OnTextInsert(this, handed);
-        DeleteSelection();
-        InsertViewAtCaret(handed);
-      } else {
-        DeleteSelection();
-        InsertIncomingAtCaret(T);
-      }
+  TEditTransaction edit(*this, 0);
+  {
+    TEditTransaction block(*this, TEditTransaction::Locked);
+    // A handler gets a text of its own to change; without one the block goes into the
+    // store from where it lies (a paste's, from the clipboard's memory), put right on
+    // its way in.
+    if (OnTextInsert) {
+      std::string handed = T.Text();
+      OnTextInsert(this, handed);
+      DeleteSelection();
+      InsertViewAtCaret(handed);
+    } else {
+      DeleteSelection();
+      InsertIncomingAtCaret(T);
     }
-    VertScrollBar->SetValue(2, TopLine);
-  });
+  }
+  VertScrollBar->SetValue(2, TopLine);
 }
 
 void TCustomMemoEx::ReplaceSelection(const std::string& T) {
-  Edit([&] { ReplaceSelectionNow(T); });
-}
-
-void TCustomMemoEx::ReplaceSelectionNow(const std::string& T) {
-  BeginUpdate();
-  auto end = Finally([this] { EndUpdate(); });
-  BeginCompound();
-  auto group = Finally([this] { EndCompound(); });
+  TEditTransaction edit(*this, TEditTransaction::Replacing);
   DeleteSelection();
   if (T.empty()) return;
   InsertTextAtCaret(T);

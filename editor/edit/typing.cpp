@@ -53,8 +53,7 @@ void FillToCaret(TCustomMemoEx& memo) {
   const bool anchored = memo.IsLineValid(memo.SelAnchorY);
   const int anchor = anchored ? offsetAfter(memo.SelAnchorX, memo.SelAnchorY) : 0;
 
-  memo.BeginCompound();
-  auto close = Finally([&memo] { memo.EndCompound(); });
+  TCustomMemoEx::TEditTransaction step(memo, TCustomMemoEx::TEditTransaction::UndoStep);
   AddUndo<TSelectUndo>(&memo, caretX, caretY, memo.Selection());
   memo.ExtendToCaret();
   const TCaretPos b = memo.OffsetToCaret(begin), e = memo.OffsetToCaret(end);
@@ -99,11 +98,8 @@ void TCustomMemoEx::InsertChar(char Ch) {
   // The selection and the character that replaces it are one undo step, together with the
   // blanks that first make the caret position exist.
   const bool replacing = typed && HasSelection && (SelBegX != SelEndX || SelBegY != SelEndY);
-  if (replacing) BeginCompound();
   {
-    auto close = Finally([this, replacing] {
-      if (replacing) EndCompound();
-    });
+    TEditTransaction step(*this, replacing ? TEditTransaction::UndoStep : 0);
     FillToCaret(*this);
     if (!typed) return;
     // A shown list is completed before a character that ends the word is typed after it.
@@ -116,6 +112,8 @@ void TCustomMemoEx::InsertChar(char Ch) {
 }
 
 void TCustomMemoEx::TypeAtCaret(char Ch) {
+  // No snapshot: a keystroke stays cheap, and lines below a rewrapped paragraph are painted.
+  TEditTransaction edit(*this, TEditTransaction::Keystroke);
   std::string line = FLines->GetLineText(CaretY);
   // The caret stands inside its line or at its end, but past the right margin of a wrapped
   // paragraph the padding wraps away from it: there the character goes to the line's end.
@@ -136,13 +134,13 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
     const int n = change.WordLength + (FInsertMode ? 0 : 1);
     const int removed = std::min(n, FLines->ParagraphLength(paragraph) - change.Start);
     oldPieces = FLines->GetParagraph(paragraph).PieceCount;
-    BeginCompound();
-    auto close = Finally([this] { EndCompound(); });
+    const int start = FLines->ParagraphStartOffset(paragraph) + change.Start;
+    TEditTransaction step(*this, TEditTransaction::UndoStep);
     AddUndo<TCaretUndo>(this, CaretX, CaretY);
     if (removed > 0) {
       const std::string gone = FLines->GetParagraph(paragraph).Pieces.Slice(static_cast<size_t>(change.Start),
                                                                             static_cast<size_t>(removed));
-      FUndoBuffer->Paired([&] {
+      step.Paired(start, removed, 0, [&] {
         TDeleteUndo* record = AddUndo<TDeleteUndo>(this, gone, 0, 0);
         FLines->ReplaceInParagraphQuiet(paragraph, change.Start, removed, {});
         const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
@@ -151,7 +149,7 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
     }
     if (!change.Replacement.empty()) {
       const TCaretPos at = FLines->ParagraphPosToCaret(paragraph, change.Start);
-      FUndoBuffer->Paired([&] {
+      step.Paired(start, 0, static_cast<int>(change.Replacement.size()), [&] {
         AddUndo<TInsertUndo>(this, change.Replacement, at.X, at.Y);
         FLines->ReplaceInParagraphQuiet(paragraph, change.Start, 0, change.Replacement);
       });
@@ -170,8 +168,7 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
     }
     oldPieces = FLines->GetParagraph(paragraph).PieceCount;
     const int offset = CaretToOffset(column, CaretY);
-    FUndoBuffer->Paired([&] {
-      TMadeSpan made(*this, offset, static_cast<int>(old.size()), 1);
+    edit.Paired(offset, static_cast<int>(old.size()), 1, [&] {
       if (FInsertMode)
         AddUndo<TInsertUndo>(this, std::string_view(&Ch, 1), column, CaretY);
       else
@@ -182,12 +179,10 @@ void TCustomMemoEx::TypeAtCaret(char Ch) {
     ++px;
   }
 
-  // No snapshot: a keystroke stays cheap, and lines below a rewrapped paragraph are painted.
-  TRepaint(*this, false).Paragraph(CaretY, paragraph, oldPieces, rewritten);
+  edit.Paragraph(CaretY, paragraph, oldPieces, rewritten);
   // The caret follows the text, onto the next visual line when the paragraph rewrapped.
   const TCaretPos caret = FLines->ParagraphPosToCaret(paragraph, px);
   PlaceCaret(caret.X, caret.Y);
-  TextChanged();
 }
 
 // ---- auto-change

@@ -1,9 +1,6 @@
 #include "editor/edit/undo_buffer.h"
 
 #include <algorithm>
-#include <optional>
-
-#include "platform/scope_guard.h"
 
 TUndoBuffer* TUndo::OwnerBuffer() const { return Editor ? &Editor->UndoBuffer() : nullptr; }
 
@@ -54,27 +51,31 @@ bool TUndoBuffer::DiffersFromCurrent(const TUndo& record) const {
 
 void TUndoBuffer::Undo() {
   if (!Current()) return;
-  ++FResets;
+  // A group still open (a macro being played) is one step with what comes after it: its
+  // records are undone, never its opening nor what stands before it.
+  const int floor = OpenGroupBegin();
+  if (floor >= 0 && Position <= floor) return;
   struct TUndoingFlag {
     bool& Flag;
     ~TUndoingFlag() { Flag = false; }
   } undoing{Undoing};
   Undoing = true;
-  // What the window shows now, so that only what the undo changes is painted again.
+  // The step is one edit: what the window shows now is taken (outside the update lock), so
+  // that only what the undo changes is painted again, once, and the change is told once.
   const bool repaint = Editor->UpdateCount() == 0;
-  std::optional<TCustomMemoEx::TRepaint> view;
-  if (repaint) view.emplace(*Editor);
-
+  using TEditTransaction = TCustomMemoEx::TEditTransaction;
+  TEditTransaction edit(
+      *Editor, repaint ? TEditTransaction::Snapshot | TEditTransaction::Partial : TEditTransaction::Partial);
+  int lowest = Position;
   {
     // The records scroll the view to where they place the caret: the view only moves while
     // they run (no paint of a half-undone text), and the step is painted once, below.
-    std::optional<THoldCount::TScope> hold;
-    if (repaint) hold.emplace(Editor->QuietHolds());
+    TEditTransaction walk(*Editor, repaint ? TEditTransaction::Quiet : 0);
     int depth = 0;
     TUndoKind kind = Current()->Kind;
     bool noKind = false;  // after an outermost group: only what passes through goes on
     for (;;) {
-      TUndo* record = Current();
+      TUndo* record = Position > floor ? Current() : nullptr;
       if (!record) break;
       const TUndoGrouping grouping = GroupingOf(record->Kind);
       if ((noKind || record->Kind != kind) && grouping != TUndoGrouping::PassThrough && depth <= 0) break;
@@ -91,21 +92,44 @@ void TUndoBuffer::Undo() {
         record->Undo();
       } catch (...) {
         Position = position;
+        NoteUndone(std::min(lowest, Position + 1));
         throw;
       }
       --Position;
+      lowest = std::min(lowest, Position + 1);
       if (!noKind && GroupingOf(kind) == TUndoGrouping::PassThrough) {
-        TUndo* now = Current();
+        TUndo* now = Position > floor ? Current() : nullptr;
         if (!now) break;
         kind = now->Kind;
       }
     }
   }
+  NoteUndone(lowest);
   Undoing = false;
-  if (repaint && Editor->UpdateCount() == 0) {
-    view->Changed();
-    Editor->TextChanged();
+  if (repaint && Editor->UpdateCount() == 0) edit.Everything();
+}
+
+int TUndoBuffer::OpenGroupBegin() const {
+  if (Editor == nullptr || Editor->CompoundDepth <= 0) return -1;
+  // The newest begin marker whose end marker has not been written.
+  int ends = 0;
+  for (int i = Position; i >= 0; --i) {
+    const TUndoGrouping grouping = GroupingOf(Items(i)->Kind);
+    if (grouping == TUndoGrouping::GroupEnd) {
+      ++ends;
+    } else if (grouping == TUndoGrouping::GroupBegin) {
+      if (ends == 0) return i;
+      --ends;
+    }
   }
+  return -1;
+}
+
+void TUndoBuffer::NoteUndone(int Lowest) {
+  // Undone records of the running all-or-nothing operation's own are rolled back with it:
+  // their changes are reverted already, what the operation did before them is reverted
+  // through their older records. An undo that reaches older records cannot be rolled back.
+  if (!FInTransaction || Lowest < static_cast<int>(FTransactionBase)) ++FResets;
 }
 
 void TUndoBuffer::Redo() { throw EMemoExError(SRedoNotImplemented); }
@@ -140,6 +164,7 @@ TUndoBuffer::TTransaction::TTransaction(TUndoBuffer& Buffer)
   }
   FCount = Buffer.FItems.size();
   Buffer.FInTransaction = true;
+  Buffer.FTransactionBase = FCount;
 }
 
 TUndoBuffer::TTransaction::~TTransaction() {
@@ -165,6 +190,8 @@ void TUndoBuffer::TTransaction::Rollback() {
   } restore{buffer, buffer.Floor};
   buffer.Undoing = true;
   buffer.Floor = static_cast<int>(FCount) - 1;
+  // The records an undo inside the operation reverted are gone with their changes.
+  buffer.FItems.resize(static_cast<size_t>(std::max(buffer.Position + 1, static_cast<int>(FCount))));
   // Each record reverted alone or with the run of the operation's own records before it.
   buffer.Position = static_cast<int>(buffer.FItems.size()) - 1;
   while (buffer.Position >= static_cast<int>(FCount)) {

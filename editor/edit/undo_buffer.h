@@ -130,20 +130,9 @@ class TUndoBuffer : public TObject {
   TUndo* Current() const;
   bool DiffersFromCurrent(const TUndo& record) const;
 
-  // Runs AddAndChange, which adds records and then makes the change they record; when it
-  // fails (no memory, the text's limit), the records it added go again (no memory needed),
-  // so that no record stands for a change that was not made.
-  template <class F>
-  void Paired(F&& AddAndChange) {
-    const size_t count = FItems.size();
-    const int position = Position;
-    try {
-      AddAndChange();
-    } catch (...) {
-      DropFrom(count, position);
-      throw;
-    }
-  }
+  // The records from index Count on are destroyed and Position set back (no allocation):
+  // records whose change was not made go again.
+  void DropFrom(size_t Count, int Position) noexcept;
 
   // The undo history of one all-or-nothing operation: made before it (the only step that
   // may fail, and it changes nothing then), it keeps the undone tail aside instead of
@@ -177,8 +166,11 @@ class TUndoBuffer : public TObject {
   // Clear calls and undo walks so far: a transaction that sees them change cannot roll back.
   unsigned FResets = 0;
   bool FInTransaction = false;
-  // The records from index Count on are destroyed and Position set back (no allocation).
-  void DropFrom(size_t Count, int Position) noexcept;
+  size_t FTransactionBase = 0;  // the records the running transaction found
+  // The index of the begin marker of the innermost compound group still open; -1: none.
+  int OpenGroupBegin() const;
+  // An undo walk reverted the records from index Lowest on.
+  void NoteUndone(int Lowest);
 };
 
 namespace undo_detail {

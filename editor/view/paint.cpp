@@ -196,8 +196,13 @@ TCustomMemoEx::TViewSnapshot TCustomMemoEx::SnapshotView() const {
 
 // ---- the repaint of an edit
 
-TCustomMemoEx::TRepaint::TRepaint(TCustomMemoEx& Memo, bool Snapshot) : FMemo(Memo), FTaken(Snapshot) {
-  if (FTaken) FBefore = FMemo.SnapshotView();
+TCustomMemoEx::TRepaint::TRepaint(TCustomMemoEx& Memo, bool Snapshot) : FMemo(Memo), FTaken(false) {
+  if (Snapshot) Take();
+}
+
+void TCustomMemoEx::TRepaint::Take() {
+  FBefore = FMemo.SnapshotView();
+  FTaken = true;
 }
 
 void TCustomMemoEx::TRepaint::Paragraph(int L, int Paragraph, int OldPieceCount,
