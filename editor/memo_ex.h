@@ -281,6 +281,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int GetColumnCapacity() const override { return ColumnCapacity; }
   void AddReLineUndo(int x, int y, const std::string& text) override;
   TObject* AsSender() override { return this; }
+  void RunHostChange(const std::function<void()>& Change, bool AllOrNothing) override {
+    Edit(Change, AllOrNothing);
+  }
 
  private:
   void SetCaretToCell(int X, int Y);

@@ -1,5 +1,6 @@
 // Text operations: text offsets, selection ranges, block insert, delete and replace.
 #include <algorithm>
+#include <optional>
 #include <functional>
 #include <utility>
 
@@ -81,6 +82,11 @@ void TCustomMemoEx::CenterLineIfHidden(int Y) {
 
 void TCustomMemoEx::ReplaceTextQuiet(int Offset, int Count, std::string_view Text) {
   THoldCount::TScope hold(FQuietHolds);
+  // The span is the one asked for, not what the paragraphs' puts report (a range outside
+  // the text is clamped: its reports tell where it went).
+  std::optional<TMadeSpan> made;
+  if (Offset >= 0 && Count >= 0 && Offset <= FLines->GetTextLength() - Count)
+    made.emplace(*this, Offset, Count, static_cast<int>(Text.size()));
   ReplaceText(*FLines, Offset, Count, Text);
 }
 

@@ -232,12 +232,14 @@ std::string TEditorStrings::Get(int Index) const {
 }
 
 void TEditorStrings::Put(int Index, const std::string& S) {
-  CheckIndex(Index);
-  CheckGrowth(ParagraphLength(Index), static_cast<long long>(S.size()));
-  ReserveColumns(S);
-  Changing();
-  ReplaceParagraphText(Index, S);
-  Changed();
+  AsHostChange([&] {
+    CheckIndex(Index);
+    CheckGrowth(ParagraphLength(Index), static_cast<long long>(S.size()));
+    ReserveColumns(S);
+    Changing();
+    ReplaceParagraphText(Index, S);
+    Changed();
+  });
 }
 
 TObject* TEditorStrings::GetObject(int Index) const {
@@ -254,13 +256,13 @@ void TEditorStrings::PutObject(int Index, TObject* AObject) {
 
 int TEditorStrings::Add(const std::string& S) {
   int index = FCount;
-  InsertParagraphText(index, S);
+  AsHostChange([&] { InsertParagraphText(index, S); });
   return index;
 }
 
 void TEditorStrings::Insert(int Index, const std::string& S) {
   if (Index < 0 || Index > FCount) IndexError(Index);
-  InsertParagraphText(Index, S);
+  AsHostChange([&] { InsertParagraphText(Index, S); });
 }
 
 // A line of a whole-text assignment: Add, with the paragraph made straight from the view.
@@ -375,9 +377,11 @@ void TEditorStrings::FillBlock(TParagraphBlock& Block, const std::string_view* L
 
 void TEditorStrings::Delete(int Index) {
   CheckIndex(Index);
-  Changing();
-  EraseParagraph(Index);
-  Changed();
+  AsHostChange([&] {
+    Changing();
+    EraseParagraph(Index);
+    Changed();
+  });
 }
 
 // Needs no memory: the block's erase needs none, Find does without the tree and the
@@ -395,6 +399,10 @@ void TEditorStrings::EraseParagraph(int Index) {
 }
 
 void TEditorStrings::Clear() {
+  AsHostChange([&] { ClearNow(); });
+}
+
+void TEditorStrings::ClearNow() {
   if (FCount > 0) {
     Changing();
     const TSpan span{0, GetTextLength(), 0};
@@ -429,15 +437,45 @@ std::string TEditorStrings::GetTextStr() const {
   return text;
 }
 void TEditorStrings::SetTextStr(const std::string& Value) {
-  {
+  // All or nothing by itself (the new text is made before the old one goes); the history
+  // it clears cannot take it back.
+  AsHostChange(
+      [&] {
+        {
+          THoldCount::TScope hold(QuietHolds());
+          TStrings::SetTextStr(Value);
+        }
+        if (EditorUpdateCount() == 0 && Editor != nullptr) {
+          Editor->ClearUndo();
+          Editor->LinesChanged();
+          Editor->PlaceCaret(0, 0);
+        }
+      },
+      false);
+}
+
+void TEditorStrings::SetParagraphs(const std::vector<std::string_view>& Paragraphs) {
+  // The new paragraphs go in after the old ones, which then go (that needs no memory but
+  // a little room for the block list, taken before anything else): a failure before the
+  // end leaves the old text alone in the store.
+  AsHostChange([&] {
     THoldCount::TScope hold(QuietHolds());
-    TStrings::SetTextStr(Value);
-  }
-  if (EditorUpdateCount() == 0 && Editor != nullptr) {
-    Editor->ClearUndo();
-    Editor->LinesChanged();
-    Editor->PlaceCaret(0, 0);
-  }
+    const int old = FCount;
+    InsertParagraphs(old, Paragraphs);
+    try {
+      DeleteParagraphs(0, old);
+    } catch (...) {
+      for (int i = FCount - 1; i >= old; --i) EraseParagraph(i);  // (needs no memory)
+      throw;
+    }
+  });
+}
+
+void TEditorStrings::AsHostChange(const std::function<void()>& Change, bool AllOrNothing) {
+  if (Editor != nullptr)
+    Editor->RunHostChange(Change, AllOrNothing);
+  else
+    Change();
 }
 
 void TEditorStrings::SetUpdateState(bool Updating) {

@@ -3,6 +3,7 @@
 // paragraphs, each kept cut at the right margin into pieces, one piece per visual line.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -209,6 +210,9 @@ class TEditorStrings : public TStrings {
   // The whole-text assignment with the editor's counter raised; at the outermost level
   // it then clears the undo buffer, runs LinesChanged and places the caret at (0, 0).
   void SetTextStr(const std::string& Value) override;
+  // The whole text replaced by these paragraphs, each kept as it is (a lone CR or LF, a NUL
+  // stays in its paragraph), with no object; all or nothing. The caret and the history stay.
+  void SetParagraphs(const std::vector<std::string_view>& Paragraphs);
   void LoadFromFile(const std::string& FileName) override;
   void SaveToFile(const std::string& FileName) override;
 
@@ -323,6 +327,10 @@ class TEditorStrings : public TStrings {
   int EditorUpdateCount() const;
   // The holds a quiet or bulk operation takes for its length: the editor's, or the store's own.
   THoldCount& QuietHolds();
+  // A change the host asked for, run as one edit of the editor (TStoreEditor::RunHostChange).
+  void AsHostChange(const std::function<void()>& Change, bool AllOrNothing = true);
+  // Clear's body.
+  void ClearNow();
 
   // Blocks keep at most about this many paragraphs and bytes of text (a longer paragraph
   // has a block of its own); an edit moves at most one block's text.

@@ -1,6 +1,7 @@
 #pragma once
 // What the line store reads from, and calls on, the editor that owns it. The editor
 // control implements it; the store's tests use a small recording editor.
+#include <functional>
 #include <string>
 
 class TObject;
@@ -51,6 +52,15 @@ class TStoreEditor {
   virtual void AddReLineUndo(int x, int y, const std::string& text) = 0;
   // The editor itself, the Sender of OnAfterLoad and OnBeforeSave.
   virtual TObject* AsSender() = 0;
+  // Runs a change the host asked of the store (Add, Insert, Delete, Clear, an assigned line,
+  // the whole text) as one edit of the editor: its readers told of it once, at its end, and,
+  // when AllOrNothing, the editor's state put back should it fail (the store's own change
+  // fails whole). Inside an edit of the editor it joins that edit. Without an editor that
+  // takes part, the change just runs.
+  virtual void RunHostChange(const std::function<void()>& Change, bool AllOrNothing) {
+    (void)AllOrNothing;
+    Change();
+  }
 
  protected:
   ~TStoreEditor() = default;

@@ -1,6 +1,9 @@
 // The editor control's core: construction, properties, metrics, the update lock, the caret,
 // bookmarks and the notifications.
 #include <algorithm>
+#include <climits>
+#include <string_view>
+#include <vector>
 
 #include "editor/completion/completion.h"
 #include "editor/edit/undo_buffer.h"
@@ -104,13 +107,35 @@ void TCustomMemoEx::SetBorderStyle(TBorderStyle value) {
 
 void TCustomMemoEx::SetLines(const TStrings& value) {
   if (&value != FLines.get()) {
-    // Copied as one change: the store stays silent until the copy is complete.
-    {
-      THoldCount::TScope hold(FQuietHolds);
-      FLines->Clear();
-      for (int i = 0; i < value.Count(); ++i) FLines->AddObject(value.Strings(i), value.Objects(i));
+    // Copied as one change, all or nothing: the lines and their objects are taken first, the
+    // store then replaces its paragraphs whole, and only then does the history go. Readers
+    // hear of one span, the whole text replaced.
+    const int count = value.Count();
+    std::vector<std::string> texts;
+    std::vector<std::string_view> views;
+    std::vector<TObject*> objects;
+    texts.reserve(static_cast<size_t>(count));
+    views.reserve(static_cast<size_t>(count));
+    objects.reserve(static_cast<size_t>(count));
+    long long length = 0;
+    for (int i = 0; i < count; ++i) {
+      texts.push_back(value.Strings(i));
+      objects.push_back(value.Objects(i));
+      length += static_cast<long long>(texts.back().size()) + 2;
     }
+    for (const std::string& text : texts) views.emplace_back(text);
+    TEditTransaction edit(*this, TEditTransaction::Frame);
+    {
+      TMadeSpan made(*this, 0, FLines->GetTextLength(), static_cast<int>(std::min<long long>(length, INT_MAX)));
+      FLines->SetParagraphs(views);
+    }
+    // The history goes with the old text, before anything else may fail.
+    ClearUndo();
+    for (int i = 0; i < count; ++i)
+      if (objects[static_cast<size_t>(i)] != nullptr) FLines->PutObject(i, objects[static_cast<size_t>(i)]);
+    PlaceCaret(0, 0);
     FLines->Changed();
+    return;
   }
   ClearUndo();
 }
@@ -211,9 +236,7 @@ void TCustomMemoEx::SetWordWrap(bool value) {
 
 std::string TCustomMemoEx::Text() const { return FLines->GetTextStr(); }
 
-void TCustomMemoEx::SetText(const std::string& value) {
-  Edit([&] { FLines->SetTextStr(value); }, false);
-}
+void TCustomMemoEx::SetText(const std::string& value) { FLines->SetTextStr(value); }
 
 void TCustomMemoEx::SetFont(const TFont& value) { FFont->Assign(value); }
 

@@ -14,6 +14,7 @@
 
 #include "editor/access/editor_provider.h"
 #include "editor/access/legacy_object.h"
+#include "editor/completion/completion.h"
 #include "editor/view/editor_client.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/failing_allocator.h"
@@ -506,7 +507,7 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
        "T",
        {{6, 5, 5}},
        "hello there\r\n"},
-      {"the host's SetStrings",
+      {"the host's SetLines",
        [this] {
          TStringList list;
          list.Add("a");
@@ -514,11 +515,90 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
          memo->SetLines(list);
        },
        "T",
-       {{0, 13, 0}, {0, 0, 3}, {3, 0, 3}},
+       {{0, 13, 6}},
        "a\r\nb\r\n"},
+      {"an auto-change",
+       [this] {
+         memo->Completion().AutoChange().Add("world=earth");
+         memo->PlaceCaret(11, 0);
+         events.clear();
+         Type(VK_SPACE);
+         memo->Completion().AutoChange().Clear();
+       },
+       "ST",
+       {{6, 5, 0}, {6, 0, 6}},
+       "hello earth \r\n"},
+      {"Backspace at the start of a continuation line",
+       [this] {
+         memo->SetRightMargin(5);  // "hello " and "world"
+         memo->PlaceCaret(0, 1);
+         events.clear();
+         recorder.spans.clear();
+         Press(VK_BACK);
+       },
+       "ST",
+       {{5, 1, 0}},
+       "helloworld\r\n"},
+      {"Delete at the end of a wrapped piece",
+       [this] {
+         memo->SetRightMargin(5);
+         memo->PlaceCaret(6, 0);
+         events.clear();
+         recorder.spans.clear();
+         Press(VK_DELETE);
+       },
+       "T",
+       {{6, 1, 0}},
+       "hello orld\r\n"},
+      {"a selection over two lines deleted",
+       [this] {
+         memo->SetText("ab\r\ncd");
+         SetSelection(*memo, 1, 0, 1, 1);
+         events.clear();
+         recorder.spans.clear();
+         Press(VK_DELETE);
+       },
+       "ST",
+       {{1, 4, 0}},
+       "ad\r\n"},
+      {"two paragraphs joined",
+       [this] {
+         memo->SetText("ab\r\ncd");
+         memo->PlaceCaret(2, 0);
+         events.clear();
+         recorder.spans.clear();
+         Press(VK_DELETE);
+       },
+       "T",
+       {{2, 2, 0}},
+       "abcd\r\n"},
+      {"a line break undone",
+       [this] {
+         memo->PlaceCaret(5, 0);
+         Press(VK_RETURN);
+         events.clear();
+         recorder.spans.clear();
+         Press('Z', true);
+       },
+       "ST",
+       {{5, 2, 0}},
+       "hello world\r\n"},
+      {"an overwrite undone",
+       [this] {
+         Press(VK_INSERT);
+         Type('J');
+         Press(VK_INSERT);
+         events.clear();
+         recorder.spans.clear();
+         Press('Z', true);
+       },
+       "ST",
+       {{0, 1, 1}},
+       "hello world\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    memo->SetRightMargin(80);
     memo->SetText("hello world");
     memo->PlaceCaret(0, 0);
     Pump();
@@ -607,6 +687,35 @@ TEST_F(EditEventsTest, HeldRangesReadTheSameTextAfterEachKindOfEdit) {
          Press('Z', true);
        },
        L"ab"},
+      {"a selection over two lines deleted before the range", "ab\r\ncd ef", 6, 2,
+       [this] {
+         SetSelection(*memo, 1, 0, 1, 1);
+         Press(VK_DELETE);
+       },
+       L"ef"},
+      {"a line break undone before the range", "one two", 4, 3,
+       [this] {
+         memo->PlaceCaret(3, 0);
+         Press(VK_RETURN);
+         Press('Z', true);
+       },
+       L"two"},
+      {"an auto-change before the range", "teh x", 4, 1,
+       [this] {
+         memo->Completion().AutoChange().Add("teh=the");
+         memo->PlaceCaret(3, 0);
+         Type(VK_SPACE);
+         memo->Completion().AutoChange().Clear();
+       },
+       L"x"},
+      {"Backspace at a continuation line before the range", "hello world", 6, 5,
+       [this] {
+         memo->SetRightMargin(5);
+         memo->PlaceCaret(0, 1);
+         Press(VK_BACK);
+         memo->SetRightMargin(80);
+       },
+       L"world"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
