@@ -454,15 +454,18 @@ void TEditorStrings::SetTextStr(const std::string& Value) {
       false);
 }
 
-void TEditorStrings::SetParagraphs(const std::vector<std::string_view>& Paragraphs) {
-  // The new paragraphs go in after the old ones, which then go (that needs no memory but
-  // a little room for the block list, taken before anything else): a failure before the
-  // end leaves the old text alone in the store.
+void TEditorStrings::SetParagraphs(const std::vector<std::string_view>& Paragraphs,
+                                   const std::vector<TObject*>& Objects) {
+  // The new paragraphs, with their objects, go in after the old ones, which then go (that
+  // needs no memory but a little room for the block list, taken before anything else): a
+  // failure before the end leaves the old text alone in the store.
   AsHostChange([&] {
     THoldCount::TScope hold(QuietHolds());
     const int old = FCount;
     InsertParagraphs(old, Paragraphs);
     try {
+      for (size_t i = 0; i < Objects.size() && i < Paragraphs.size(); ++i)
+        if (Objects[i] != nullptr) PutObject(old + static_cast<int>(i), Objects[i]);
       DeleteParagraphs(0, old);
     } catch (...) {
       for (int i = FCount - 1; i >= old; --i) EraseParagraph(i);  // (needs no memory)

@@ -211,8 +211,9 @@ class TEditorStrings : public TStrings {
   // it then clears the undo buffer, runs LinesChanged and places the caret at (0, 0).
   void SetTextStr(const std::string& Value) override;
   // The whole text replaced by these paragraphs, each kept as it is (a lone CR or LF, a NUL
-  // stays in its paragraph), with no object; all or nothing. The caret and the history stay.
-  void SetParagraphs(const std::vector<std::string_view>& Paragraphs);
+  // stays in its paragraph), with these objects (none past their end); all or nothing. The
+  // caret and the history stay.
+  void SetParagraphs(const std::vector<std::string_view>& Paragraphs, const std::vector<TObject*>& Objects);
   void LoadFromFile(const std::string& FileName) override;
   void SaveToFile(const std::string& FileName) override;
 

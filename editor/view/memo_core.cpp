@@ -127,12 +127,10 @@ void TCustomMemoEx::SetLines(const TStrings& value) {
     TEditTransaction edit(*this, TEditTransaction::Frame);
     {
       TMadeSpan made(*this, 0, FLines->GetTextLength(), static_cast<int>(std::min<long long>(length, INT_MAX)));
-      FLines->SetParagraphs(views);
+      FLines->SetParagraphs(views, objects);
     }
     // The history goes with the old text, before anything else may fail.
     ClearUndo();
-    for (int i = 0; i < count; ++i)
-      if (objects[static_cast<size_t>(i)] != nullptr) FLines->PutObject(i, objects[static_cast<size_t>(i)]);
     PlaceCaret(0, 0);
     FLines->Changed();
     return;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "editor/completion/completion.h"
@@ -192,6 +193,64 @@ TEST_F(FrameAtTheLimitTest, PlaybackThatFailsChangesNothingAndTheNextOnePlays) {
     memo->ExecuteCommand(mcUndo);
     EXPECT_EQ(memo->Text(), "abc\r\n") << "one step";
   }
+}
+
+// A played Ctrl+Z undoes records of the playback's own: a playback that fails after it is
+// still rolled back whole (the records it undid are gone with their changes; those before
+// them are reverted), whichever allocation fails, the undo's own included.
+TEST_F(FrameAtTheLimitTest, PlaybackWithAnUndoThatFailsChangesNothing) {
+  memo->LastMacro = Encode({'x', 'y', mcUndo, 'z', mcBreakLine, 'w', mcUndo, mcLeft});
+  memo->SetText("abc");
+  memo->PlaceCaret(1, 0);
+  memo->ExecuteCommand('q');  // a step before the playback
+  EachFailureChangesNothing([&] { memo->ExecuteCommand(mcPlayMacro); });
+  EXPECT_EQ(memo->Text(), "aqz\r\nbc\r\n");
+  EXPECT_EQ(memo->UpdateCount(), 0);
+  EXPECT_EQ(memo->CompoundDepth, 0);
+  memo->ExecuteCommand(mcUndo);
+  EXPECT_EQ(memo->Text(), "aqbc\r\n") << "one step";
+  memo->ExecuteCommand(mcUndo);
+  EXPECT_EQ(memo->Text(), "abc\r\n");
+}
+
+// The host's changes of Lines are edits like any other: whichever allocation fails, the
+// text, the history and the caret stay as they were. SetLines replaces the whole text, its
+// objects too, and only then lets the history go.
+TEST_F(FrameAtTheLimitTest, HostChangesOfTheLinesThatFailChangeNothing) {
+  TObject first, second;
+  TStringList list;
+  list.AddObject("new first", &first);
+  list.AddObject(std::string(300, 'n'), nullptr);
+  list.AddObject("new\rthird", &second);
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"SetLines", [&] { memo->SetLines(list); }, "new first\r\n" + std::string(300, 'n') + "\r\nnew\rthird\r\n"},
+      {"Add", [&] { memo->Lines().Add("added"); }, "one two\r\nthxree\r\nadded\r\n"},
+      {"Insert", [&] { memo->Lines().Insert(1, "put in"); }, "one two\r\nput in\r\nthxree\r\n"},
+      {"an assigned line", [&] { memo->Lines().Put(0, "one, two"); }, "one, two\r\nthxree\r\n"},
+      {"Delete", [&] { memo->Lines().Delete(0); }, "thxree\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->SetText("one two\r\nthree");
+    memo->PlaceCaret(2, 1);
+    memo->ExecuteCommand('x');  // a history that a failed SetLines must keep
+    memo->ExecuteCommand(mcLeft);
+    EachFailureChangesNothing(c.change);
+    EXPECT_EQ(memo->Text(), c.text);
+  }
+  EXPECT_EQ(memo->Lines().Objects(0), nullptr) << "the last case assigned nothing to the first line";
+  memo->SetLines(list);
+  EXPECT_EQ(memo->Lines().Objects(0), &first);
+  EXPECT_EQ(memo->Lines().Objects(1), nullptr);
+  EXPECT_EQ(memo->Lines().Objects(2), &second);
+  EXPECT_EQ(memo->UndoBuffer().Count(), 0) << "the history goes with the old text";
+  EXPECT_EQ(memo->CaretX, 0);
+  EXPECT_EQ(memo->CaretY, 0);
 }
 
 TEST_F(FrameAtTheLimitTest, RecordingKeepsWholeCommandsThatRanThroughAndStopsWithoutMemory) {

@@ -1,6 +1,7 @@
 // Undo, redo, grouping, bookmarks, completion, macro recording and playback, and the host
 // event commands with their arguments, driven by real key input where the commands have keys.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/completion/completion.h"
@@ -108,6 +109,39 @@ TEST_F(MacroCommandsTest, RecordedMacroReplaysAtAnotherPlaceAsOneUndoStep) {
   EXPECT_EQ(memo->LastMacro.size(), 6u);
   Keys('R', 1, true, true);
   EXPECT_EQ(memo->LastMacro.size(), 2u);
+}
+
+// A played Ctrl+Z undoes only what the playback itself did: the macro stays one undo step
+// however it starts, and the history before it stays as it was.
+TEST_F(MacroCommandsTest, AnUndoInAMacroStaysInsideItsPlayback) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<WORD, bool>> recorded;  // keys (with Ctrl) after a first "q"
+    const char* played;                           // the text after Ctrl+P at the end of the line
+  };
+  const Case cases[] = {
+      {"Ctrl+Z first", {{'Z', true}, {'X', false}}, "qx"},
+      {"Ctrl+Z after a letter", {{'X', false}, {'Z', true}, {'Y', false}}, "qy"},
+      {"Ctrl+Z twice", {{'Z', true}, {'Z', true}, {'X', false}}, "qx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->SetText("");
+    Keys('Q');
+    // Recorded where the history holds only the first letter's step.
+    Keys('R', 1, true, true);
+    for (const auto& [key, ctrl] : c.recorded) Keys(key, 1, ctrl);
+    Keys('R', 1, true, true);
+    memo->SetText("");
+    Keys('Q');
+    Keys('P', 1, true);
+    EXPECT_EQ(memo->Lines().Get(0), c.played);
+    EXPECT_EQ(memo->CompoundDepth, 0);
+    Keys('Z', 1, true);
+    EXPECT_EQ(memo->Lines().Get(0), "q") << "one Ctrl+Z takes back the playback, and only it";
+    Keys('Z', 1, true);
+    EXPECT_EQ(memo->Lines().Get(0), "") << "the step before the playback is still there";
+  }
 }
 
 TEST_F(MacroCommandsTest, PlayingBeforeAnyRecordingAddsOneEmptyGroupAndAMacroCannotPlayItself) {
