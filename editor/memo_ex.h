@@ -730,6 +730,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   void PerformExecuteCommand(TEditCommand Command);
   bool FRunningNestedPost = false;  // running a command that a command posted
   bool FPlayingMacro = false;
+  int FGroupFloor = 0;  // the compound depth that mcEndCompound does not go below
   // Runs the commands that the command just played posted for later (and only those).
   void RunPostedCommands();
   // LParam of EM_EXECUTECOMMAND posted by a running command (outside callers pass 0).

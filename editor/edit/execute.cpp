@@ -93,11 +93,17 @@ void TCustomMemoEx::PlayMacro(const std::string& Macro) {
   FPlayingMacro = true;
   auto done = Finally([this] { FPlayingMacro = false; });
   TEditTransaction playback(*this, TEditTransaction::Replacing);
+  // The playback is one undo step whatever it holds: a played group ends inside its group
+  // (an end with none of its own open is ignored, one left open is closed here), and a
+  // played undo takes back nothing older than the playback (TUndoBuffer::Undo).
+  const int floor = std::exchange(FGroupFloor, CompoundDepth);
+  auto restore = Finally([this, floor] { FGroupFloor = floor; });
   for (size_t i = 0; i + 1 < Macro.size(); i += 2) {
     ExecuteCommand(static_cast<TEditCommand>(static_cast<unsigned char>(Macro[i]) |
                                              static_cast<unsigned char>(Macro[i + 1]) << 8));
     RunPostedCommands();
   }
+  while (CompoundDepth > FGroupFloor) EndCompound();
 }
 
 void TCustomMemoEx::RunPostedCommands() {

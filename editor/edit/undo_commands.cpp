@@ -12,7 +12,10 @@ bool TCustomMemoEx::PerformUndoCommand(TEditCommand Command, TCommandState&) {
   switch (Command) {
     case mcRedo: FUndoBuffer->Redo(); return true;
     case mcBeginCompound: BeginCompound(); return true;
-    case mcEndCompound: EndCompound(); return true;
+    case mcEndCompound:
+      // Only a group that is open, and that a command opened (not a playback's own), ends.
+      if (CompoundDepth > FGroupFloor) EndCompound();
+      return true;
     case mcBeginUpdate: BeginUpdate(); return true;
     case mcEndUpdate: EndUpdate(); return true;
     default: return false;

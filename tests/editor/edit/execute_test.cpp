@@ -253,6 +253,26 @@ TEST_F(FrameAtTheLimitTest, HostChangesOfTheLinesThatFailChangeNothing) {
   EXPECT_EQ(memo->CaretY, 0);
 }
 
+// Whatever a macro holds, its playback is one undo step: a group it ends that it did not
+// open ends nothing, a group it leaves open is closed with the playback.
+TEST_F(ExecuteTest, APlaybackIsOneStepWhateverGroupsItHolds) {
+  for (const std::string& macro : {Encode({mcEndCompound, 600, 600}), Encode({600, mcBeginCompound, 600}),
+                                   Encode({600, mcEndCompound, mcEndCompound, 600})}) {
+    memo->SetText("abc");
+    memo->PlaceCaret(0, 0);
+    memo->ExecuteCommand(600);  // a step before the playback
+    memo->PlayMacro(macro);
+    EXPECT_EQ(memo->CaretX, 3);
+    EXPECT_EQ(memo->CompoundDepth, 0);
+    memo->ExecuteCommand(mcUndo);
+    EXPECT_EQ(memo->CaretX, 1) << "one step back";
+    memo->ExecuteCommand(mcUndo);
+    EXPECT_EQ(memo->CaretX, 0);
+  }
+  memo->ExecuteCommand(mcEndCompound);
+  EXPECT_EQ(memo->CompoundDepth, 0) << "with no group open, an end is ignored";
+}
+
 TEST_F(FrameAtTheLimitTest, RecordingKeepsWholeCommandsThatRanThroughAndStopsWithoutMemory) {
   memo->SetText("abc def");
   memo->ExecuteCommand(mcRecordMacro);
