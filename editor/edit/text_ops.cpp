@@ -1,7 +1,7 @@
 // Text operations: text offsets, selection ranges, block insert, delete and replace.
 #include <algorithm>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "editor/edit/edit_undo.h"

@@ -126,7 +126,8 @@ void TCustomMemoEx::SetLines(const TStrings& value) {
     for (const std::string& text : texts) views.emplace_back(text);
     TEditTransaction edit(*this, TEditTransaction::Frame);
     {
-      TMadeSpan made(*this, 0, FLines->GetTextLength(), static_cast<int>(std::min<long long>(length, INT_MAX)));
+      TMadeSpan made(*this, 0, FLines->GetTextLength(),
+                     static_cast<int>(std::min<long long>(length, INT_MAX)));
       FLines->SetParagraphs(views, objects);
     }
     // The history goes with the old text, before anything else may fail.

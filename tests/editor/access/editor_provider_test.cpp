@@ -438,76 +438,70 @@ class EditEventsTest : public ProviderTest {
 TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
   struct Case {
     const char* name;
+    std::function<void()> setUp;  // before the operation, on "hello world" with the caret at 0, 0
     std::function<void()> run;
     std::string events;  // S: text selection changed, T: text changed
     std::vector<Span> spans;
     std::string text;
   };
+  const auto none = [] {};
   const std::vector<Case> cases = {
-      {"a typed character", [this] { Type('W'); }, "ST", {{0, 0, 1}}, "whello world\r\n"},
-      {"Delete", [this] { Press(VK_DELETE); }, "T", {{0, 1, 0}}, "ello world\r\n"},
+      {"a typed character", none, [this] { Type('W'); }, "ST", {{0, 0, 1}}, "whello world\r\n"},
+      {"Delete", none, [this] { Press(VK_DELETE); }, "T", {{0, 1, 0}}, "ello world\r\n"},
       {"Backspace",
-       [this] {
-         memo->PlaceCaret(5, 0);
-         events.clear();
-         Press(VK_BACK);
-       },
+       [this] { memo->PlaceCaret(5, 0); },
+       [this] { Press(VK_BACK); },
        "ST",
        {{4, 1, 0}},
        "hell world\r\n"},
       {"InsertTextAtCaret",
+       none,
        [this] { memo->InsertTextAtCaret("xy"); },
        "ST",
        {{0, 0, 2}},
        "xyhello world\r\n"},
       {"ReplaceSelection",
-       [this] {
-         SetSelection(*memo, 0, 0, 5, 0);
-         events.clear();
-         memo->ReplaceSelection("bye");
-       },
+       [this] { SetSelection(*memo, 0, 0, 5, 0); },
+       [this] { memo->ReplaceSelection("bye"); },
        "ST",
        {{0, 5, 0}, {0, 0, 3}},
        "bye world\r\n"},
       {"a typed character undone",
-       [this] {
-         Type('W');
-         events.clear();
-         recorder.spans.clear();
-         Press('Z', true);
-       },
+       [this] { Type('W'); },
+       [this] { Press('Z', true); },
        "ST",
        {{0, 1, 0}},
        "hello world\r\n"},
       {"a caret move undone",
-       [this] {
-         Press(VK_RIGHT);
-         events.clear();
-         Press('Z', true);
-       },
+       [this] { Press(VK_RIGHT); },
+       [this] { Press('Z', true); },
        "S",
        {},
        "hello world\r\n"},
-      {"a caret move", [this] { Press(VK_RIGHT); }, "S", {}, "hello world\r\n"},
-      {"the host's Text", [this] { memo->SetText("new"); }, "T", {{0, 13, 0}, {0, 0, 5}}, "new\r\n"},
+      {"a caret move", none, [this] { Press(VK_RIGHT); }, "S", {}, "hello world\r\n"},
+      {"the host's Text", none, [this] { memo->SetText("new"); }, "T", {{0, 13, 0}, {0, 0, 5}}, "new\r\n"},
       {"the host's Lines.Add",
+       none,
        [this] { memo->Lines().Add("more"); },
        "T",
        {{13, 0, 6}},
        "hello world\r\nmore\r\n"},
       {"the host's Lines.Insert",
+       none,
        [this] { memo->Lines().Insert(0, "top"); },
        "T",
        {{0, 0, 5}},
        "top\r\nhello world\r\n"},
-      {"the host's Lines.Delete", [this] { memo->Lines().Delete(0); }, "T", {{0, 13, 0}}, ""},
-      {"the host's Lines.Clear", [this] { memo->Lines().Clear(); }, "T", {{0, 13, 0}}, ""},
+      {"the host's Lines.Delete", none, [this] { memo->Lines().Delete(0); }, "T", {{0, 13, 0}}, ""},
+      {"the host's Lines.Clear", none, [this] { memo->Lines().Clear(); }, "T", {{0, 13, 0}}, ""},
       {"a line the host assigns",
+       none,
        [this] { memo->Lines().Put(0, "hello there"); },
        "T",
        {{6, 5, 5}},
        "hello there\r\n"},
       {"the host's SetLines",
+       none,
        [this] {
          TStringList list;
          list.Add("a");
@@ -521,10 +515,8 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
        [this] {
          memo->Completion().AutoChange().Add("world=earth");
          memo->PlaceCaret(11, 0);
-         events.clear();
-         Type(VK_SPACE);
-         memo->Completion().AutoChange().Clear();
        },
+       [this] { Type(VK_SPACE); },
        "ST",
        {{6, 5, 0}, {6, 0, 6}},
        "hello earth \r\n"},
@@ -532,10 +524,8 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
        [this] {
          memo->SetRightMargin(5);  // "hello " and "world"
          memo->PlaceCaret(0, 1);
-         events.clear();
-         recorder.spans.clear();
-         Press(VK_BACK);
        },
+       [this] { Press(VK_BACK); },
        "ST",
        {{5, 1, 0}},
        "helloworld\r\n"},
@@ -543,10 +533,8 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
        [this] {
          memo->SetRightMargin(5);
          memo->PlaceCaret(6, 0);
-         events.clear();
-         recorder.spans.clear();
-         Press(VK_DELETE);
        },
+       [this] { Press(VK_DELETE); },
        "T",
        {{6, 1, 0}},
        "hello orld\r\n"},
@@ -554,10 +542,8 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
        [this] {
          memo->SetText("ab\r\ncd");
          SetSelection(*memo, 1, 0, 1, 1);
-         events.clear();
-         recorder.spans.clear();
-         Press(VK_DELETE);
        },
+       [this] { Press(VK_DELETE); },
        "ST",
        {{1, 4, 0}},
        "ad\r\n"},
@@ -565,10 +551,8 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
        [this] {
          memo->SetText("ab\r\ncd");
          memo->PlaceCaret(2, 0);
-         events.clear();
-         recorder.spans.clear();
-         Press(VK_DELETE);
        },
+       [this] { Press(VK_DELETE); },
        "T",
        {{2, 2, 0}},
        "abcd\r\n"},
@@ -576,10 +560,8 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
        [this] {
          memo->PlaceCaret(5, 0);
          Press(VK_RETURN);
-         events.clear();
-         recorder.spans.clear();
-         Press('Z', true);
        },
+       [this] { Press('Z', true); },
        "ST",
        {{5, 2, 0}},
        "hello world\r\n"},
@@ -588,10 +570,8 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
          Press(VK_INSERT);
          Type('J');
          Press(VK_INSERT);
-         events.clear();
-         recorder.spans.clear();
-         Press('Z', true);
        },
+       [this] { Press('Z', true); },
        "ST",
        {{0, 1, 1}},
        "hello world\r\n"},
@@ -599,10 +579,13 @@ TEST_F(EditEventsTest, EachOperationRaisesItsEventsOnceWithTheSpansItMade) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     memo->SetRightMargin(80);
+    memo->Completion().AutoChange().Clear();
     memo->SetText("hello world");
     memo->PlaceCaret(0, 0);
     Pump();
     Listen();
+    c.setUp();
+    Pump();
     recorder.spans.clear();
     events.clear();
     c.run();
@@ -705,7 +688,6 @@ TEST_F(EditEventsTest, HeldRangesReadTheSameTextAfterEachKindOfEdit) {
          memo->Completion().AutoChange().Add("teh=the");
          memo->PlaceCaret(3, 0);
          Type(VK_SPACE);
-         memo->Completion().AutoChange().Clear();
        },
        L"x"},
       {"Backspace at a continuation line before the range", "hello world", 6, 5,
@@ -713,12 +695,13 @@ TEST_F(EditEventsTest, HeldRangesReadTheSameTextAfterEachKindOfEdit) {
          memo->SetRightMargin(5);
          memo->PlaceCaret(0, 1);
          Press(VK_BACK);
-         memo->SetRightMargin(80);
        },
        L"world"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    memo->SetRightMargin(80);
+    memo->Completion().AutoChange().Clear();
     memo->SetText(c.text);
     Pump();
     Listen();

@@ -119,7 +119,8 @@ TEST_F(ExecuteTest, ErrorLeavesTheFrameAndGroupsAndTheEditorGoesOn) {
   EXPECT_THROW(memo->ExecuteCommand(603), std::runtime_error);
   editor().Commands.clear();
   EXPECT_THROW(memo->PlayMacro(Encode({600, 603, 600})), std::runtime_error);
-  EXPECT_EQ(editor().Commands, (std::vector<TEditCommand>{600, 603})) << "playback stops at the failing command";
+  EXPECT_EQ(editor().Commands, (std::vector<TEditCommand>{600, 603}))
+      << "playback stops at the failing command";
   EXPECT_EQ(memo->CaretX, 0) << "and takes back what the commands before it did";
   EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(memo->CompoundDepth, 0);
@@ -137,14 +138,24 @@ struct TFrameState {
   bool HasSelection = false, Recording = false;
   bool operator==(const TFrameState&) const = default;
   static TFrameState Of(TMemoEx& m) {
-    return {m.Text(), m.MacroBuffer, m.LastMacro, m.CaretX, m.CaretY, m.UndoBuffer().Count(),
-            m.UndoBuffer().Position, m.UpdateCount(), m.CompoundDepth, m.HasSelection, m.MacroRecording};
+    return {m.Text(),
+            m.MacroBuffer,
+            m.LastMacro,
+            m.CaretX,
+            m.CaretY,
+            m.UndoBuffer().Count(),
+            m.UndoBuffer().Position,
+            m.UpdateCount(),
+            m.CompoundDepth,
+            m.HasSelection,
+            m.MacroRecording};
   }
   std::string Describe() const {
-    return "text [" + Text + "] caret " + std::to_string(CaretX) + "," + std::to_string(CaretY) + " records " +
-           std::to_string(Records) + " at " + std::to_string(Position) + " lock " + std::to_string(UpdateCount) +
-           " depth " + std::to_string(CompoundDepth) + " selection " + std::to_string(HasSelection) +
-           " recording " + std::to_string(Recording) + " macro of " + std::to_string(MacroBuffer.size());
+    return "text [" + Text + "] caret " + std::to_string(CaretX) + "," + std::to_string(CaretY) +
+           " records " + std::to_string(Records) + " at " + std::to_string(Position) + " lock " +
+           std::to_string(UpdateCount) + " depth " + std::to_string(CompoundDepth) + " selection " +
+           std::to_string(HasSelection) + " recording " + std::to_string(Recording) + " macro of " +
+           std::to_string(MacroBuffer.size());
   }
 };
 
@@ -228,7 +239,8 @@ TEST_F(FrameAtTheLimitTest, HostChangesOfTheLinesThatFailChangeNothing) {
     std::string text;
   };
   const Case cases[] = {
-      {"SetLines", [&] { memo->SetLines(list); }, "new first\r\n" + std::string(300, 'n') + "\r\nnew\rthird\r\n"},
+      {"SetLines", [&] { memo->SetLines(list); },
+       "new first\r\n" + std::string(300, 'n') + "\r\nnew\rthird\r\n"},
       {"Add", [&] { memo->Lines().Add("added"); }, "one two\r\nthxree\r\nadded\r\n"},
       {"Insert", [&] { memo->Lines().Insert(1, "put in"); }, "one two\r\nput in\r\nthxree\r\n"},
       {"an assigned line", [&] { memo->Lines().Put(0, "one, two"); }, "one, two\r\nthxree\r\n"},
@@ -285,18 +297,22 @@ TEST_F(FrameAtTheLimitTest, RecordingKeepsWholeCommandsThatRanThroughAndStopsWit
     EXPECT_EQ(memo->MacroBuffer, recorded);
   }
   // Undo is not all or nothing; an undo that failed is still not recorded.
-  failing_allocator::UntilItRunsThrough([&] { memo->ExecuteCommand(mcUndo); }, [&](long at) {
-    EXPECT_EQ(memo->MacroBuffer, recorded) << "allocation " << at << " failed";
-    return memo->MacroBuffer == recorded;
-  });
+  failing_allocator::UntilItRunsThrough([&] { memo->ExecuteCommand(mcUndo); },
+                                        [&](long at) {
+                                          EXPECT_EQ(memo->MacroBuffer, recorded)
+                                              << "allocation " << at << " failed";
+                                          return memo->MacroBuffer == recorded;
+                                        });
   recorded += Encode({mcUndo});
   EXPECT_EQ(memo->MacroBuffer, recorded);
   // A stop that fails keeps the recording on; one that runs through keeps the macro.
-  failing_allocator::UntilItRunsThrough([&] { memo->ExecuteCommand(mcRecordMacro); }, [&](long at) {
-    const bool kept = memo->MacroRecording ? memo->MacroBuffer == recorded : memo->LastMacro == recorded;
-    EXPECT_TRUE(kept) << "allocation " << at << " failed";
-    return kept;
-  });
+  failing_allocator::UntilItRunsThrough(
+      [&] { memo->ExecuteCommand(mcRecordMacro); },
+      [&](long at) {
+        const bool kept = memo->MacroRecording ? memo->MacroBuffer == recorded : memo->LastMacro == recorded;
+        EXPECT_TRUE(kept) << "allocation " << at << " failed";
+        return kept;
+      });
   EXPECT_FALSE(memo->MacroRecording);
   EXPECT_EQ(memo->LastMacro, recorded);
 }
