@@ -281,8 +281,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int GetColumnCapacity() const override { return ColumnCapacity; }
   void AddReLineUndo(int x, int y, const std::string& text) override;
   TObject* AsSender() override { return this; }
-  void RunHostChange(const std::function<void()>& Change, bool AllOrNothing) override {
-    Edit(Change, AllOrNothing);
+  void RunHostChange(TChangeCall Change, bool AllOrNothing) override {
+    Edit([&] { Change(); }, AllOrNothing);
   }
 
  private:

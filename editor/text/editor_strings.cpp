@@ -474,12 +474,6 @@ void TEditorStrings::SetParagraphs(const std::vector<std::string_view>& Paragrap
   });
 }
 
-void TEditorStrings::AsHostChange(const std::function<void()>& Change, bool AllOrNothing) {
-  if (Editor != nullptr)
-    Editor->RunHostChange(Change, AllOrNothing);
-  else
-    Change();
-}
 
 void TEditorStrings::SetUpdateState(bool Updating) {
   if (Updating)

@@ -3,7 +3,6 @@
 // paragraphs, each kept cut at the right margin into pieces, one piece per visual line.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -329,7 +328,13 @@ class TEditorStrings : public TStrings {
   // The holds a quiet or bulk operation takes for its length: the editor's, or the store's own.
   THoldCount& QuietHolds();
   // A change the host asked for, run as one edit of the editor (TStoreEditor::RunHostChange).
-  void AsHostChange(const std::function<void()>& Change, bool AllOrNothing = true);
+  template <class F>
+  void AsHostChange(F&& Change, bool AllOrNothing = true) {
+    if (Editor != nullptr)
+      Editor->RunHostChange(TChangeCall(Change), AllOrNothing);
+    else
+      Change();
+  }
   // Clear's body.
   void ClearNow();
 

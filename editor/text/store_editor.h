@@ -1,7 +1,6 @@
 #pragma once
 // What the line store reads from, and calls on, the editor that owns it. The editor
 // control implements it; the store's tests use a small recording editor.
-#include <functional>
 #include <string>
 
 class TObject;
@@ -24,6 +23,20 @@ class THoldCount {
 
  private:
   int FValue = 0;
+};
+
+// A call of a change that the caller keeps alive while it runs: no copy, no memory (a
+// store's change must be able to run where nothing more can be allocated, its undoing too).
+class TChangeCall {
+ public:
+  template <class F>
+  explicit TChangeCall(F& Change)
+      : FChange(&Change), FRun([](void* change) { (*static_cast<F*>(change))(); }) {}
+  void operator()() const { FRun(FChange); }
+
+ private:
+  void* FChange;
+  void (*FRun)(void*);
 };
 
 class TStoreEditor {
@@ -57,7 +70,7 @@ class TStoreEditor {
   // when AllOrNothing, the editor's state put back should it fail (the store's own change
   // fails whole). Inside an edit of the editor it joins that edit. Without an editor that
   // takes part, the change just runs.
-  virtual void RunHostChange(const std::function<void()>& Change, bool AllOrNothing) {
+  virtual void RunHostChange(TChangeCall Change, bool AllOrNothing) {
     (void)AllOrNothing;
     Change();
   }
