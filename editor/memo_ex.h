@@ -592,7 +592,6 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     static constexpr unsigned Block = HideCaret | Locked;    // a block edit, under the lock
     static constexpr unsigned Replacing = Locked | Group;    // a replaced selection: one step
     static constexpr unsigned UndoStep = Group;              // records of one user step
-    static constexpr unsigned QuietStep = Quiet | Group;     // the same with the store held
 
     TEditTransaction(TCustomMemoEx& Memo, unsigned Traits);
     ~TEditTransaction() noexcept(false);

@@ -11,7 +11,9 @@
 #include "platform/scope_guard.h"
 
 void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
-  // Undo and redo change the history themselves: they are not rolled back through it.
+  // Every command runs in a transaction of its own (joining the one it runs in): all or
+  // nothing, the caret hidden while it runs. Undo and redo change the history themselves:
+  // they are not rolled back through it.
   const bool undoing = Command == mcUndo || Command == mcRedo;
   TEditTransaction frame(
       *this, undoing ? TEditTransaction::Frame | TEditTransaction::Partial : TEditTransaction::Frame);
