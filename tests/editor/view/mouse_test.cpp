@@ -85,20 +85,20 @@ class MouseTest : public EditorFixture {
 };
 
 TEST_F(MouseTest, PixelToCellRoundsToTheNearestBoundaryWithHalvesToTheEvenOne) {
-  memo->CellWidth = 8;
-  memo->CellHeight = 10;
-  const int left = memo->Client->TextLeft();
+  // Cells 8 pixels wide (a pixel then lies exactly half-way), from a font as a host sets one.
+  ASSERT_TRUE(UseCellsOfWidth(8));
+  const int left = memo->Client->TextLeft(), h = memo->CellHeight;
   struct Case {
     int x, y, col, row;
   };
   const Case cases[] = {
-      {left + 3, 0, 0, 0},       // left half of column 0
-      {left + 4, 0, 0, 0},       // exactly half: 0 is even
-      {left + 5, 9, 1, 0},       // right half: the column after it
-      {left + 12, 10, 2, 1},     // 1.5: to 2
-      {left + 20, 19, 2, 1},     // 2.5: to 2
-      {left - 4, -5, 0, 0},      // -0.5 to 0; the row truncates toward zero
-      {left - 12, -15, -2, -1},  // -1.5 to -2
+      {left + 3, 0, 0, 0},           // left half of column 0
+      {left + 4, 0, 0, 0},           // exactly half: 0 is even
+      {left + 5, h - 1, 1, 0},       // right half: the column after it
+      {left + 12, h, 2, 1},          // 1.5: to 2
+      {left + 20, 2 * h - 1, 2, 1},  // 2.5: to 2
+      {left - 4, -h / 2, 0, 0},      // -0.5 to 0; the row truncates toward zero
+      {left - 12, -h, -2, -1},       // -1.5 to -2
   };
   for (const Case& c : cases) {
     const POINT cell = memo->PixelToCell(c.x, c.y);
@@ -549,8 +549,11 @@ TEST_F(WordMouseTest, ContextMenuOpensAtTheCaretFromTheKeyboardAndAtTheMouseOthe
   EXPECT_EQ(memo->WordUnderCursor.Text, "link");
   EXPECT_EQ(memo->WordUnderCursor.Shift, 0);
 
-  // A real right click: the system asks for the menu when the button comes up.
-  memo->WordUnderCursor = TWordUnderCursor{};
+  // A real right click: the system asks for the menu when the button comes up. A click
+  // where there is no word empties the word found first.
+  Click(LeftHalf(1), RowY(0));
+  ASSERT_EQ(memo->WordUnderCursor.Text, "");
+  memo->PlaceCaret(5, 1);
   MoveTo(LeftHalf(7), RowY(1));
   Button(MOUSEEVENTF_RIGHTDOWN);
   Button(MOUSEEVENTF_RIGHTUP);
