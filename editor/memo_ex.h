@@ -467,9 +467,16 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
  private:
   // LastVisibleCol and LastVisibleLine follow new visible counts.
   void FollowVisibleCounts();
-  // The view put back whole (a failed edit's rollback): the bars' positions with it, no
-  // repaint and no OnScroll.
-  void PutView(const TViewPosition& Value);
+  // The bars' positions (HorzScrollBar's, VertScrollBar's): they follow the view where it
+  // scrolls through ScrollTo, not where it stands beyond a bar's range.
+  struct TBarPositions {
+    int Horz = 0, Vert = 0;
+    bool operator==(const TBarPositions&) const = default;
+  };
+  TBarPositions BarPositions() const;
+  // The view and the bars' positions put back whole (a failed edit's rollback): no repaint
+  // and no OnScroll.
+  void PutView(const TViewPosition& Value, const TBarPositions& Bars);
   // The bars' ranges forgotten: the next SetHorzRange and SetVertRange apply whatever they get.
   void ForgetRanges();
   // A bar's position; inside an update it waits for EndUpdate (ApplyWaitingBars).
@@ -634,6 +641,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     TCaretPos Caret;
     TSelection Selection;
     TViewPosition View;
+    TBarPositions Bars;
     TBookmarks Bookmarks;
     int CompoundDepth;
     TMacroState Macro;

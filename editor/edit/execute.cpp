@@ -142,7 +142,7 @@ void TCustomMemoEx::EndCompound() {
 void TCustomMemoEx::ClearUndo() { FUndoBuffer->Clear(); }
 
 TCustomMemoEx::TEditorState TCustomMemoEx::SavedState() const {
-  return {FCaret, FSelection, FView, FBookmarks, FCompoundDepth, FMacro, FInsertMode, FMouse};
+  return {FCaret, FSelection, FView, BarPositions(), FBookmarks, FCompoundDepth, FMacro, FInsertMode, FMouse};
 }
 
 void TCustomMemoEx::RestoreState(TEditorState& State) {
@@ -154,9 +154,9 @@ void TCustomMemoEx::RestoreState(TEditorState& State) {
   PutMouseState(State.Mouse);
   // The view, then the caret as a move puts it (its events told); the view once more when
   // the caret stood outside it, so that the move scrolled.
-  PutView(State.View);
+  PutView(State.View, State.Bars);
   PlaceCaret(State.Caret.X, State.Caret.Y);
-  if (!(FView == State.View)) PutView(State.View);
+  if (!(FView == State.View) || !(BarPositions() == State.Bars)) PutView(State.View, State.Bars);
   if (HandleAllocated()) SetCaretToCell(CaretX, CaretY);
 }
 

@@ -131,12 +131,15 @@ void TCustomMemoEx::FollowVisibleCounts() {
   FView.LastVisibleLine = TopLine + VisibleLineCount - 1;
 }
 
-void TCustomMemoEx::PutView(const TViewPosition& Value) {
+TCustomMemoEx::TBarPositions TCustomMemoEx::BarPositions() const {
+  return {HorzScrollBar->Position, VertScrollBar->Position};
+}
+
+void TCustomMemoEx::PutView(const TViewPosition& Value, const TBarPositions& Bars) {
   FView = Value;
   FollowVisibleCounts();  // (the window may have changed size since the value was taken)
-  // The bars stand where the view does, as ScrollTo leaves them.
-  SetBarPosition(*HorzScrollBar, LeftCol);
-  SetBarPosition(*VertScrollBar, TopLine);
+  SetBarPosition(*HorzScrollBar, Bars.Horz);
+  SetBarPosition(*VertScrollBar, Bars.Vert);
 }
 
 // The bar stores Pos after this; the view moves with it for every code that moves the bar.
