@@ -174,12 +174,12 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   const TViewPosition& View() const { return FView; }
   const int &LeftCol = FView.LeftCol, &TopLine = FView.TopLine;
   const int &LastVisibleCol = FView.LastVisibleCol, &LastVisibleLine = FView.LastVisibleLine;
+  const int &LastHorzRange = FView.LastHorzRange, &LastVertRange = FView.LastVertRange;
   // The cells and what follows from them: UpdateMetrics, SetColumnCapacity.
   const TViewMetrics& Metrics() const { return FMetrics; }
   const int &VisibleColCount = FMetrics.VisibleColCount, &VisibleLineCount = FMetrics.VisibleLineCount;
   const int &CellWidth = FMetrics.CellWidth, &CellHeight = FMetrics.CellHeight;
   const int& ColumnCapacity = FMetrics.ColumnCapacity;
-  const int &LastHorzRange = FMetrics.LastHorzRange, &LastVertRange = FMetrics.LastVertRange;
   const bool& FullRepaint = FMetrics.FullRepaint;
   // The update lock and the quiet holds together: while it is above 0 painting, invalidation
   // and the line store's notifications wait.

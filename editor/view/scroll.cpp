@@ -12,7 +12,7 @@
 void TCustomMemoEx::SetHorzRange(int Range) {
   if (Range == LastHorzRange) return;
   Range = std::max(Range, 1);
-  FMetrics.LastHorzRange = Range;
+  FView.LastHorzRange = Range;
   // The ends are set in an order that never leaves Max below Min.
   if (Range > VisibleColCount) {
     HorzScrollBar->SetValue(1, Range);
@@ -27,7 +27,7 @@ void TCustomMemoEx::SetHorzRange(int Range) {
 void TCustomMemoEx::SetVertRange(int Count) {
   if (Count == LastVertRange) return;
   Count = std::max(Count, 1);
-  FMetrics.LastVertRange = Count;
+  FView.LastVertRange = Count;
   if (Count > VisibleLineCount) {
     VertScrollBar->SetValue(1, Count - VisibleLineCount);
     VertScrollBar->SetValue(0, 0);
@@ -60,7 +60,7 @@ void TCustomMemoEx::SetBarPosition(TControlScrollBar& Bar, int Position) {
   }
 }
 
-void TCustomMemoEx::ForgetRanges() { FMetrics.LastHorzRange = FMetrics.LastVertRange = -1; }
+void TCustomMemoEx::ForgetRanges() { FView.LastHorzRange = FView.LastVertRange = -1; }
 
 void TCustomMemoEx::ApplyWaitingBars() {
   if (!FBarsWaiting) return;

@@ -5,12 +5,14 @@
 // views of the same names.
 #include <array>
 
-// The window onto the text: where it starts, and its last whole column and line.
+// The window onto the text: where it starts, its last whole column and line, and the
+// ranges its scroll bars were last given.
 struct TViewPosition {
-  int LeftCol = 0;          // first visible column, >= 0
-  int TopLine = 0;          // first visible visual line, >= 0
-  int LastVisibleCol = 0;   // LeftCol + VisibleColCount - 1
-  int LastVisibleLine = 0;  // TopLine + VisibleLineCount - 1
+  int LeftCol = 0;                           // first visible column, >= 0
+  int TopLine = 0;                           // first visible visual line, >= 0
+  int LastVisibleCol = 0;                    // LeftCol + VisibleColCount - 1
+  int LastVisibleLine = 0;                   // TopLine + VisibleLineCount - 1
+  int LastHorzRange = 1, LastVertRange = 1;  // -1 forces the next update
   bool operator==(const TViewPosition&) const = default;
 };
 
@@ -19,7 +21,6 @@ struct TViewMetrics {
   int CellWidth = 0, CellHeight = 0;              // the cell in pixels, >= 1 once measured
   int VisibleColCount = 0, VisibleLineCount = 0;  // whole cells across and down the text area
   int ColumnCapacity = 0;                         // the largest caret column (grown by the store)
-  int LastHorzRange = 1, LastVertRange = 1;       // the bars' last ranges; -1 forces the next update
   bool FullRepaint = false;                       // the next paint covers the whole text area
   bool operator==(const TViewMetrics&) const = default;
 };
