@@ -64,7 +64,7 @@ struct TState {
 // selection, the paragraphs' cuts (each visual line), the bookmarks, the undo history (its
 // records' kinds and positions, and the buffer's position), and the rest of the editor's
 // state value: the view, the insert mode, the compound depth, the macro and the mouse. (The
-// bars follow the metrics, which a rollback brings up to date.)
+// bars and their ranges follow the metrics, which a rollback brings up to date.)
 struct TFullState {
   TState Visible;
   std::vector<std::string> VisualLines;
@@ -122,9 +122,11 @@ struct TFullState {
     if (HasSelection != b.HasSelection || SelBegX != b.SelBegX || SelBegY != b.SelBegY ||
         SelEndX != b.SelEndX || SelEndY != b.SelEndY)
       return "the selection fields";
-    if (!(View == b.View))
-      return "the view: top line " + std::to_string(View.TopLine) + " left column " + std::to_string(View.LeftCol) +
-             " / " + std::to_string(b.View.TopLine) + " " + std::to_string(b.View.LeftCol);
+    const auto view = [](const TViewPosition& v) {
+      return std::to_string(v.TopLine) + ".." + std::to_string(v.LastVisibleLine) + " columns " +
+             std::to_string(v.LeftCol) + ".." + std::to_string(v.LastVisibleCol);
+    };
+    if (view(View) != view(b.View)) return "the view: lines " + view(View) + " / " + view(b.View);
     if (InsertMode != b.InsertMode) return "the insert mode";
     if (CompoundDepth != b.CompoundDepth) return "the compound depth";
     if (Recording != b.Recording || MacroBuffer != b.MacroBuffer || LastMacro != b.LastMacro)
