@@ -170,7 +170,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The caret (column, visual line): PlaceCaret and MoveCaret move it.
   const TCaretPos& Caret() const { return FCaret; }
   const int &CaretX = FCaret.X, &CaretY = FCaret.Y;
-  // The window onto the text: ScrollTo and ScrollView move it.
+  // The window onto the text: ScrollTo and ScrollView move it; the ranges its bars were
+  // last given: SetHorzRange, SetVertRange.
   const TViewPosition& View() const { return FView; }
   const int &LeftCol = FView.LeftCol, &TopLine = FView.TopLine;
   const int &LastVisibleCol = FView.LastVisibleCol, &LastVisibleLine = FView.LastVisibleLine;
@@ -296,12 +297,12 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // Bookmarks put back whole (a failed edit's rollback).
   void PutBookmarks(const TBookmarks& Value);
 
-  TCaretPos FCaret{0, 0};  // written only by PlaceCaret and SetCaretForRepeat
-  TViewMetrics FMetrics;   // written only in view/memo_core.cpp
-  TViewPosition FView;     // written only in view/scroll.cpp
-  TBookmarks FBookmarks{};
-  int FCompoundDepth = 0;  // written only by BeginCompound and EndCompound
-  TMacroState FMacro;      // written only in edit/macro_commands.cpp
+  TCaretPos FCaret{0, 0};   // written only by PlaceCaret and SetCaretForRepeat
+  TViewMetrics FMetrics;    // written only in view/memo_core.cpp
+  TViewPosition FView;      // written only in view/scroll.cpp
+  TBookmarks FBookmarks{};  // written only by BookmarkAction and PutBookmarks
+  int FCompoundDepth = 0;   // written only by BeginCompound and EndCompound
+  TMacroState FMacro;       // written only in edit/macro_commands.cpp
   // The tab computations' work buffer: one flag per column up to ColumnCapacity.
   std::vector<bool> FColumnFlags;
 
@@ -649,7 +650,7 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
     TMouseState Mouse;
   };
   TEditorState SavedState() const;
-  // Puts State back (its macro buffer is swapped in).
+  // Puts State back (its macro strings are swapped in: that needs no memory).
   void RestoreState(TEditorState& State);
   // The spans of the text's changes, in the order made: passed on to Target at once, and
   // counted for the text-changed event. Inside a TMadeSpan the store's reports wait and
