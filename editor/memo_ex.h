@@ -21,6 +21,7 @@
 #include "editor/text/store_editor.h"
 #include "editor/text/text_watcher.h"
 #include "editor/view/selection.h"
+#include "editor/view/view_state.h"
 #include "platform/code_page.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
@@ -66,12 +67,6 @@ struct TCharAttr {
 using TLineAttrs = std::vector<TCharAttr>;
 // One selected flag per character of a paragraph (plus one).
 using TSelAttrs = std::vector<bool>;
-
-struct TBookmark {
-  int X = 0;
-  int Y = 0;
-  bool Valid = false;
-};
 
 // The word last found under the mouse.
 struct TWordUnderCursor {
@@ -171,29 +166,32 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   TColor SelForeColor = clHighlightText;
   TColor SelBackColor = clHighlight;
 
-  // ---- view state
-  int LeftCol = 0;
-  int TopLine = 0;
-  int LastVisibleCol = 0;
-  int LastVisibleLine = 0;
-  int CaretX = 0;
-  int CaretY = 0;
-  int VisibleColCount = 0;
-  int VisibleLineCount = 0;
-  int CellWidth = 0;
-  int CellHeight = 0;
+  // ---- view state: read-only views of the values that their one writer keeps (each
+  // named in view/view_state.h)
+  // The caret (column, visual line): PlaceCaret and MoveCaret move it.
+  const TCaretPos& Caret() const { return FCaret; }
+  const int &CaretX = FCaret.X, &CaretY = FCaret.Y;
+  // The window onto the text: ScrollTo and ScrollView move it; the ranges its bars were
+  // last given: SetHorzRange, SetVertRange.
+  const TViewPosition& View() const { return FView; }
+  const int &LeftCol = FView.LeftCol, &TopLine = FView.TopLine;
+  const int &LastVisibleCol = FView.LastVisibleCol, &LastVisibleLine = FView.LastVisibleLine;
+  const int &LastHorzRange = FView.LastHorzRange, &LastVertRange = FView.LastVertRange;
+  // The cells and what follows from them: UpdateMetrics, SetColumnCapacity.
+  const TViewMetrics& Metrics() const { return FMetrics; }
+  const int &VisibleColCount = FMetrics.VisibleColCount, &VisibleLineCount = FMetrics.VisibleLineCount;
+  const int &CellWidth = FMetrics.CellWidth, &CellHeight = FMetrics.CellHeight;
+  const int& ColumnCapacity = FMetrics.ColumnCapacity;
+  const bool& FullRepaint = FMetrics.FullRepaint;
   // The update lock and the quiet holds together: while it is above 0 painting, invalidation
   // and the line store's notifications wait.
   int UpdateCount() const { return FUpdateDepth + FQuietHolds.Value(); }
-  bool FullRepaint = false;
-  int ColumnCapacity = 0;
-  std::vector<bool> ColumnFlags;
-  int LastHorzRange = 1;
-  int LastVertRange = 1;
   HWND NextClipboardViewer = nullptr;
-  std::array<TBookmark, 10> Bookmarks{};
+  // The ten bookmarks: BookmarkAction sets, clears and goes to them.
+  const TBookmarks& Bookmarks = FBookmarks;
   bool UndoGrouping = true;
-  int CompoundDepth = 0;
+  // Compound groups open: BeginCompound and EndCompound (edit/execute.cpp).
+  const int& CompoundDepth = FCompoundDepth;
 
   // ---- selection state (positions in caret coordinates; the end is exclusive): read-only
   // views of the one selection value, which only view/selection.cpp writes
@@ -206,10 +204,17 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   const int &RepaintFromLine = FSelection.RepaintFromLine, &RepaintToLine = FSelection.RepaintToLine;
   const bool& SelBlock = FSelection.Block;
 
-  // ---- macro recording state (recorded by edit/execute.cpp)
-  bool MacroRecording = false;
-  std::string MacroBuffer;
-  std::string LastMacro;
+  // ---- macro recording state: read-only views of the one value that the macro commands
+  // write (edit/macro_commands.cpp)
+  struct TMacroState {
+    bool Recording = false;  // a macro is being recorded
+    std::string Buffer;      // the one being recorded: two bytes per command, the low one first
+    std::string Last;        // the last one whose recording was stopped; what mcPlayMacro plays
+  };
+  const TMacroState& Macro() const { return FMacro; }
+  const bool& MacroRecording = FMacro.Recording;
+  const std::string& MacroBuffer = FMacro.Buffer;
+  const std::string& LastMacro = FMacro.Last;
 
   // ---- owned companions
   std::unique_ptr<TControlScrollBar> HorzScrollBar;
@@ -288,6 +293,22 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
  private:
   void SetCaretToCell(int X, int Y);
   void MeasureCells();
+  // The caret set where a command runs again from (a repeated word move): no scrolling,
+  // no undo record, no notification.
+  void SetCaretForRepeat(int X, int Y);
+  // The metrics' plain writes: a paint that covers the whole text area is due, or was done.
+  void SetFullRepaint(bool Due);
+  // Bookmarks put back whole (a failed edit's rollback).
+  void PutBookmarks(const TBookmarks& Value);
+
+  TCaretPos FCaret{0, 0};   // written only by PlaceCaret and SetCaretForRepeat
+  TViewMetrics FMetrics;    // written only in view/memo_core.cpp
+  TViewPosition FView;      // written only in view/scroll.cpp
+  TBookmarks FBookmarks{};  // written only by BookmarkAction and PutBookmarks
+  int FCompoundDepth = 0;   // written only by BeginCompound and EndCompound
+  TMacroState FMacro;       // written only in edit/macro_commands.cpp
+  // The tab computations' work buffer: one flag per column up to ColumnCapacity.
+  std::vector<bool> FColumnFlags;
 
   std::unique_ptr<TEditorStrings> FLines;
   TLineAttrs FLineAttrs;  // attributes of the paragraph being painted
@@ -451,6 +472,24 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The positions that ScrollTo left waiting, onto the bars' windows.
   void ApplyWaitingBars();
 
+ private:
+  // LastVisibleCol and LastVisibleLine follow new visible counts.
+  void FollowVisibleCounts();
+  // The bars' positions (HorzScrollBar's, VertScrollBar's): they follow the view where it
+  // scrolls through ScrollTo, not where it stands beyond a bar's range.
+  struct TBarPositions {
+    int Horz = 0, Vert = 0;
+    bool operator==(const TBarPositions&) const = default;
+  };
+  TBarPositions BarPositions() const;
+  // The view and the bars' positions put back whole (a failed edit's rollback): no repaint
+  // and no OnScroll.
+  void PutView(const TViewPosition& Value, const TBarPositions& Bars);
+  // The bars' ranges forgotten: the next SetHorzRange and SetVertRange apply whatever they get.
+  void ForgetRanges();
+  // A bar's position; inside an update it waits for EndUpdate (ApplyWaitingBars).
+  void SetBarPosition(TControlScrollBar& Bar, int Position);
+
  protected:
   // The vertical scroll bar's position moved by Delta (clamped), and the view with it: the
   // line scroll keys, the page keys and the wheel.
@@ -479,13 +518,15 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
   // ======== view/mouse.cpp: mouse, wheel, word under the mouse, context popup
  public:
-  // ---- mouse state
-  bool MouseButtonDown = false;     // a button other than the right one is down
-  bool MouseDragged = false;        // moved with the left button down since it went down
-  bool SkipNextMouseDown = false;   // set by a double click: its button-down is dropped
-  int LastMouseY = 0;               // of the last move; outside the window while captured
-  int MouseCol = 0, MouseLine = 0;  // caret position under the mouse
-  TWordUnderCursor WordUnderCursor;
+  // ---- mouse state: read-only views of the values that only this file writes
+  const TMouseState& Mouse() const { return FMouse; }
+  const bool& MouseButtonDown = FMouse.ButtonDown;
+  const bool& MouseDragged = FMouse.Dragged;
+  const bool& SkipNextMouseDown = FMouse.SkipNextDown;
+  const int& LastMouseY = FMouse.LastY;
+  const int &MouseCol = FMouse.Col, &MouseLine = FMouse.Line;
+  // The word last found under the mouse (UpdateWordUnderCursor).
+  const TWordUnderCursor& WordUnderCursor = FWordUnderCursor;
 
   // The cell under a pixel, counted from LeftCol and TopLine; the column rounds to the
   // nearest cell boundary (halves to the even one).
@@ -518,6 +559,12 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
  private:
   // Ends a drag: scroll timer off, button state cleared, the mouse released if captured.
   void CancelMouseMode();
+  // Another window took the mouse: the drag ends without its release.
+  void MouseCaptureLost();
+  // The mouse state put back whole (a failed edit's rollback).
+  void PutMouseState(const TMouseState& Value);
+  // A gesture's caret and selection steps, all or nothing, the caret hidden while they run.
+  void Gesture(const std::function<void()>& Steps);
   // Attributes of visual line Line into Attrs; its paragraph, paragraph text and start.
   TParagraphOfLine AttributeLine(int Line, TLineAttrs& Attrs);
   // Paragraph position before the caret column Col of a visual line of LineLength characters
@@ -526,6 +573,8 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   int CharBeforeColumn(int Col, const TParagraphOfLine& Line, int LineLength, const TLineAttrs& Attrs,
                        int& Hidden) const;
   bool FGutterArrow = false;  // the cursor is the arrow because the mouse passed the gutter
+  TMouseState FMouse;
+  TWordUnderCursor FWordUnderCursor;
 
   // ======== edit/execute.cpp: the command frame, compound groups, undo entry points
  public:
@@ -677,19 +726,24 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
 
  private:
   int FExecuteDepth = 0;  // ExecuteCommand calls in progress
-  // The editor's state that an edit may change besides the text and the undo history, as
-  // one value: a failed edit puts it back whole.
+  // The editor's state that an edit may change besides the text and the undo history: a
+  // copy of each value as its owner keeps it, so a failed edit puts them back whole, each
+  // through its writer. Not in it: the metrics (they follow from the text and the window,
+  // and the rollback's RefreshView brings them up to date) and the key state (only key-down
+  // handling, around the commands, changes it).
   struct TEditorState {
-    int CaretX, CaretY;
+    TCaretPos Caret;
     TSelection Selection;
-    std::array<TBookmark, 10> Bookmarks;
+    TViewPosition View;
+    TBarPositions Bars;
+    TBookmarks Bookmarks;
     int CompoundDepth;
-    std::string MacroBuffer;
+    TMacroState Macro;
     bool InsertMode;
-    int TopLine, LeftCol;
+    TMouseState Mouse;
   };
   TEditorState SavedState() const;
-  // Puts State back (its macro buffer is swapped in).
+  // Puts State back (its macro strings are swapped in: that needs no memory).
   void RestoreState(TEditorState& State);
   // Where the undo history stands, and the records added since given back (no memory).
   struct TRecordMark {
@@ -855,14 +909,16 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   // The key bindings, made with the default keys in the constructor; an application may
   // clear and refill them.
   std::unique_ptr<TKeyboard> Keyboard;
-  // The last key-down was taken by the key map (or a chord): the character message it
-  // leads to is dropped (edit/typing.cpp clears the flag then).
-  bool KeyHandled = false;
-  // The first key of a chord was pressed; the next key-down completes or drops it.
-  bool ChordPending = false;
-  // The last key-down that went through the single-key lookup, and its shift state.
-  uint16_t ChordKey = 0;
-  TKeyShift ChordShift = ksNone;
+  // Read-only views of what key-down handling keeps between keys (TKeyState, written by
+  // its own operations): the last key-down was taken by the key map (or a chord), so the
+  // character message it leads to is dropped (edit/typing.cpp says when it came); the first
+  // key of a chord was pressed and the next key-down completes or drops it; the last
+  // key-down that went through the single-key lookup, and its shift state.
+  const TKeyState& KeyState() const { return FKeyState; }
+  const bool& KeyHandled = FKeyState.KeyHandled;
+  const bool& ChordPending = FKeyState.ChordPending;
+  const uint16_t& ChordKey = FKeyState.ChordKey;
+  const TKeyShift& ChordShift = FKeyState.ChordShift;
 
  protected:
   // Completion first, then Tab and the focus, then a chord's second key or the key map;
@@ -873,6 +929,9 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
   bool CompletionKeyDown(uint16_t Key);
   // Tells the completion object of a character the key map's command typed or deleted.
   void CompletionKeyPressed(char Ch);
+
+ private:
+  TKeyState FKeyState;
 
   // ======== edit/typing.cpp: typed characters, case conversion, auto-change
  public:
@@ -964,9 +1023,17 @@ class TCustomMemoEx : public TCustomControl, public TStoreEditor {
  protected:
   bool PerformBookmarkCommand(TEditCommand Command, TCommandState& State);
 
-  // ======== edit/macro_commands.cpp: mcRecordMacro, mcPlayMacro
+  // ======== edit/macro_commands.cpp: mcRecordMacro, mcPlayMacro, the recording
  protected:
   bool PerformMacroCommand(TEditCommand Command, TCommandState& State);
+
+ private:
+  // The frame's recording of an outermost command: room for its two bytes made before it
+  // runs (Reserve), the bytes appended once it ran through (Record).
+  void ReserveMacroRoom();
+  void RecordMacroCommand(TEditCommand Command);
+  // The macro state put back whole; Value is left with the state replaced (a swap).
+  void PutMacroState(TMacroState& Value);
 
   // ======== edit/host_commands.cpp: mcSaveBlock, mcInsertBlock, mcInsertMacro+, mcBlockOperation+
  protected:

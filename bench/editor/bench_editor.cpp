@@ -80,6 +80,10 @@ void FullRepaint(HWND window) {
   UpdateWindow(window);
 }
 
+// The characters that follow come without their key-downs: a key-down of an unbound key
+// first, so that none of them is dropped as the character of a bound key that came before.
+void ForgetBoundKey(TMemoEx& memo) { SendMessageA(memo.Handle(), WM_KEYDOWN, VK_F24, 0); }
+
 class TBench {
  public:
   TBench() {
@@ -234,9 +238,8 @@ double KeystrokeTime(TMemoEx& memo, TKeystroke kind) {
     const TCaretPos start = memo.Lines().ParagraphPosToCaret(middle + batch * 7, 0);
     memo.JumpTo(start.X, start.Y);
     if (kind == TKeystroke::Down) memo.PlaceCaret(0, memo.LastVisibleLine);
-    // The characters come without their key-downs: none may be dropped as the character
-    // of a bound key (the moves down before leave that mark).
-    memo.KeyHandled = false;
+    // (the moves down before leave the mark of a bound key)
+    ForgetBoundKey(memo);
     FullRepaint(window);
     Pump();
     const RECT cell = memo.CellRect(0, memo.CaretY - memo.TopLine);
@@ -464,7 +467,7 @@ void BenchOtherCodePage(TBench& bench) {
   for (int batch = 0; batch < 12; ++batch) {
     const TCaretPos start = memo.Lines().ParagraphPosToCaret(middle + batch * 7, 0);
     memo.JumpTo(start.X, start.Y);
-    memo.KeyHandled = false;
+    ForgetBoundKey(memo);
     Pump();
     for (int i = 0; i < 50; ++i) {
       use(i % 2);
@@ -500,7 +503,7 @@ void PlaceInText(TMemoEx& memo, TWhere where) {
   }
   const TCaretPos at = lines.ParagraphPosToCaret(paragraph, x);
   memo.JumpTo(at.X, at.Y);
-  memo.KeyHandled = false;
+  ForgetBoundKey(memo);
   FullRepaint(memo.Handle());
   Pump();
 }

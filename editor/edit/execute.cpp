@@ -29,7 +29,7 @@ void TCustomMemoEx::PerformExecuteCommand(TEditCommand Command) {
   // Room for its two bytes is made first; they go in together once the command ran
   // through, so a failed command is not recorded and the buffer never holds half of one.
   const bool record = outermost && MacroRecording && CompoundDepth == 0 && traits.Recorded;
-  if (record) MacroBuffer.reserve(MacroBuffer.size() + 2);
+  if (record) ReserveMacroRoom();
   ++FExecuteDepth;
   auto leave = Finally([this] { --FExecuteDepth; });
   try {
@@ -42,7 +42,7 @@ void TCustomMemoEx::PerformExecuteCommand(TEditCommand Command) {
   } catch (const EComplete&) {
     // The command placed the caret itself, or ran other commands that did.
   }
-  if (record) MacroBuffer.append({static_cast<char>(Command & 0xFF), static_cast<char>(Command >> 8)});
+  if (record) RecordMacroCommand(Command);
 }
 
 // Thin dispatch: each group of commands lives in its own file. A number no group knows
@@ -124,35 +124,39 @@ void TCustomMemoEx::RunPostedCommands() {
 
 // The depth is raised only while the group is open, and lowered however its closing ends.
 void TCustomMemoEx::BeginCompound() {
-  ++CompoundDepth;
+  ++FCompoundDepth;
   try {
     AddUndo<TBeginCompoundUndo>(this);
   } catch (...) {
-    --CompoundDepth;
+    --FCompoundDepth;
     throw;
   }
 }
 
 void TCustomMemoEx::EndCompound() {
-  auto lower = Finally([this] { --CompoundDepth; });
+  auto lower = Finally([this] { --FCompoundDepth; });
   AddUndo<TEndCompoundUndo>(this);
 }
 
 void TCustomMemoEx::ClearUndo() { FUndoBuffer->Clear(); }
 
 TCustomMemoEx::TEditorState TCustomMemoEx::SavedState() const {
-  return {CaretX, CaretY, FSelection, Bookmarks, CompoundDepth, MacroBuffer, FInsertMode, TopLine, LeftCol};
+  return {FCaret, FSelection, FView, BarPositions(), FBookmarks, FCompoundDepth, FMacro, FInsertMode, FMouse};
 }
 
 void TCustomMemoEx::RestoreState(TEditorState& State) {
   PutSelection(State.Selection);
-  Bookmarks = State.Bookmarks;
-  CompoundDepth = State.CompoundDepth;
-  MacroBuffer.swap(State.MacroBuffer);  // (a swap needs no memory)
+  PutBookmarks(State.Bookmarks);
+  FCompoundDepth = State.CompoundDepth;
+  PutMacroState(State.Macro);
   FInsertMode = State.InsertMode;
-  TopLine = State.TopLine;
-  LeftCol = State.LeftCol;
-  PlaceCaret(State.CaretX, State.CaretY);
+  PutMouseState(State.Mouse);
+  // The view, then the caret as a move puts it (its events told); the view once more when
+  // the caret stood outside it, so that the move scrolled.
+  PutView(State.View, State.Bars);
+  PlaceCaret(State.Caret.X, State.Caret.Y);
+  if (!(FView == State.View) || !(BarPositions() == State.Bars)) PutView(State.View, State.Bars);
+  if (HandleAllocated()) SetCaretToCell(CaretX, CaretY);
 }
 
 TCustomMemoEx::TRecordMark TCustomMemoEx::MarkRecords() const {

@@ -18,7 +18,7 @@ void TCustomMemoEx::KeyDown(uint16_t& Key, TShiftState Shift) {
     if (!form) return;
     Key = 0;
     // The Tab's character message still comes to this window: drop it like a bound key's.
-    KeyHandled = true;
+    FKeyState.TakeKey();
     form->Perform(WM_NEXTDLGCTL, shift == ksShift ? 1 : 0, 0);
     return;
   }
@@ -27,20 +27,10 @@ void TCustomMemoEx::KeyDown(uint16_t& Key, TShiftState Shift) {
   if (ChordPending) {
     // The second key of a chord; OnKeyDown does not see it. A key that completes no chord
     // drops it, and its character is dropped too.
-    command = Keyboard->FindChordCommand(ChordKey, ChordShift, Key, shift);
-    ChordPending = false;
-    KeyHandled = true;
+    command = FKeyState.SecondKey(*Keyboard, Key, shift);
   } else {
     TCustomControl::KeyDown(Key, Shift);  // OnKeyDown, which may change Key
-    ChordKey = Key;
-    ChordShift = shift;
-    command = Keyboard->FindCommand(Key, shift);
-    if (command == mcChordPrefix) {
-      KeyHandled = true;
-      ChordPending = true;
-    } else {
-      KeyHandled = command != 0;
-    }
+    command = FKeyState.FirstKey(*Keyboard, Key, shift);
   }
 
   if (command != 0 && command != mcChordPrefix) {

@@ -36,6 +36,22 @@ uint16_t TKeyboard::FindChordCommand(uint16_t Key1, TKeyShift Shift1, uint16_t K
   return 0;
 }
 
+uint16_t TKeyState::FirstKey(const TKeyboard& Keys, uint16_t Key, TKeyShift Shift) {
+  ChordKey = Key;
+  ChordShift = Shift;
+  const uint16_t command = Keys.FindCommand(Key, Shift);
+  ChordPending = command == mcChordPrefix;
+  KeyHandled = command != 0;
+  return command;
+}
+
+uint16_t TKeyState::SecondKey(const TKeyboard& Keys, uint16_t Key, TKeyShift Shift) {
+  const uint16_t command = Keys.FindChordCommand(ChordKey, ChordShift, Key, Shift);
+  ChordPending = false;
+  KeyHandled = true;
+  return command;
+}
+
 void TKeyboard::LoadDefaultKeys() {
   ClearKeys();
   constexpr TKeyShift ctrlShift = ksCtrl | ksShift;

@@ -56,3 +56,25 @@ class TKeyboard : public TObject {
  private:
   std::vector<std::unique_ptr<TEditKey>> FBindings;
 };
+
+// What key-down handling keeps from one key to the next, as one value written only by its
+// operations: a chord's first key waiting for the second, and whether the character message
+// of the last key-down is to be dropped (the key map, or the handler, took that key).
+struct TKeyState {
+  bool KeyHandled = false;    // the next character message is dropped
+  bool ChordPending = false;  // the first key of a chord was pressed
+  uint16_t ChordKey = 0;      // the last key-down that went through the single-key lookup
+  TKeyShift ChordShift = ksNone;
+
+  // A key while no chord waits: its command from Keys (mcChordPrefix: the chord now waits
+  // for its second key; mcNone: unbound, its character goes through).
+  uint16_t FirstKey(const TKeyboard& Keys, uint16_t Key, TKeyShift Shift);
+  // The key after a chord's first: the chord's command, or mcNone; either way the chord
+  // ends and the key's character is dropped.
+  uint16_t SecondKey(const TKeyboard& Keys, uint16_t Key, TKeyShift Shift);
+  // The handler took the key itself (Tab moving the focus): its character is dropped.
+  void TakeKey() { KeyHandled = true; }
+  // The character message of the last key-down came and was dropped.
+  void CharacterDropped() { KeyHandled = false; }
+  bool operator==(const TKeyState&) const = default;
+};

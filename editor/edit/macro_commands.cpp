@@ -1,5 +1,7 @@
-// Keyboard macros: recording on and off, and playing the last one recorded.
+// Keyboard macros: recording on and off, what the frame records, and playing the last one
+// recorded. The macro state is written here only.
 #include <new>
+#include <utility>
 
 #include "editor/edit/commands.h"
 #include "editor/memo_ex.h"
@@ -11,18 +13,31 @@ bool TCustomMemoEx::PerformMacroCommand(TEditCommand Command, TCommandState&) {
     Complete();
   }
   if (Command != mcRecordMacro) return false;
-  if (MacroRecording) {
+  if (FMacro.Recording) {
     // Stopping needs no memory: without room for a copy the buffer itself is the last macro.
     try {
-      LastMacro = MacroBuffer;
+      FMacro.Last = FMacro.Buffer;
     } catch (const std::bad_alloc&) {
-      LastMacro.swap(MacroBuffer);
+      FMacro.Last.swap(FMacro.Buffer);
     }
-    MacroRecording = false;
+    FMacro.Recording = false;
   } else {
-    MacroBuffer.clear();
-    MacroRecording = true;
+    FMacro.Buffer.clear();
+    FMacro.Recording = true;
   }
   StatusChanged();
   return true;
+}
+
+void TCustomMemoEx::ReserveMacroRoom() { FMacro.Buffer.reserve(FMacro.Buffer.size() + 2); }
+
+void TCustomMemoEx::RecordMacroCommand(TEditCommand Command) {
+  FMacro.Buffer.append({static_cast<char>(Command & 0xFF), static_cast<char>(Command >> 8)});
+}
+
+void TCustomMemoEx::PutMacroState(TMacroState& Value) {
+  // (swaps need no memory)
+  std::swap(FMacro.Recording, Value.Recording);
+  FMacro.Buffer.swap(Value.Buffer);
+  FMacro.Last.swap(Value.Last);
 }

@@ -177,7 +177,7 @@ void TCustomMemoEx::MoveWordLeft(TEditCommand Command, TCommandState& State) {
   if (!found && State.X == 0 && State.Y > 0) {
     // Only delimiters before the caret: go on to the end of the line above.
     RecordCaretBeforeRepeat(*this, Command);
-    CaretX = 0;
+    SetCaretForRepeat(0, CaretY);
     ExecuteCommand(Command);
     Complete();
   }
@@ -196,8 +196,7 @@ void TCustomMemoEx::MoveWordRight(TEditCommand Command, TCommandState& State) {
     const std::string next = FLines->GetLineText(State.Y);
     if (!next.empty() && next[0] == ' ') {
       RecordCaretBeforeRepeat(*this, Command);
-      CaretX = 0;
-      CaretY = State.Y;
+      SetCaretForRepeat(0, State.Y);
       ExecuteCommand(Command);
       Complete();
     }

@@ -25,11 +25,11 @@ int TCustomMemoEx::TabWidth() const { return ParseTabWidth(TabStops); }
 int TCustomMemoEx::NextTabStop(int Col) const { return ::NextTabStop(Col, TabWidth()); }
 
 int TCustomMemoEx::SmartTabColumn(int X, int Y, bool Forward, int Mode) {
-  return ::SmartTabColumn(*FLines, IndentRulesOf(*this), ColumnFlags, X, Y, Forward, Mode);
+  return ::SmartTabColumn(*FLines, IndentRulesOf(*this), FColumnFlags, X, Y, Forward, Mode);
 }
 
 int TCustomMemoEx::UnindentColumn(int X, int Y) {
-  return ::UnindentColumn(*FLines, IndentRulesOf(*this), ColumnFlags, X, Y);
+  return ::UnindentColumn(*FLines, IndentRulesOf(*this), FColumnFlags, X, Y);
 }
 
 // ---- commands

@@ -70,7 +70,7 @@ void FillToCaret(TCustomMemoEx& memo) {
 void TCustomMemoEx::KeyPress(char& Key) {
   // The key map took the key that led to this character.
   if (KeyHandled) {
-    KeyHandled = false;
+    FKeyState.CharacterDropped();
     return;
   }
   if (FReadOnly) return;
@@ -82,7 +82,7 @@ void TCustomMemoEx::KeyPress(char& Key) {
 
 void TCustomMemoEx::CharacterRefused() {
   if (KeyHandled) {
-    KeyHandled = false;  // the character of a bound key goes unseen, as any other would
+    FKeyState.CharacterDropped();  // the character of a bound key goes unseen, as any other would
     return;
   }
   if (!FReadOnly) MessageBeep(MB_OK);

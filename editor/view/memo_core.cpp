@@ -90,8 +90,8 @@ TCustomMemoEx::~TCustomMemoEx() {
   FFont.reset();
   SelAttrs.clear();
   SelAttrs.shrink_to_fit();
-  ColumnFlags.clear();
-  ColumnFlags.shrink_to_fit();
+  FColumnFlags.clear();
+  FColumnFlags.shrink_to_fit();
   std::unique_ptr<TUndoBuffer> buffer = std::move(FUndoBuffer);
   buffer.reset();
   ScrollTimer.reset();
@@ -253,8 +253,8 @@ void TCustomMemoEx::MeasureCells() {
   canvas.Font().Assign(*FFont);
   canvas.Font().SetStyle(fsBold | fsItalic);
   const SIZE size = canvas.TextExtent("W");
-  CellWidth = std::max<int>(1, size.cx);
-  CellHeight = std::max<int>(1, size.cy);
+  FMetrics.CellWidth = std::max<int>(1, size.cx);
+  FMetrics.CellHeight = std::max<int>(1, size.cy);
   canvas.Font().SetStyle(FFont->Style());
   LineBitmap->Canvas().Font().Assign(*FFont);
   LineBitmap->Canvas().Brush().Assign(canvas.Brush());
@@ -267,13 +267,11 @@ void TCustomMemoEx::UpdateMetrics(bool MeasureFont, bool RepaintGutter) {
   // the window's first size message measures them.
   if (MeasureFont && HandleAllocated()) MeasureCells();
   if (CellWidth > 0 && CellHeight > 0) {
-    VisibleColCount = Client->TextWidth() / CellWidth;
-    VisibleLineCount = Client->TextHeight() / CellHeight;
+    FMetrics.VisibleColCount = Client->TextWidth() / CellWidth;
+    FMetrics.VisibleLineCount = Client->TextHeight() / CellHeight;
   }
-  LastVisibleCol = LeftCol + VisibleColCount - 1;
-  LastVisibleLine = TopLine + VisibleLineCount - 1;
-  LastHorzRange = -1;
-  LastVertRange = -1;
+  FollowVisibleCounts();
+  ForgetRanges();
   SetVertRange(FLines->VisualLineCount());
   SetHorzRange(FWordWrap ? FRightMargin : ColumnCapacity);
   FBarsWaiting = false;  // both bars have just been given their positions too
@@ -281,9 +279,12 @@ void TCustomMemoEx::UpdateMetrics(bool MeasureFont, bool RepaintGutter) {
 }
 
 void TCustomMemoEx::SetColumnCapacity(int N) {
-  ColumnCapacity = N;
-  ColumnFlags.assign(static_cast<size_t>(std::max(N, 0)), false);
+  // The buffer first: when it cannot grow, the capacity stays what it was.
+  FColumnFlags.assign(static_cast<size_t>(std::max(N, 0)), false);
+  FMetrics.ColumnCapacity = N;
 }
+
+void TCustomMemoEx::SetFullRepaint(bool Due) { FMetrics.FullRepaint = Due; }
 
 bool TCustomMemoEx::IsLineValid(int Y) const { return Y >= 0 && Y < FLines->VisualLineCount(); }
 
@@ -300,7 +301,7 @@ void TCustomMemoEx::EndUpdate() {
     if (FUpdateDepth == 0) ApplyWaitingBars();
     return;
   }
-  FullRepaint = true;
+  SetFullRepaint(true);
   UpdateMetrics(false, true);
   ApplyWaitingBars();  // (when loading, the metrics wait; the bars do not)
   TextChanged();
@@ -344,14 +345,15 @@ void TCustomMemoEx::PlaceCaret(int X, int Y) {
     ScrollTo(X - VisibleColCount, TopLine);
   if (HandleAllocated()) SetCaretToCell(X, Y);
   const bool moved = X != CaretX || Y != CaretY;
-  CaretX = X;
-  CaretY = Y;
+  FCaret = {X, Y};
   if (moved) {
     if (OnSetCaretPos) OnSetCaretPos(this, X, Y);
     StatusChanged();
     NotifyAccess(TAccessEvent::SelectionChanged);
   }
 }
+
+void TCustomMemoEx::SetCaretForRepeat(int X, int Y) { FCaret = {X, Y}; }
 
 void TCustomMemoEx::MoveCaret(int X, int Y) {
   if (X == CaretX && Y == CaretY) return;
@@ -387,7 +389,7 @@ void TCustomMemoEx::ExtendToCaret() { FLines->ExtendToCaret(); }
 
 void TCustomMemoEx::BookmarkAction(int Index, bool SetIt) {
   if (Index < 0 || Index > 9) return;
-  TBookmark& mark = Bookmarks[static_cast<size_t>(Index)];
+  TBookmark& mark = FBookmarks[static_cast<size_t>(Index)];
   if (SetIt) {
     if (mark.Valid && mark.Y == CaretY) {
       mark.Valid = false;
@@ -401,6 +403,8 @@ void TCustomMemoEx::BookmarkAction(int Index, bool SetIt) {
   }
   GutterChanged();
 }
+
+void TCustomMemoEx::PutBookmarks(const TBookmarks& Value) { FBookmarks = Value; }
 
 // ---- notifications
 

@@ -78,7 +78,8 @@ void TCustomMemoEx::UpdateWordUnderCursor(int X, int Y, TShiftState Shift) {
   const int length = static_cast<int>(FLines->GetLineText(pos.Y).size());
   int hidden = 0;
   const int before = CharBeforeColumn(pos.X, line, length, attrs, hidden);
-  TWordUnderCursor& word = WordUnderCursor;
+  // Made aside and then put in whole: a failure leaves the last word as it was.
+  TWordUnderCursor word = FWordUnderCursor;
   // A word starts at a character: not at the position after the paragraph's end.
   if (before >= 0 && before + 1 < AttrCount) {
     // The word is the styled run holding the character whose style is reported.
@@ -96,41 +97,56 @@ void TCustomMemoEx::UpdateWordUnderCursor(int X, int Y, TShiftState Shift) {
   word.Paragraph = line.Paragraph;
   word.LineStart = line.LineStart;
   word.Shift = Shift;
+  FWordUnderCursor = std::move(word);
 }
 
 // ---- buttons and moves
 
+void TCustomMemoEx::Gesture(const std::function<void()>& Steps) {
+  // All or nothing: a gesture that fails (no memory for a record, a host handler's error)
+  // leaves the caret, the selection, the view and the mouse state as they were.
+  Edit([&] {
+    UpdateCaret(false);
+    auto show = Finally([this] { UpdateCaret(true); });
+    Steps();
+  });
+}
+
 void TCustomMemoEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (SkipNextMouseDown) {
+  if (FMouse.SkipNextDown) {
     // The button-down that comes with a double click: the double click has done its work.
-    SkipNextMouseDown = false;
+    FMouse.SkipNextDown = false;
     return;
   }
   if (FCompletion->ListShown()) FCompletion->CloseList(false);
   if (Button != TMouseButton::mbRight) {
-    MouseButtonDown = true;
-    MouseDragged = false;
-    TCaretPos pos = PixelToCaret(X, Y);
-    UpdateCaret(false);
-    auto show = Finally([this] { UpdateCaret(true); });
-    if (Button == TMouseButton::mbLeft && !(Shift & ssShift)) ClearSelection();
-    if (!Focused() && CanFocus()) SetFocus();
-    if (IsLineValid(pos.Y)) {
-      pos.X = KeepInsideLine(pos.X, pos.Y);
-      // Shift extends from the old caret when no selection is under way.
-      if ((Shift & ssShift) && SelectionLength() == 0) SelectTo(CaretX, CaretY);
-      MoveCaret(pos.X, pos.Y);
-      if (Shift & ssShift) SelectTo(pos.X, pos.Y);
-    }
+    Gesture([&] {
+      FMouse.ButtonDown = true;
+      FMouse.Dragged = false;
+      TCaretPos pos = PixelToCaret(X, Y);
+      if (Button == TMouseButton::mbLeft && !(Shift & ssShift)) ClearSelection();
+      if (!Focused() && CanFocus()) SetFocus();
+      if (IsLineValid(pos.Y)) {
+        pos.X = KeepInsideLine(pos.X, pos.Y);
+        // Shift extends from the old caret when no selection is under way.
+        if ((Shift & ssShift) && SelectionLength() == 0) SelectTo(CaretX, CaretY);
+        MoveCaret(pos.X, pos.Y);
+        if (Shift & ssShift) SelectTo(pos.X, pos.Y);
+      }
+    });
   }
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TCustomMemoEx::MouseMove(TShiftState Shift, int X, int Y) {
-  LastMouseY = Y;
   const TCaretPos pos = PixelToCaret(X, Y);
-  MouseCol = pos.X;
-  MouseLine = pos.Y;
+  const auto track = [&] {
+    FMouse.LastY = Y;
+    FMouse.Col = pos.X;
+    FMouse.Line = pos.Y;
+  };
+  const bool dragging = Shift == ssLeft && MouseButtonDown;
+  if (!dragging) track();
   if (X < GutterPixels()) {
     SetCursor(crArrow);
     FGutterArrow = true;
@@ -139,21 +155,22 @@ void TCustomMemoEx::MouseMove(TShiftState Shift, int X, int Y) {
     SetCursor(crIBeam);
     FGutterArrow = false;
   }
-  if (Shift == ssLeft && MouseButtonDown) {
-    MouseDragged = true;
+  if (dragging) {
     SetCursor(crIBeam);
-    UpdateCaret(false);
-    auto show = Finally([this] { UpdateCaret(true); });
-    if (MouseLine <= LastVisibleLine) {
-      MouseCol = KeepInsideLine(MouseCol, MouseLine, TNoLine::LineStart);
-      // The selection is anchored where the button went down (the caret), not at the
-      // first move, which may already lie some characters further.
-      if (!HasSelection) SelectTo(CaretX, CaretY);
-      SelectTo(MouseCol, MouseLine);
-      MoveCaret(MouseCol, MouseLine);
-    }
-    // Outside the window vertically the timer scrolls on; back inside it stops.
-    ScrollTimer->SetEnabled(Y < 0 || Y > ClientHeight());
+    Gesture([&] {
+      track();
+      FMouse.Dragged = true;
+      if (MouseLine <= LastVisibleLine) {
+        FMouse.Col = KeepInsideLine(MouseCol, MouseLine, TNoLine::LineStart);
+        // The selection is anchored where the button went down (the caret), not at the
+        // first move, which may already lie some characters further.
+        if (!HasSelection) SelectTo(CaretX, CaretY);
+        SelectTo(MouseCol, MouseLine);
+        MoveCaret(MouseCol, MouseLine);
+      }
+      // Outside the window vertically the timer scrolls on; back inside it stops.
+      ScrollTimer->SetEnabled(Y < 0 || Y > ClientHeight());
+    });
   } else if (OnMouseOver && IsLineValid(MouseLine)) {
     TLineAttrs attrs;
     const TParagraphOfLine line = AttributeLine(MouseLine, attrs);
@@ -173,7 +190,7 @@ void TCustomMemoEx::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomMemoEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   ScrollTimer->SetEnabled(false);
-  MouseButtonDown = false;
+  FMouse.ButtonDown = false;
   if (Button == TMouseButton::mbLeft && !MouseDragged && OnWordClick) {
     UpdateWordUnderCursor(X, Y, Shift);
     if (!WordUnderCursor.Text.empty()) OnWordClick(this, WordUnderCursor);
@@ -183,68 +200,79 @@ void TCustomMemoEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
 
 void TCustomMemoEx::DragScrollTick() {
   if (LastMouseY >= 0 && LastMouseY <= ClientHeight()) return;
-  if (LastMouseY < -20)
-    MouseLine -= VisibleLineCount;
-  else if (LastMouseY < 0)
-    MouseLine -= 1;
-  else if (LastMouseY > ClientHeight() + 20)
-    MouseLine += VisibleLineCount;
-  else
-    MouseLine += 1;
-  // The free end stays inside the text like the caret, so that the selection always ends
-  // on a real line (a selection past the last line would copy nothing).
-  int line = std::max(MouseLine, 0);
-  if (!CursorBeyondEOF) line = std::min(line, std::max(FLines->VisualLineCount() - 1, 0));
-  const int col = KeepInsideLine(MouseCol, line, TNoLine::LineStart);
-  UpdateCaret(false);
-  auto show = Finally([this] { UpdateCaret(true); });
-  // Left the window without a move inside it: the selection starts at the button-down.
-  if (!HasSelection) SelectTo(CaretX, CaretY);
-  SelectTo(col, line);
-  MoveCaret(col, line);
+  Gesture([&] {
+    if (LastMouseY < -20)
+      FMouse.Line -= VisibleLineCount;
+    else if (LastMouseY < 0)
+      FMouse.Line -= 1;
+    else if (LastMouseY > ClientHeight() + 20)
+      FMouse.Line += VisibleLineCount;
+    else
+      FMouse.Line += 1;
+    // The free end stays inside the text like the caret, so that the selection always ends
+    // on a real line (a selection past the last line would copy nothing).
+    int line = std::max(MouseLine, 0);
+    if (!CursorBeyondEOF) line = std::min(line, std::max(FLines->VisualLineCount() - 1, 0));
+    const int col = KeepInsideLine(MouseCol, line, TNoLine::LineStart);
+    // Left the window without a move inside it: the selection starts at the button-down.
+    if (!HasSelection) SelectTo(CaretX, CaretY);
+    SelectTo(col, line);
+    MoveCaret(col, line);
+  });
 }
 
 void TCustomMemoEx::CancelMouseMode() {
   ScrollTimer->SetEnabled(false);
-  MouseButtonDown = false;
+  FMouse.ButtonDown = false;
   if (HandleAllocated() && GetCapture() == FHandle) ReleaseCapture();
 }
+
+void TCustomMemoEx::MouseCaptureLost() {
+  ScrollTimer->SetEnabled(false);
+  FMouse.ButtonDown = false;
+}
+
+void TCustomMemoEx::PutMouseState(const TMouseState& Value) { FMouse = Value; }
 
 // ---- double click
 
 void TCustomMemoEx::DblClick() {
-  SkipNextMouseDown = true;
-  // The press that comes with the double click has not moved yet, so its release may report
-  // the word clicked, also when the first press moved a pixel and counted as a drag.
-  MouseDragged = false;
-  TCustomControl::DblClick();
-  // A first press that moved a pixel left an empty selection at the press point: what the
-  // double click selects is anchored at the word or the line, not there.
-  if (HasSelection && SelBegX == SelEndX && SelBegY == SelEndY) ClearSelection();
-  // An empty text has no line to select.
-  if (!IsLineValid(CaretY)) return;
-  if (DoubleClickLine) {
-    UpdateCaret(false);
-    auto show = Finally([this] { UpdateCaret(true); });
-    SelectTo(0, CaretY);
-    if (CaretY == FLines->VisualLineCount() - 1) {
-      const int length = static_cast<int>(FLines->GetLineText(CaretY).size());
-      SelectTo(length, CaretY);
-      MoveCaret(length, CaretY);
-    } else {
-      SelectTo(0, CaretY + 1);
-      MoveCaret(0, CaretY + 1);
+  // One gesture with the host's event: when any of it fails, the button-down that comes
+  // with the double click is not dropped either.
+  Edit([&] {
+    FMouse.SkipNextDown = true;
+    // The press that comes with the double click has not moved yet, so its release may
+    // report the word clicked, also when the first press moved a pixel and counted as a drag.
+    FMouse.Dragged = false;
+    TCustomControl::DblClick();
+    // A first press that moved a pixel left an empty selection at the press point: what
+    // the double click selects is anchored at the word or the line, not there.
+    if (HasSelection && SelBegX == SelEndX && SelBegY == SelEndY) ClearSelection();
+    // An empty text has no line to select.
+    if (!IsLineValid(CaretY)) return;
+    if (DoubleClickLine) {
+      Gesture([&] {
+        SelectTo(0, CaretY);
+        if (CaretY == FLines->VisualLineCount() - 1) {
+          const int length = static_cast<int>(FLines->GetLineText(CaretY).size());
+          SelectTo(length, CaretY);
+          MoveCaret(length, CaretY);
+        } else {
+          SelectTo(0, CaretY + 1);
+          MoveCaret(0, CaretY + 1);
+        }
+      });
+      return;
     }
-    return;
-  }
-  TLineAttrs attrs;
-  const TParagraphOfLine line = AttributeLine(CaretY, attrs);
-  const int hidden = CountHiddenChars(line.LineStart, line.LineStart + CaretX, attrs);
-  UpdateCaret(false);
-  auto show = Finally([this] { UpdateCaret(true); });
-  const int y = CaretY;
-  const int end = SelectWordAt(CaretX, y, hidden);
-  if (end >= 0) MoveCaret(end, y);
+    TLineAttrs attrs;
+    const TParagraphOfLine line = AttributeLine(CaretY, attrs);
+    const int hidden = CountHiddenChars(line.LineStart, line.LineStart + CaretX, attrs);
+    Gesture([&] {
+      const int y = CaretY;
+      const int end = SelectWordAt(CaretX, y, hidden);
+      if (end >= 0) MoveCaret(end, y);
+    });
+  });
 }
 
 // ---- wheel and context menu

@@ -151,7 +151,7 @@ void TCustomMemoEx::Paint() {
   for (int r = r1; r <= r2; ++r) PaintLine(TopLine + r, LeftCol + c1, LeftCol + c2);
   UpdateCaret(true);
   Gutter->Paint();
-  FullRepaint = false;
+  SetFullRepaint(false);
 }
 
 void TCustomMemoEx::RepaintSelectionSpan() {

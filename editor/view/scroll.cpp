@@ -12,7 +12,7 @@
 void TCustomMemoEx::SetHorzRange(int Range) {
   if (Range == LastHorzRange) return;
   Range = std::max(Range, 1);
-  LastHorzRange = Range;
+  FView.LastHorzRange = Range;
   // The ends are set in an order that never leaves Max below Min.
   if (Range > VisibleColCount) {
     HorzScrollBar->SetValue(1, Range);
@@ -27,7 +27,7 @@ void TCustomMemoEx::SetHorzRange(int Range) {
 void TCustomMemoEx::SetVertRange(int Count) {
   if (Count == LastVertRange) return;
   Count = std::max(Count, 1);
-  LastVertRange = Count;
+  FView.LastVertRange = Count;
   if (Count > VisibleLineCount) {
     VertScrollBar->SetValue(1, Count - VisibleLineCount);
     VertScrollBar->SetValue(0, 0);
@@ -39,25 +39,28 @@ void TCustomMemoEx::SetVertRange(int Count) {
 }
 
 void TCustomMemoEx::ScrollTo(int Col, int Line) {
-  auto setPosition = [this](TControlScrollBar& bar, int position) {
-    if (FUpdateDepth == 0) {
-      bar.SetValue(2, position);
-    } else {
-      bar.Position = std::clamp(position, bar.Min, std::max(bar.Min, bar.Max));
-      FBarsWaiting = true;
-    }
-  };
   Col = std::max(Col, 0);
   if (Col != LeftCol) {
-    setPosition(*HorzScrollBar, Col);
+    SetBarPosition(*HorzScrollBar, Col);
     ScrollView(false, Col);
   }
   Line = std::max(Line, 0);
   if (Line != TopLine) {
-    setPosition(*VertScrollBar, Line);
+    SetBarPosition(*VertScrollBar, Line);
     ScrollView(true, Line);
   }
 }
+
+void TCustomMemoEx::SetBarPosition(TControlScrollBar& Bar, int Position) {
+  if (FUpdateDepth == 0) {
+    Bar.SetValue(2, Position);
+  } else {
+    Bar.Position = std::clamp(Position, Bar.Min, std::max(Bar.Min, Bar.Max));
+    FBarsWaiting = true;
+  }
+}
+
+void TCustomMemoEx::ForgetRanges() { FView.LastHorzRange = FView.LastVertRange = -1; }
 
 void TCustomMemoEx::ApplyWaitingBars() {
   if (!FBarsWaiting) return;
@@ -70,12 +73,12 @@ void TCustomMemoEx::ApplyWaitingBars() {
 
 void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
   if (UpdateCount() != 0) {
-    (Vertical ? TopLine : LeftCol) = Position;
+    (Vertical ? FView.TopLine : FView.LeftCol) = Position;
   } else {
     UpdateCaret(false);
     if (Vertical) {
       const int old = TopLine;
-      TopLine = Position;
+      FView.TopLine = Position;
       const int dy = (old - Position) * CellHeight;
       if (HandleAllocated()) {
         ++FPaintStamp;
@@ -114,14 +117,29 @@ void TCustomMemoEx::ScrollView(bool Vertical, int Position) {
         }
       }
     } else {
-      LeftCol = Position;
+      FView.LeftCol = Position;
       Invalidate();
     }
   }
-  LastVisibleLine = TopLine + VisibleLineCount - 1;
-  LastVisibleCol = LeftCol + VisibleColCount - 1;
+  FollowVisibleCounts();
   if (UpdateCount() == 0) UpdateCaret(true);
   if (OnScroll) OnScroll(this);
+}
+
+void TCustomMemoEx::FollowVisibleCounts() {
+  FView.LastVisibleCol = LeftCol + VisibleColCount - 1;
+  FView.LastVisibleLine = TopLine + VisibleLineCount - 1;
+}
+
+TCustomMemoEx::TBarPositions TCustomMemoEx::BarPositions() const {
+  return {HorzScrollBar->Position, VertScrollBar->Position};
+}
+
+void TCustomMemoEx::PutView(const TViewPosition& Value, const TBarPositions& Bars) {
+  FView = Value;
+  FollowVisibleCounts();  // (the window may have changed size since the value was taken)
+  SetBarPosition(*HorzScrollBar, Bars.Horz);
+  SetBarPosition(*VertScrollBar, Bars.Vert);
 }
 
 // The bar stores Pos after this; the view moves with it for every code that moves the bar.

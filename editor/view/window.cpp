@@ -39,7 +39,7 @@ void TCustomMemoEx::CreateWnd() {
   // The new window's bars start from the values the objects already hold.
   if (horz) HorzScrollBar->SetValue(-1, 0);
   if (vert) VertScrollBar->SetValue(-1, 0);
-  FullRepaint = true;
+  SetFullRepaint(true);
 }
 
 void TCustomMemoEx::Loaded() {
@@ -140,10 +140,7 @@ void TCustomMemoEx::WndProc(TMessage& message) {
       break;
     case WM_CAPTURECHANGED:
       // Another window took the mouse during a drag: without its moves the drag can only end.
-      if (reinterpret_cast<HWND>(message.LParam) != FHandle) {
-        ScrollTimer->SetEnabled(false);
-        MouseButtonDown = false;
-      }
+      if (reinterpret_cast<HWND>(message.LParam) != FHandle) MouseCaptureLost();
       break;
     case WM_CONTEXTMENU: {
       // (-1, -1) is a request from the keyboard; a mouse request names the word under it.

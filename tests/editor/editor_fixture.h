@@ -104,6 +104,15 @@ class EditorFixture : public ::testing::Test {
       ADD_FAILURE() << what << ": row " << y / memo->CellHeight << " differs from a whole repaint";
     }
   }
+  // The editor's font made one whose cells are Width pixels wide (false when no size of
+  // the fixed-pitch face gives them).
+  bool UseCellsOfWidth(int Width) {
+    for (int height = 6; height <= 40; ++height) {
+      memo->Font().SetHeight(-height);
+      if (memo->CellWidth == Width) return true;
+    }
+    return false;
+  }
   // Left pixel column and top pixel row of a cell on screen.
   int CellX(int col) { return memo->CellRect(col - memo->LeftCol, 0).left; }
   int CellY(int row) { return row * memo->CellHeight; }

@@ -8,6 +8,7 @@
 #include "editor/completion/completion.h"
 #include "editor/edit/command_traits.h"
 #include "editor/edit/undo_buffer.h"
+#include "editor/view/scroll_bar.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/selection.h"
@@ -58,12 +59,18 @@ class ExecuteTest : public EditorFixture {
     for (TEditCommand c : commands) s += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
     return s;
   }
+  // The last macro made of these commands, recorded as a user records one (they run).
+  void Record(std::initializer_list<TEditCommand> commands) {
+    memo->ExecuteCommand(mcRecordMacro);
+    for (TEditCommand c : commands) memo->ExecuteCommand(c);
+    memo->ExecuteCommand(mcRecordMacro);
+    ASSERT_EQ(memo->LastMacro, Encode(commands));
+  }
 };
 
 TEST_F(ExecuteTest, MacroKeepsOnlyTheCommandsAskedForNotThoseTheyRunOrPost) {
   memo->SetText("abcdefghij");
-  memo->MacroRecording = true;
-  memo->MacroBuffer.clear();
+  memo->ExecuteCommand(mcRecordMacro);
   memo->ExecuteCommand(601);
   memo->ExecuteCommand(602);
   Pump();  // the posted 600 runs now
@@ -71,8 +78,8 @@ TEST_F(ExecuteTest, MacroKeepsOnlyTheCommandsAskedForNotThoseTheyRunOrPost) {
   EXPECT_EQ(memo->MacroBuffer, Encode({601, 602}));
 
   // Playback gives the same caret as the original commands did.
-  memo->LastMacro = memo->MacroBuffer;
-  memo->MacroRecording = false;
+  memo->ExecuteCommand(mcRecordMacro);
+  EXPECT_EQ(memo->LastMacro, Encode({601, 602}));
   memo->PlaceCaret(0, 0);
   memo->PlayMacro(memo->LastMacro);
   Pump();
@@ -88,7 +95,7 @@ TEST_F(ExecuteTest, PostedCommandRunsFromTheLoopAfterThePostingCommandEnded) {
   EXPECT_EQ(editor().Finished, (std::vector<TEditCommand>{602, 600}));
   EXPECT_EQ(memo->CaretX, 1);
   // An outside post of the same command is recorded like a key.
-  memo->MacroRecording = true;
+  memo->ExecuteCommand(mcRecordMacro);
   PostMessageA(memo->Handle(), EM_EXECUTECOMMAND, 600, 0);
   Pump();
   EXPECT_EQ(memo->MacroBuffer, Encode({600}));
@@ -109,7 +116,8 @@ TEST_F(ExecuteTest, PlayMacroDecodesLowByteFirstAndIsOneUndoStep) {
   EXPECT_EQ(memo->CaretX, 0) << "the whole playback is one step";
 
   // A macro that plays itself is cut off instead of running without end.
-  memo->LastMacro = Encode({600, 604});
+  Record({600, 604});
+  memo->PlaceCaret(0, 0);
   memo->PlayMacro(memo->LastMacro);
   EXPECT_EQ(memo->CaretX, 1);
 }
@@ -186,7 +194,7 @@ TEST_F(FrameAtTheLimitTest, SelectAllThatFailsLeavesNoLockAndNoGroupOpen) {
 }
 
 TEST_F(FrameAtTheLimitTest, PlaybackThatFailsChangesNothingAndTheNextOnePlays) {
-  memo->LastMacro = Encode({'x', mcBreakLine, 'y', mcLeft});
+  Record({'x', mcBreakLine, 'y', mcLeft});
   for (bool host : {false, true}) {
     SCOPED_TRACE(host ? "PlayMacro" : "Ctrl+P");
     memo->SetText("abc");
@@ -322,11 +330,13 @@ TEST_F(ExecuteTest, AFailedEditPutsTheWholeStateBack) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += std::string(200, 'a' + i % 26) + "\r\n";
   memo->SetText(text);
+  memo->ExecuteCommand(mcRecordMacro);
+  memo->ExecuteCommand(mcRight);
+  memo->ExecuteCommand(mcDown);
+  const std::string recorded = memo->MacroBuffer;
   memo->PlaceCaret(2, 1);
   memo->SelectTo(2, 1);
   memo->SelectTo(5, 1);
-  memo->MacroRecording = true;
-  memo->MacroBuffer = "recorded so far";
   const Sel selection = SelectionOf(*memo);
   const auto bookmarksOf = [this] {
     std::vector<int> marks;
@@ -343,6 +353,7 @@ TEST_F(ExecuteTest, AFailedEditPutsTheWholeStateBack) {
     topLine = memo->TopLine, leftCol = memo->LeftCol;
     memo->PlaceCaret(7, 50);
     memo->BeginCompound();
+    memo->ExecuteCommand(mcRecordMacro);  // stops the recording: a last macro is kept
     throw std::runtime_error("failed");
   }),
                std::runtime_error);
@@ -355,10 +366,15 @@ TEST_F(ExecuteTest, AFailedEditPutsTheWholeStateBack) {
   EXPECT_EQ(memo->HasSelection, true);
   EXPECT_EQ(bookmarksOf(), bookmarks);
   EXPECT_EQ(memo->CompoundDepth, 0);
-  EXPECT_EQ(memo->MacroBuffer, "recorded so far");
+  EXPECT_EQ(memo->MacroBuffer, recorded);
+  EXPECT_TRUE(memo->MacroRecording);
+  EXPECT_EQ(memo->LastMacro, "");
   EXPECT_TRUE(memo->InsertMode());
   EXPECT_EQ(memo->TopLine, 0);
   EXPECT_EQ(memo->LeftCol, 0);
+  EXPECT_EQ(memo->LastVisibleLine, memo->VisibleLineCount - 1);
+  EXPECT_EQ(memo->VertScrollBar->Position, 0) << "the bars stand where the view does";
+  EXPECT_EQ(memo->HorzScrollBar->Position, 0);
 }
 
 TEST_F(ExecuteTest, ReplaceLeavesTheCaretWhereTheReplacementPutIt) {
@@ -410,6 +426,13 @@ class ReadOnlyCommandTest : public EditorFixture {
   }
   void Prepare(bool selected, bool readOnly) {
     memo->SetReadOnly(false);
+    // No recording runs, and the last macro types: recorded as a user records one.
+    if (memo->MacroRecording) memo->ExecuteCommand(mcRecordMacro);
+    if (memo->LastMacro != std::string("#\0", 2)) {
+      memo->ExecuteCommand(mcRecordMacro);
+      memo->ExecuteCommand('#');
+      memo->ExecuteCommand(mcRecordMacro);
+    }
     memo->Completion().CloseList(false);
     memo->SetText("        Alpha beta\r\n        gamma delta\r\nlast line\r\n");
     memo->PlaceCaret(18, 0);
@@ -423,8 +446,6 @@ class ReadOnlyCommandTest : public EditorFixture {
     } else {
       memo->PlaceCaret(10, 1);
     }
-    memo->LastMacro = std::string("x\0", 2);
-    memo->MacroRecording = false;
     memo->SetReadOnly(readOnly);
     Pump();
   }

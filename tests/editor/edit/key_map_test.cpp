@@ -288,6 +288,54 @@ TEST(KeyMapTest, LoadDefaultKeysReplacesWhatWasThere) {
   EXPECT_EQ(keyboard.FindCommand('A', ksNone), 0);
 }
 
+// The key state through key sequences: the first key of a chord waits for the second, the
+// next key ends the chord whatever it is, and the character of every key the map took is
+// dropped, that of an unbound key not.
+TEST(KeyMapTest, KeyStateFollowsChordsAndHandledKeys) {
+  TKeyboard keyboard;
+  keyboard.LoadDefaultKeys();
+  struct TKey {
+    uint16_t Key;
+    TKeyShift Shift;
+  };
+  struct Case {
+    const char* name;
+    std::vector<TKey> keys;
+    uint16_t command;  // of the last key
+    bool handled, pending;
+  };
+  const Case cases[] = {
+      {"a bound key", {{vkLeft, ksNone}}, mcLeft, true, false},
+      {"an unbound key", {{'A', ksNone}}, 0, false, false},
+      {"a chord's first key", {{'K', ksCtrl}}, mcChordPrefix, true, true},
+      {"Ctrl+K, Ctrl+T", {{'K', ksCtrl}, {'T', ksCtrl}}, mcSelectWord, true, false},
+      {"Ctrl+K, T: no chord, dropped", {{'K', ksCtrl}, {'T', ksNone}}, 0, true, false},
+      {"Ctrl+Q, R", {{'Q', ksCtrl}, {'R', ksNone}}, mcEditorTop, true, false},
+      {"a key after a dropped chord", {{'K', ksCtrl}, {vkEscape, ksNone}, {'A', ksNone}}, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    TKeyState state;
+    uint16_t command = 0;
+    for (const TKey& k : c.keys)
+      command = state.ChordPending ? state.SecondKey(keyboard, k.Key, k.Shift)
+                                   : state.FirstKey(keyboard, k.Key, k.Shift);
+    EXPECT_EQ(command, c.command) << c.name;
+    EXPECT_EQ(state.KeyHandled, c.handled) << c.name;
+    EXPECT_EQ(state.ChordPending, c.pending) << c.name;
+    state.CharacterDropped();
+    EXPECT_FALSE(state.KeyHandled) << c.name << ": its character came";
+    EXPECT_EQ(state.ChordPending, c.pending) << c.name << ": a character leaves the chord waiting";
+  }
+  // A chord's second key looks the chord up by the first key's code and shift state.
+  TKeyState state;
+  state.FirstKey(keyboard, 'O', ksCtrl);
+  EXPECT_EQ(state.ChordKey, 'O');
+  EXPECT_EQ(state.ChordShift, ksCtrl);
+  EXPECT_EQ(state.SecondKey(keyboard, 'U', ksCtrl), mcToggleCaseBlock);
+  state.TakeKey();
+  EXPECT_TRUE(state.KeyHandled) << "a key the handler took itself";
+}
+
 // No two bindings share their keys, no key is both bound alone and the start of a chord,
 // and the chords start with Ctrl+K, Ctrl+Q or Ctrl+O.
 TEST(KeyMapTest, DefaultBindingsAreUnambiguous) {

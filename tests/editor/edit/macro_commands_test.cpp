@@ -36,7 +36,7 @@ TEST_F(MacroCommandsTest, BookmarksZeroAndNineSetGoToAndClear) {
   for (int n : {0, 9}) {
     for (bool chord : {false, true}) {
       const std::string how = std::to_string(n) + (chord ? " by chord" : " by Ctrl+digit");
-      memo->Bookmarks = {};
+      ASSERT_FALSE(memo->Bookmarks[static_cast<size_t>(n)].Valid) << how;
       Caret(2, 1);
       SetBookmark(n, chord);
       EXPECT_TRUE(memo->Bookmarks[static_cast<size_t>(n)].Valid) << how;

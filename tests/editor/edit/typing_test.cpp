@@ -428,18 +428,17 @@ TEST_F(TypingTest, RecordedKeysPlayBackToTheSameText) {
   for (const Case& c : cases) {
     memo->SetText(c.original);
     memo->PlaceCaret(c.x, c.y);
-    memo->MacroRecording = true;  // as mcRecordMacro starts it
-    memo->MacroBuffer.clear();
+    memo->ExecuteCommand(mcRecordMacro);
     KeyInput keys;
     c.keys(keys);
     Keys(keys);
-    memo->MacroRecording = false;
+    memo->ExecuteCommand(mcRecordMacro);
     const std::vector<int> caret = Caret();
     EXPECT_EQ(memo->Text(), c.typed) << c.name;
 
     memo->SetText(c.original);
     memo->PlaceCaret(c.x, c.y);
-    memo->PlayMacro(memo->MacroBuffer);
+    memo->PlayMacro(memo->LastMacro);
     EXPECT_EQ(memo->Text(), c.typed) << c.name;
     EXPECT_EQ(Caret(), caret) << c.name;
     Pump();

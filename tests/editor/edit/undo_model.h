@@ -61,8 +61,10 @@ struct TState {
 };
 
 // Everything an operation that failed must have left as it was: the text and caret and
-// selection, the paragraphs' cuts (each visual line), the bookmarks and the undo history
-// (its records' kinds and positions, and the buffer's position).
+// selection, the paragraphs' cuts (each visual line), the bookmarks, the undo history (its
+// records' kinds and positions, and the buffer's position), and the rest of the editor's
+// state value: the view, the insert mode, the compound depth, the macro and the mouse. (The
+// bars and their ranges follow the metrics, which a rollback brings up to date.)
 struct TFullState {
   TState Visible;
   std::vector<std::string> VisualLines;
@@ -71,6 +73,12 @@ struct TFullState {
   int Position = -1;
   bool HasSelection = false;
   int SelBegX = 0, SelBegY = 0, SelEndX = 0, SelEndY = 0;
+  TViewPosition View;
+  bool InsertMode = false;
+  int CompoundDepth = 0;
+  bool Recording = false;
+  std::string MacroBuffer, LastMacro;
+  TMouseState Mouse;
 
   static TFullState Of(TMemoEx& memo) {
     TFullState s;
@@ -94,6 +102,11 @@ struct TFullState {
     s.Position = buffer.Position;
     s.HasSelection = memo.HasSelection;
     s.SelBegX = memo.SelBegX, s.SelBegY = memo.SelBegY, s.SelEndX = memo.SelEndX, s.SelEndY = memo.SelEndY;
+    s.View = memo.View();
+    s.InsertMode = memo.InsertMode();
+    s.CompoundDepth = memo.CompoundDepth;
+    s.Recording = memo.MacroRecording, s.MacroBuffer = memo.MacroBuffer, s.LastMacro = memo.LastMacro;
+    s.Mouse = memo.Mouse();
     return s;
   }
   // What differs from B, empty when nothing does.
@@ -109,6 +122,16 @@ struct TFullState {
     if (HasSelection != b.HasSelection || SelBegX != b.SelBegX || SelBegY != b.SelBegY ||
         SelEndX != b.SelEndX || SelEndY != b.SelEndY)
       return "the selection fields";
+    const auto view = [](const TViewPosition& v) {
+      return std::to_string(v.TopLine) + ".." + std::to_string(v.LastVisibleLine) + " columns " +
+             std::to_string(v.LeftCol) + ".." + std::to_string(v.LastVisibleCol);
+    };
+    if (view(View) != view(b.View)) return "the view: lines " + view(View) + " / " + view(b.View);
+    if (InsertMode != b.InsertMode) return "the insert mode";
+    if (CompoundDepth != b.CompoundDepth) return "the compound depth";
+    if (Recording != b.Recording || MacroBuffer != b.MacroBuffer || LastMacro != b.LastMacro)
+      return "the macro";
+    if (!(Mouse == b.Mouse)) return "the mouse state";
     return std::string();
   }
 };

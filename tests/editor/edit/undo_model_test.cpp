@@ -345,7 +345,11 @@ TEST_F(UndoModelTest, AFailedAllocationLeavesEveryEditAsItWas) {
   std::mt19937 rng(4321);
   for (int round = 0; round < rounds; ++round) {
     Configure(rng, round);
-    memo->Bookmarks[static_cast<size_t>(round % 10)] = TBookmark{1, round % 3, true};
+    // A bookmark set as a user sets one (unless it is on that line already, where the
+    // same action would clear it), so that the failures have bookmarks to keep.
+    memo->PlaceCaret(1, round % 3);
+    const TBookmark& mark = memo->Bookmarks[static_cast<size_t>(round % 10)];
+    if (!mark.Valid || mark.Y != memo->CaretY) memo->BookmarkAction(round % 10, true);
     UndoModel model(*memo, 7000u + static_cast<unsigned>(round));
     model.InjectFailures = true;
     const std::string mismatch = model.Round(steps);

@@ -25,10 +25,10 @@ TEST_F(CoreTest, OwnFontIsFixedPitchAndMeasuresTheCells) {
 }
 
 TEST_F(CoreTest, VisibleCountsAreWholeCellsOfTheTextArea) {
-  MakePlain(491, 341);
-  memo->CellWidth = 7;
-  memo->CellHeight = 15;
-  memo->UpdateMetrics(false, false);
+  // Cells 7 pixels wide, from a font as a host would set one; the client area as high as
+  // 22 whole cells and a part of one.
+  ASSERT_TRUE(UseCellsOfWidth(7));
+  MakePlain(491, 22 * memo->CellHeight + memo->CellHeight / 2);
   EXPECT_EQ(memo->Client->TextWidth(), 489);
   EXPECT_EQ(memo->VisibleColCount, 69);
   EXPECT_EQ(memo->VisibleLineCount, 22);
@@ -184,6 +184,8 @@ class TRecordingMemo : public TMemoEx {
 
  protected:
   void PerformCommand(TEditCommand command, TCommandState& state) override {
+    // Recording is switched the editor's own way, unlogged.
+    if (command == mcRecordMacro) return TMemoEx::PerformCommand(command, state);
     Commands.push_back(command);
     if (command == 500) state.X = 3;                              // moves the caret with a record
     if (command == 501) state.X = 2, state.UseCaretUndo = false;  // places it, no record
@@ -236,7 +238,7 @@ TEST_F(CoreTest, DestroyedViewerLeavesTheClipboardChainEvenAsItsLastWindow) {
 
 TEST_F(MessageTest, ExecuteCommandFramePlacesTheCaretAndRecordsMacros) {
   memo->SetText("abcdef");
-  memo->MacroRecording = true;
+  memo->ExecuteCommand(mcRecordMacro);
   EXPECT_EQ(SendMessageA(memo->Handle(), EM_EXECUTECOMMAND, 0x10000 | 500, 0), 1);
   EXPECT_EQ(recorder().Commands, std::vector<TEditCommand>{500});
   EXPECT_EQ(memo->CaretX, 3);
@@ -247,9 +249,9 @@ TEST_F(MessageTest, ExecuteCommandFramePlacesTheCaretAndRecordsMacros) {
   EXPECT_EQ(memo->UndoBuffer().Count(), records) << "placed without a record";
   memo->ExecuteCommand(502);
   EXPECT_EQ(memo->CaretX, 2);
-  memo->CompoundDepth = 1;
+  memo->BeginCompound();
   memo->ExecuteCommand(503);
-  memo->CompoundDepth = 0;
+  memo->EndCompound();
   EXPECT_EQ(memo->MacroBuffer.size(), 6u) << "nothing recorded inside a compound group";
 }
 

@@ -1,12 +1,16 @@
 // The mouse with real input: clicks, shift-clicks, drags and their scrolling, double
 // clicks, the wheel, the word under the mouse and the context menu.
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "editor/completion/completion.h"
+#include "editor/edit/undo_buffer.h"
 #include "editor/view/editor_client.h"
 #include "platform/menus.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/key_input.h"
 #include "tests/support/selection.h"
 
@@ -85,20 +89,20 @@ class MouseTest : public EditorFixture {
 };
 
 TEST_F(MouseTest, PixelToCellRoundsToTheNearestBoundaryWithHalvesToTheEvenOne) {
-  memo->CellWidth = 8;
-  memo->CellHeight = 10;
-  const int left = memo->Client->TextLeft();
+  // Cells 8 pixels wide (a pixel then lies exactly half-way), from a font as a host sets one.
+  ASSERT_TRUE(UseCellsOfWidth(8));
+  const int left = memo->Client->TextLeft(), h = memo->CellHeight;
   struct Case {
     int x, y, col, row;
   };
   const Case cases[] = {
-      {left + 3, 0, 0, 0},       // left half of column 0
-      {left + 4, 0, 0, 0},       // exactly half: 0 is even
-      {left + 5, 9, 1, 0},       // right half: the column after it
-      {left + 12, 10, 2, 1},     // 1.5: to 2
-      {left + 20, 19, 2, 1},     // 2.5: to 2
-      {left - 4, -5, 0, 0},      // -0.5 to 0; the row truncates toward zero
-      {left - 12, -15, -2, -1},  // -1.5 to -2
+      {left + 3, 0, 0, 0},           // left half of column 0
+      {left + 4, 0, 0, 0},           // exactly half: 0 is even
+      {left + 5, h - 1, 1, 0},       // right half: the column after it
+      {left + 12, h, 2, 1},          // 1.5: to 2
+      {left + 20, 2 * h - 1, 2, 1},  // 2.5: to 2
+      {left - 4, -h / 2, 0, 0},      // -0.5 to 0; the row truncates toward zero
+      {left - 12, -h, -2, -1},       // -1.5 to -2
   };
   for (const Case& c : cases) {
     const POINT cell = memo->PixelToCell(c.x, c.y);
@@ -549,8 +553,11 @@ TEST_F(WordMouseTest, ContextMenuOpensAtTheCaretFromTheKeyboardAndAtTheMouseOthe
   EXPECT_EQ(memo->WordUnderCursor.Text, "link");
   EXPECT_EQ(memo->WordUnderCursor.Shift, 0);
 
-  // A real right click: the system asks for the menu when the button comes up.
-  memo->WordUnderCursor = TWordUnderCursor{};
+  // A real right click: the system asks for the menu when the button comes up. A click
+  // where there is no word empties the word found first.
+  Click(LeftHalf(1), RowY(0));
+  ASSERT_EQ(memo->WordUnderCursor.Text, "");
+  memo->PlaceCaret(5, 1);
   MoveTo(LeftHalf(7), RowY(1));
   Button(MOUSEEVENTF_RIGHTDOWN);
   Button(MOUSEEVENTF_RIGHTUP);
@@ -567,6 +574,217 @@ TEST_F(WordMouseTest, ContextMenuOpensAtTheCaretFromTheKeyboardAndAtTheMouseOthe
   SendMessageA(memo->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(memo->Handle()), MAKELPARAM(-1, -1));
   EXPECT_EQ(menu.Shown.size(), 3u) << "no automatic popup";
   memo->SetPopupMenu(nullptr);
+}
+
+// ---- at the memory limit: each gesture is all or nothing
+
+// What a gesture may change: the text, the caret, the whole selection value, the view, the
+// undo history and the mouse state.
+struct TGestureState {
+  std::string Text;
+  std::vector<int> Values;
+  bool operator==(const TGestureState&) const = default;
+  static TGestureState Of(const TMemoEx& m) {
+    const TSelection& s = m.Selection();
+    const TMouseState& mouse = m.Mouse();
+    return {m.Text(),
+            {m.CaretX,
+             m.CaretY,
+             s.Active,
+             s.BegX,
+             s.BegY,
+             s.EndX,
+             s.EndY,
+             s.AnchorX,
+             s.AnchorY,
+             s.PrevBegX,
+             s.PrevEndX,
+             s.RepaintFromLine,
+             s.RepaintToLine,
+             m.TopLine,
+             m.LeftCol,
+             const_cast<TMemoEx&>(m).UndoBuffer().Count(),
+             const_cast<TMemoEx&>(m).UndoBuffer().Position,
+             mouse.ButtonDown,
+             mouse.Dragged,
+             mouse.SkipNextDown,
+             mouse.LastY,
+             mouse.Col,
+             mouse.Line}};
+  }
+  std::string Describe() const {
+    static const char* const names[] = {
+        "caret x",  "caret y",     "selected",   "beg x",     "beg y",   "end x",     "end y",     "anchor x",
+        "anchor y", "prev beg x",  "prev end x", "from line", "to line", "top line",  "left col",  "records",
+        "position", "button down", "dragged",    "skip down", "last y",  "mouse col", "mouse line"};
+    std::string out = "[" + Text + "]";
+    for (size_t i = 0; i < Values.size(); ++i)
+      out += std::string(" ") + names[i] + " " + std::to_string(Values[i]);
+    return out;
+  }
+};
+
+class MouseAtTheLimitTest : public MouseTest {
+ protected:
+  // A mouse message as the system sends it (the keys in WParam); the window procedure hands
+  // an error to the application object, and a failed allocation is thrown on from here.
+  void Send(UINT message, WPARAM keys, int x, int y) {
+    bool failed = false;
+    {
+      failing_allocator::TPause pause;
+      Application->OnException = [&failed](TObject*, const std::exception& e) {
+        failed = dynamic_cast<const EOutOfMemory*>(&e) != nullptr;
+        if (!failed) ADD_FAILURE() << e.what();
+      };
+    }
+    SendMessageA(memo->Handle(), message, keys, MAKELPARAM(x, y));
+    failing_allocator::TPause pause;
+    Application->OnException = nullptr;
+    if (failed) throw std::bad_alloc();
+  }
+  void LeftDown(int x, int y, WPARAM keys = 0) { Send(WM_LBUTTONDOWN, MK_LBUTTON | keys, x, y); }
+  void Drag(int x, int y) { Send(WM_MOUSEMOVE, MK_LBUTTON, x, y); }
+
+  struct TGesture {
+    const char* Name;
+    std::function<void()> Setup;  // the state the gesture starts from, the same each time
+    std::function<void()> Run;    // the gesture
+    std::function<void()> Check;  // what it did, when nothing failed
+  };
+  // Runs the gesture after its setup with its 1st, 2nd, 3rd ... allocation failing, until it
+  // no longer reaches the one that fails. Each failure leaves the whole state as the setup
+  // left it; where a step does without the memory, the gesture ends as it does when nothing
+  // fails. The button is released after each run.
+  void EachFailureChangesNothing(const TGesture& g) {
+    SCOPED_TRACE(g.Name);
+    g.Setup();
+    g.Run();
+    g.Check();
+    const TGestureState done = TGestureState::Of(*memo);
+    Send(WM_LBUTTONUP, 0, 0, 0);
+    for (long n = 1;; ++n) {
+      g.Setup();
+      const TGestureState before = TGestureState::Of(*memo);
+      failing_allocator::FailAt(n);
+      bool threw = false;
+      try {
+        g.Run();
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      const bool reached = failing_allocator::Failed();
+      failing_allocator::Disarm();
+      const TGestureState now = TGestureState::Of(*memo), &want = threw ? before : done;
+      EXPECT_TRUE(now == want) << "allocation " << n << " failed and left " << now.Describe() << "\n  not "
+                               << want.Describe();
+      Send(WM_LBUTTONUP, 0, 0, 0);
+      if (!reached || !(now == want)) {
+        EXPECT_GT(n, 1) << "the gesture allocates";
+        return;
+      }
+    }
+  }
+  const std::string text = "one two three\r\nfour five six\r\nseven eight";
+};
+
+TEST_F(MouseAtTheLimitTest, ClicksAndShiftClicks) {
+  const TGesture gestures[] = {
+      {"a click with a selection",
+       [&] {
+         memo->SetText(text);
+         memo->PlaceCaret(3, 0);
+         memo->SelectTo(3, 0);
+         memo->SelectTo(7, 0);
+       },
+       [&] { LeftDown(LeftHalf(2), RowY(1)); },
+       [&] {
+         EXPECT_EQ(Caret(), (TCaretPos{2, 1}));
+         EXPECT_FALSE(memo->HasSelection);
+       }},
+      {"a shift+click",
+       [&] {
+         memo->SetText(text);
+         memo->PlaceCaret(2, 1);
+       },
+       [&] { LeftDown(LeftHalf(6), RowY(2), MK_SHIFT); },
+       [&] {
+         EXPECT_EQ(Selection(), (Sel{2, 1, 6, 2})) << "from the old caret";
+         EXPECT_EQ(Caret(), (TCaretPos{6, 2}));
+       }},
+      {"a shift+click with a selection",
+       [&] {
+         memo->SetText(text);
+         memo->PlaceCaret(2, 1);
+         memo->SelectTo(2, 1);
+         memo->SelectTo(6, 2);
+         memo->PlaceCaret(6, 2);
+       },
+       [&] { LeftDown(LeftHalf(1), RowY(0), MK_SHIFT); },
+       [&] {
+         EXPECT_EQ(Selection(), (Sel{1, 0, 2, 1})) << "the anchor kept";
+         EXPECT_EQ(Caret(), (TCaretPos{1, 0}));
+       }},
+  };
+  for (const TGesture& g : gestures) EachFailureChangesNothing(g);
+}
+
+TEST_F(MouseAtTheLimitTest, DoubleClicksOnAWordAndOnALine) {
+  for (bool line : {false, true}) {
+    memo->DoubleClickLine = line;
+    EachFailureChangesNothing({line ? "a double click on a line" : "a double click on a word",
+                               [&] {
+                                 // The first click of the two has placed the caret.
+                                 memo->SetText(text);
+                                 LeftDown(LeftHalf(5), RowY(1));
+                                 Send(WM_LBUTTONUP, 0, LeftHalf(5), RowY(1));
+                               },
+                               [&] { Send(WM_LBUTTONDBLCLK, MK_LBUTTON, LeftHalf(5), RowY(1)); },
+                               [&] {
+                                 EXPECT_EQ(Selection(), line ? (Sel{0, 1, 0, 2}) : (Sel{5, 1, 9, 1}));
+                                 EXPECT_EQ(Caret(), line ? (TCaretPos{0, 2}) : (TCaretPos{9, 1}));
+                                 EXPECT_FALSE(memo->SkipNextMouseDown)
+                                     << "the button-down that came with it was dropped";
+                               }});
+  }
+}
+
+TEST_F(MouseAtTheLimitTest, DragsAndTheirScrolling) {
+  const auto pressed = [&] {
+    memo->SetText(Lines(200, 20));
+    LeftDown(LeftHalf(3), RowY(0));
+  };
+  int target = 0;
+  const TGesture gestures[] = {
+      {"the first move of a drag", pressed, [&] { Drag(LeftHalf(6), RowY(1)); },
+       [&] {
+         EXPECT_EQ(Selection(), (Sel{3, 0, 6, 1})) << "anchored at the button-down";
+       }},
+      {"a move back over the anchor",
+       [&] {
+         pressed();
+         Drag(LeftHalf(6), RowY(1));
+       },
+       [&] { Drag(LeftHalf(1), RowY(0)); },
+       [&] {
+         EXPECT_EQ(Selection(), (Sel{1, 0, 3, 0}));
+       }},
+      {"a tick of the drag below the window",
+       [&] {
+         pressed();
+         Drag(LeftHalf(6), RowY(1));
+         Drag(LeftHalf(4), memo->ClientHeight() + 5);
+         ASSERT_TRUE(memo->ScrollTimer->Enabled());
+         target = memo->MouseLine + 1;
+       },
+       [&] { Tick(); },
+       [&] {
+         EXPECT_EQ(Caret(), (TCaretPos{4, target}));
+         EXPECT_EQ(memo->LastVisibleLine, target) << "scrolled a line";
+         EXPECT_EQ(Selection(), (Sel{3, 0, 4, target}));
+       }},
+  };
+  for (const TGesture& g : gestures) EachFailureChangesNothing(g);
+  EXPECT_FALSE(memo->ScrollTimer->Enabled()) << "the release stops it";
 }
 
 }  // namespace

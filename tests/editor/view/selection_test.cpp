@@ -112,13 +112,13 @@ TEST_F(SelectionTest, SelectToRepaintsOnlyTheLinesBetweenTheOldAndTheNewEnds) {
 
 TEST_F(SelectionTest, InsideACompoundGroupOrAnUpdateNothingIsRepainted) {
   memo->SelectTo(2, 5);
-  memo->CompoundDepth = 1;
+  memo->BeginCompound();
   memo->SelectTo(4, 9);
   EXPECT_TRUE(painted().empty());
   EXPECT_EQ(selectionChanges, 0) << "a compound group notifies at its end";
   EXPECT_EQ(Selection(), (Sel{2, 5, 4, 9}));
   EXPECT_EQ(memo->RepaintToLine, 9) << "the span still grows";
-  memo->CompoundDepth = 0;
+  memo->EndCompound();
 
   memo->BeginUpdate();
   memo->SelectTo(0, 11);
