@@ -218,11 +218,11 @@ TEST_F(FrameAtTheLimitTest, PlaybackThatFailsChangesNothingAndTheNextOnePlays) {
 // still rolled back whole (the records it undid are gone with their changes; those before
 // them are reverted), whichever allocation fails, the undo's own included.
 TEST_F(FrameAtTheLimitTest, PlaybackWithAnUndoThatFailsChangesNothing) {
-  memo->LastMacro = Encode({'x', 'y', mcUndo, 'z', mcBreakLine, 'w', mcUndo, mcLeft});
+  const std::string macro = Encode({'x', 'y', mcUndo, 'z', mcBreakLine, 'w', mcUndo, mcLeft});
   memo->SetText("abc");
   memo->PlaceCaret(1, 0);
   memo->ExecuteCommand('q');  // a step before the playback
-  EachFailureChangesNothing([&] { memo->ExecuteCommand(mcPlayMacro); });
+  EachFailureChangesNothing([&] { memo->PlayMacro(macro); });
   EXPECT_EQ(memo->Text(), "aqz\r\nbc\r\n");
   EXPECT_EQ(memo->UpdateCount(), 0);
   EXPECT_EQ(memo->CompoundDepth, 0);
