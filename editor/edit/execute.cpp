@@ -8,6 +8,7 @@
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/memo_ex.h"
+#include "platform/memory_reserve.h"
 #include "platform/scope_guard.h"
 
 void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
@@ -16,6 +17,9 @@ void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
     Edit([&] { PerformExecuteCommand(Command); }, false);
     return;
   }
+  // A change of the text takes the room held for the memory limit back first, when it
+  // fits; undo, moves, copying and closing leave it to the user (platform/memory_reserve.h).
+  if (CommandTraits(Command).ChangesText) RetakeMemoryReserve();
   Edit([&] { PerformExecuteCommand(Command); });
 }
 
