@@ -173,6 +173,22 @@ TEST_F(FrameAtTheLimitTest, SelectAllThatFailsLeavesNoLockAndNoGroupOpen) {
   EXPECT_EQ(memo->CompoundDepth, 0);
 }
 
+// Ctrl+A, then Tab: the Tab posts the block indent, which then runs with each of its
+// allocations failing in turn: it indents every line, or changes nothing.
+TEST_F(FrameAtTheLimitTest, TabOnTheWholeTextThatFailsChangesNothing) {
+  memo->SetText("one\r\n  two\r\nthree\r\n\r\n");
+  memo->PlaceCaret(0, 0);
+  memo->ExecuteCommand(mcSelectAll);
+  const std::string before = memo->Text();
+  EachFailureChangesNothing([&] { memo->ExecuteCommand(mcIndentBlock); });
+  EXPECT_NE(memo->Text(), before);
+  EXPECT_EQ(memo->Lines().Get(1).substr(0, 3), "   ") << "indented";
+  EXPECT_EQ(memo->UpdateCount(), 0);
+  EXPECT_EQ(memo->CompoundDepth, 0);
+  memo->ExecuteCommand(mcUndo);
+  EXPECT_EQ(memo->Text(), before) << "one undo step";
+}
+
 TEST_F(FrameAtTheLimitTest, PlaybackThatFailsChangesNothingAndTheNextOnePlays) {
   memo->LastMacro = Encode({'x', mcBreakLine, 'y', mcLeft});
   for (bool host : {false, true}) {
