@@ -297,9 +297,9 @@ std::string TApplication::Title() const { return FTitle.empty() ? ModuleTitle() 
 void TApplication::HandleException(TObject* Sender) {
   WithCurrentException([&](const std::exception& e) {
     if (dynamic_cast<const EAbort*>(&e)) return;  // silent by design
-    // Memory that ran out outside operator new (the system's own allocations) gives the
-    // reserve back here: the box and what the user does next need room.
-    if (dynamic_cast<const EOutOfMemory*>(&e)) ReleaseMemoryReserve();
+    // Memory that ran out outside operator new (the system's own allocations) gives a
+    // piece of the reserve back here: the box and what the user does next need room.
+    if (dynamic_cast<const EOutOfMemory*>(&e) && !MemoryReserveGivenBack()) ReleaseMemoryReserve();
     if (OnException)
       OnException(Sender, e);
     else

@@ -7,6 +7,7 @@
 #include "editor/completion/completion.h"
 #include "editor/edit/command_traits.h"
 #include "editor/edit/undo_buffer.h"
+#include "platform/memory_reserve.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/selection.h"
@@ -236,6 +237,22 @@ TEST_F(FrameAtTheLimitTest, RecordingKeepsWholeCommandsThatRanThroughAndStopsWit
   });
   EXPECT_FALSE(memo->MacroRecording);
   EXPECT_EQ(memo->LastMacro, recorded);
+}
+
+// The room held back for the memory limit, once given back, stays the user's for undo,
+// caret moves and copying; a change of the text takes it back first.
+TEST_F(ExecuteTest, AChangeOfTheTextTakesTheMemoryLimitsRoomBackUndoMovesAndCopyLeaveIt) {
+  memo->SetText("abc");
+  memo->PlaceCaret(3, 0);
+  memo->ExecuteCommand('x');
+  ASSERT_TRUE(MemoryReserveHeld());
+  ReleaseMemoryReserve();
+  for (TEditCommand command : {mcLeft, mcSelectAll, mcCopy, mcEditorBottom, mcUndo}) {
+    memo->ExecuteCommand(command);
+    EXPECT_FALSE(MemoryReserveHeld()) << "after command " << command;
+  }
+  memo->ExecuteCommand('y');
+  EXPECT_TRUE(MemoryReserveHeld());
 }
 
 TEST_F(ExecuteTest, AFailedEditPutsTheWholeStateBack) {
