@@ -164,7 +164,8 @@ void TCompletion::ShowList(TCompletionMode Mode, bool Force) {
     // The handlers first: a new style makes the window again, which measures its rows.
     FList->OnMeasureItem = Editor->OnCompletionMeasureItem;
     FList->OnDrawItem = Editor->OnCompletionDrawItem;
-    FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed : ListBoxStyle);
+    FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed
+                                                              : ListBoxStyle);
     FList->ShowAtCaret(FCandidates->Count());
   } catch (...) {
     FListShown = false;

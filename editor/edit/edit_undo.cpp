@@ -135,7 +135,9 @@ TDeleteSelectedUndo::TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int 
       SelOffset(selOffset),
       FSelection(WrapFreeSelectionOf(editor->Lines(), selection)) {}
 
-void TDeleteSelectedUndo::Rewrapped(const TEditorStrings& Lines) { PutWrapFreeSelection(Lines, FSelection, Selection); }
+void TDeleteSelectedUndo::Rewrapped(const TEditorStrings& Lines) {
+  PutWrapFreeSelection(Lines, FSelection, Selection);
+}
 
 void TDeleteSelectedUndo::Undo() {
   std::string deleted;

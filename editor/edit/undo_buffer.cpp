@@ -35,10 +35,12 @@ TCaretPos CaretOfWrapFreePos(const TEditorStrings& Lines, const TWrapFreePos& Po
 }
 
 TWrapFreeSelection WrapFreeSelectionOf(const TEditorStrings& Lines, const TSelection& Selection) {
-  return {WrapFreePosOf(Lines, Selection.BegX, Selection.BegY), WrapFreePosOf(Lines, Selection.EndX, Selection.EndY)};
+  return {WrapFreePosOf(Lines, Selection.BegX, Selection.BegY),
+          WrapFreePosOf(Lines, Selection.EndX, Selection.EndY)};
 }
 
-void PutWrapFreeSelection(const TEditorStrings& Lines, const TWrapFreeSelection& Saved, TSelection& Selection) {
+void PutWrapFreeSelection(const TEditorStrings& Lines, const TWrapFreeSelection& Saved,
+                          TSelection& Selection) {
   const TCaretPos beg = CaretOfWrapFreePos(Lines, Saved.Beg), end = CaretOfWrapFreePos(Lines, Saved.End);
   Selection.BegX = beg.X, Selection.BegY = beg.Y;
   Selection.EndX = end.X, Selection.EndY = end.Y;
@@ -86,12 +88,15 @@ void PutBackSelectionEnds(TCustomMemoEx& editor, const TSelection& saved) {
   editor.SetSelectionBlock(saved.Block);
 }
 
-TSelectUndo::TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, const TSelection& selection, TUndoKind kind)
+TSelectUndo::TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, const TSelection& selection,
+                         TUndoKind kind)
     : TCaretUndo(editor, caretX, caretY, kind), Selection(selection) {
   if (editor) FSelection = WrapFreeSelectionOf(editor->Lines(), selection);
 }
 
-void TSelectUndo::Rewrapped(const TEditorStrings& Lines) { PutWrapFreeSelection(Lines, FSelection, Selection); }
+void TSelectUndo::Rewrapped(const TEditorStrings& Lines) {
+  PutWrapFreeSelection(Lines, FSelection, Selection);
+}
 
 void TSelectUndo::Undo() {
   Editor->SetHasSelection(Selection.BegX != Selection.EndX || Selection.BegY != Selection.EndY);

@@ -90,7 +90,8 @@ struct TWrapFreeSelection {
   TWrapFreePos Beg, End;
 };
 TWrapFreeSelection WrapFreeSelectionOf(const TEditorStrings& Lines, const TSelection& Selection);
-void PutWrapFreeSelection(const TEditorStrings& Lines, const TWrapFreeSelection& Saved, TSelection& Selection);
+void PutWrapFreeSelection(const TEditorStrings& Lines, const TWrapFreeSelection& Saved,
+                          TSelection& Selection);
 
 // The caret before a change; a run of caret records is undone back to the oldest.
 class TCaretUndo : public TUndo {

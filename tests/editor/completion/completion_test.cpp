@@ -245,20 +245,20 @@ TEST_F(CompletionFlowTest, ShowingTheListIsAllOrNothingWhenMemoryRunsOut) {
     // and the list's window is made again while the list is shown, as at its first showing.
     memo->Lines().GetLineText(1);
     list().DestroyHandle();
-    const long ranThrough = failing_allocator::UntilItRunsThrough(
-        [&] { memo->ExecuteCommand(command); },
-        [&](long n) {
-          SCOPED_TRACE(n);
-          EXPECT_FALSE(completion().ListShown());
-          EXPECT_FALSE(list().Visible());
-          EXPECT_EQ(memo->Text(), text);
-          Key(VK_DOWN);
-          EXPECT_EQ(memo->CaretY, 2) << "Down moves the caret";
-          Key(VK_UP);
-          EXPECT_EQ(memo->CaretY, 1);
-          memo->PlaceCaret(mode == cmIdentifiers ? 8 : 6, 1);
-          return !HasFailure();
-        });
+    const long ranThrough =
+        failing_allocator::UntilItRunsThrough([&] { memo->ExecuteCommand(command); },
+                                              [&](long n) {
+                                                SCOPED_TRACE(n);
+                                                EXPECT_FALSE(completion().ListShown());
+                                                EXPECT_FALSE(list().Visible());
+                                                EXPECT_EQ(memo->Text(), text);
+                                                Key(VK_DOWN);
+                                                EXPECT_EQ(memo->CaretY, 2) << "Down moves the caret";
+                                                Key(VK_UP);
+                                                EXPECT_EQ(memo->CaretY, 1);
+                                                memo->PlaceCaret(mode == cmIdentifiers ? 8 : 6, 1);
+                                                return !HasFailure();
+                                              });
     ASSERT_GT(ranThrough, 1) << "showing the list allocates";
     ASSERT_TRUE(completion().ListShown());
     EXPECT_TRUE(list().Showing());

@@ -373,7 +373,9 @@ class UndoAfterRewrapTest : public CommandFixture {
     int CaretOffset;
     bool HasSelection;
   };
-  TState State() { return {memo->Text(), memo->CaretToOffset(memo->CaretX, memo->CaretY), memo->HasSelection}; }
+  TState State() {
+    return {memo->Text(), memo->CaretToOffset(memo->CaretX, memo->CaretY), memo->HasSelection};
+  }
   std::string Selected() {
     const int beg = memo->CaretToOffset(memo->SelBegX, memo->SelBegY);
     const int end = memo->CaretToOffset(memo->SelEndX, memo->SelEndY);
@@ -437,8 +439,7 @@ TEST_F(UndoAfterRewrapTest, EveryEditComesBackStepByStepWhateverTheMarginsSince)
   const TEdit edits[] = {
       {"typing", [this] { At(2, 4); }, [this] { Type(L"XYZ"); }},
       {"Enter", [this] { At(0, 130); }, [this] { Keys(VK_RETURN); }},
-      {"Backspace joining two paragraphs", [this] { At(2, 0); },
-       [this] { Keys(VK_BACK); }},
+      {"Backspace joining two paragraphs", [this] { At(2, 0); }, [this] { Keys(VK_BACK); }},
       {"deleting a selection over two paragraphs",
        [this] {
          const TCaretPos beg = memo->Lines().ParagraphPosToCaret(1, 100);
@@ -454,8 +455,7 @@ TEST_F(UndoAfterRewrapTest, EveryEditComesBackStepByStepWhateverTheMarginsSince)
          At(4, 11);
        },
        [this] { Keys('V', 1, true); }},
-      {"typing at the end of a wrapped paragraph",
-       [this] { At(0, memo->Lines().ParagraphLength(0)); },
+      {"typing at the end of a wrapped paragraph", [this] { At(0, memo->Lines().ParagraphLength(0)); },
        [this] { Type(L" tail"); }},
   };
   // The margins set after the edits; the first plan sets none: its undo steps are the
@@ -496,7 +496,8 @@ TEST_F(UndoAfterRewrapTest, EveryEditComesBackStepByStepWhateverTheMarginsSince)
     ASSERT_EQ(steps.size(), reference.size());
     for (size_t i = 0; i < steps.size(); ++i) {
       EXPECT_EQ(steps[i].CaretOffset, reference[i].CaretOffset) << "the caret after undo step " << i + 1;
-      EXPECT_EQ(steps[i].HasSelection, reference[i].HasSelection) << "the selection after undo step " << i + 1;
+      EXPECT_EQ(steps[i].HasSelection, reference[i].HasSelection)
+          << "the selection after undo step " << i + 1;
     }
   }
 }
