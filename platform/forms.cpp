@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/dpi.h"
+#include "platform/memory_reserve.h"
 #include "platform/sysutils.h"
 #include "platform/window_class.h"
 
@@ -182,6 +183,7 @@ TApplication::TApplication() : TComponent(nullptr) {
   OutOfMemoryError();
   InternalError();
   ModuleTitleText();
+  TakeMemoryReserve();
 }
 
 TApplication::~TApplication() {
@@ -295,6 +297,9 @@ std::string TApplication::Title() const { return FTitle.empty() ? ModuleTitle() 
 void TApplication::HandleException(TObject* Sender) {
   WithCurrentException([&](const std::exception& e) {
     if (dynamic_cast<const EAbort*>(&e)) return;  // silent by design
+    // Memory that ran out outside operator new (the system's own allocations) gives a
+    // piece of the reserve back here: the box and what the user does next need room.
+    if (dynamic_cast<const EOutOfMemory*>(&e) && !MemoryReserveGivenBack()) ReleaseMemoryReserve();
     if (OnException)
       OnException(Sender, e);
     else
@@ -302,8 +307,16 @@ void TApplication::HandleException(TObject* Sender) {
   });
 }
 
-// Captioned without building a string: the box must show when memory has run out.
+// Captioned without building a string: the box must show when memory has run out. While
+// a box is shown its message loop still paints and ticks the program's windows; what fails
+// there (at the memory limit: the same want of memory) shows no second box over it.
 void TApplication::ShowException(const std::exception& E) {
+  if (FShowingError) return;
+  FShowingError = true;
+  struct TShown {
+    bool& Flag;
+    ~TShown() { Flag = false; }
+  } shown{FShowingError};
   ShowMessageBox(FTitle.empty() ? ModuleTitleText() : FTitle.c_str(), E);
 }
 

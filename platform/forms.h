@@ -103,7 +103,9 @@ class TApplication : public TComponent {
   // exception of no known class as Exception "Unknown exception".
   void HandleException(TObject* Sender);
   // Shows the exception's message in a message box with the error icon and Title as
-  // its caption (the library's exceptions in words, as HandleException gives them).
+  // its caption (the library's exceptions in words, as HandleException gives them). An
+  // exception raised while a box is shown (in a paint or a timer of its message loop)
+  // shows nothing: one box at a time.
   void ShowException(const std::exception& E);
   TExceptionEvent OnException;
 
@@ -116,6 +118,7 @@ class TApplication : public TComponent {
   HWND FHandle = nullptr;
   HICON FIcon = nullptr;
   std::string FTitle;
+  bool FShowingError = false;
 };
 
 // The last line of defence of every window procedure and timer callback: hands the

@@ -9,3 +9,13 @@ std::string FormatInt(const char* format, int value) {
 }
 
 EOutOfMemory::EOutOfMemory() : Exception(SOutOfMemory) {}
+
+const Exception& EAbort::Text() {
+  static const Exception text("Operation aborted");
+  return text;
+}
+
+namespace {
+// Made at start-up: an abort is later made from it by a copy, which shares its text.
+[[maybe_unused]] const Exception& AbortText = EAbort::Text();
+}  // namespace

@@ -10,9 +10,13 @@ class Exception : public std::runtime_error {
 };
 
 // The silent abort: it ends an operation and reaches the application without a message.
+// Made without memory (its text is shared with one made at start-up), so that an operation
+// that ends with it still ends so when memory has run out.
 class EAbort : public Exception {
  public:
-  EAbort() : Exception("Operation aborted") {}
+  EAbort() : Exception(Text()) {}
+  // The one made at start-up.
+  static const Exception& Text();
 };
 
 // Range errors of the string lists: "List index out of bounds (%d)".

@@ -153,15 +153,30 @@ void TCompletion::ShowList(TCompletionMode Mode, bool Force) {
   const bool exact = SelectMatch();
   if (cancel || FCandidates->Count() == 0) return;
   if (!Force && (CurrentIndex() < 0 || exact)) return;
-  FList->SetItems(*FCandidates);
-  FList->SetItemHeight(Editor->Scaled(ItemHeight));
-  FListShown = true;
-  SetCurrentIndex(SavedIndex);
-  // The handlers first: a new style makes the window again, which measures its rows.
-  FList->OnMeasureItem = Editor->OnCompletionMeasureItem;
-  FList->OnDrawItem = Editor->OnCompletionDrawItem;
-  FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed : ListBoxStyle);
-  FList->ShowAtCaret(FCandidates->Count());
+  // Shown whole or not at all: a list counted as shown but not on screen would take the
+  // navigation keys from the editor.
+  const int savedIndex = SavedIndex;
+  try {
+    FList->SetItems(*FCandidates);
+    FList->SetItemHeight(Editor->Scaled(ItemHeight));
+    FListShown = true;
+    SetCurrentIndex(SavedIndex);
+    // The handlers first: a new style makes the window again, which measures its rows.
+    FList->OnMeasureItem = Editor->OnCompletionMeasureItem;
+    FList->OnDrawItem = Editor->OnCompletionDrawItem;
+    FList->SetStyle(ListBoxStyle == TListBoxStyle::lbStandard ? TListBoxStyle::lbOwnerDrawFixed
+                                                              : ListBoxStyle);
+    FList->ShowAtCaret(FCandidates->Count());
+  } catch (...) {
+    FListShown = false;
+    SavedIndex = savedIndex;
+    try {
+      FList->Hide();
+    } catch (...) {
+      // Hidden or not, the list is not counted as shown: a click on it closes it again.
+    }
+    throw;
+  }
 }
 
 void TCompletion::CloseList(bool Accept) {

@@ -21,6 +21,7 @@ T& CollectRun(T& newest, Continues continues, Take take) {
     TUndo* record = buffer.Items(buffer.Position);
     if (record->Kind != newest.Kind) break;  // a record of newest's kind is a T
     T& older = static_cast<T&>(*record);
+    older.FollowWrap();
     if (!continues(older, *oldest)) break;
     take(older);
     oldest = &older;
@@ -50,8 +51,7 @@ TInsertUndo::TInsertUndo(TCustomMemoEx* editor, TTextExtent text, int caretX, in
 }
 
 void TInsertUndo::MoveTo(int caretX, int caretY) {
-  CaretX = caretX;
-  CaretY = caretY;
+  SetCaret(caretX, caretY);
   const TTextPosition position = TextPositionOf(Editor->Lines(), caretX, caretY);
   TextOffset = position.TextOffset;
   ParagraphColumn = position.ParagraphColumn;
@@ -82,6 +82,7 @@ void TInsertUndo::Undo() {
   } else {
     Editor->ReplaceTextQuiet(oldest.TextOffset, inserted, std::string());
   }
+  oldest.FollowWrap();
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
 }
 
@@ -129,7 +130,14 @@ void TBackspaceUndo::Undo() {
 TDeleteSelectedUndo::TDeleteSelectedUndo(TCustomMemoEx* editor, int caretX, int caretY,
                                          const std::string& text, const TSelection& selection, int selOffset,
                                          TUndoKind kind)
-    : TDeleteUndo(editor, text, caretX, caretY, kind), Selection(selection), SelOffset(selOffset) {}
+    : TDeleteUndo(editor, text, caretX, caretY, kind),
+      Selection(selection),
+      SelOffset(selOffset),
+      FSelection(WrapFreeSelectionOf(editor->Lines(), selection)) {}
+
+void TDeleteSelectedUndo::Rewrapped(const TEditorStrings& Lines) {
+  PutWrapFreeSelection(Lines, FSelection, Selection);
+}
 
 void TDeleteSelectedUndo::Undo() {
   std::string deleted;
@@ -140,6 +148,8 @@ void TDeleteSelectedUndo::Undo() {
       },
       [&](const TDeleteSelectedUndo& record) { deleted.insert(0, record.Text); });
   Editor->ReplaceTextQuiet(SelOffset, 0, deleted);
+  FollowWrap();
+  oldest.FollowWrap();
   PutBackSelectionEnds(*Editor, Selection);
   Editor->SetHasSelection(!oldest.Text.empty());
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
@@ -165,6 +175,7 @@ void TOverwriteUndo::Undo() {
         newText.insert(0, record.NewText);
       });
   Editor->ReplaceTextQuiet(oldest.TextOffset, Length(newText), oldText);
+  oldest.FollowWrap();
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
 }
 
@@ -178,5 +189,6 @@ TReplaceUndo::TReplaceUndo(TCustomMemoEx* editor, int caretX, int caretY, int st
 
 void TReplaceUndo::Undo() {
   Editor->ReplaceTextQuiet(StartPos - 1, Length(NewText), OldText);
+  FollowWrap();
   Editor->PlaceCaret(CaretX, CaretY);
 }

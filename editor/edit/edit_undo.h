@@ -77,6 +77,12 @@ class TDeleteSelectedUndo : public TDeleteUndo {
   TSelection Selection;
   int SelOffset;
   void Undo() override;
+
+ protected:
+  void Rewrapped(const TEditorStrings& Lines) override;
+
+ private:
+  TWrapFreeSelection FSelection;  // Selection, as a re-wrap leaves it
 };
 
 // A character typed over OldText (empty at the end of a line) in overwrite mode.

@@ -4,14 +4,77 @@
 
 TUndoBuffer* TUndo::OwnerBuffer() const { return Editor ? &Editor->UndoBuffer() : nullptr; }
 
+// ---- positions that a re-wrap does not move
+
+TWrapFreePos WrapFreePosOf(const TEditorStrings& Lines, int X, int Y) {
+  X = std::max(X, 0);
+  Y = std::max(Y, 0);
+  if (Y >= Lines.VisualLineCount()) return {Lines.Count() + (Y - Lines.VisualLineCount()), 0, X, false};
+  const TLineView line = Lines.GetLineView(Y);
+  const int length = static_cast<int>(line.Text.size());
+  const int column = std::min(X, length);
+  return {line.Paragraph, line.LineStart + column, X - column, column == 0 && line.LineStart > 0};
+}
+
+TCaretPos CaretOfWrapFreePos(const TEditorStrings& Lines, const TWrapFreePos& Pos) {
+  if (Pos.Paragraph >= Lines.Count())
+    return {Pos.Column + Pos.Beyond, Lines.VisualLineCount() + (Pos.Paragraph - Lines.Count())};
+  const TParagraph paragraph = Lines.GetParagraph(Pos.Paragraph);
+  const int column = std::min(Pos.Column, paragraph.Pieces.TextLength());
+  TCaretPos caret = Lines.ParagraphPosToCaret(Pos.Paragraph, column);
+  // A column at a cut is the upper line's end; a caret that stood at the lower line's start
+  // stays there when the cut is still there.
+  const int piece = caret.Y - paragraph.FirstLine;
+  if (Pos.AtCut && piece + 1 < paragraph.PieceCount && paragraph.Pieces.StartOf(piece + 1) == column)
+    caret = {0, caret.Y + 1};
+  caret.X += Pos.Beyond;
+  return caret;
+}
+
+TWrapFreeSelection WrapFreeSelectionOf(const TEditorStrings& Lines, const TSelection& Selection) {
+  return {WrapFreePosOf(Lines, Selection.BegX, Selection.BegY),
+          WrapFreePosOf(Lines, Selection.EndX, Selection.EndY)};
+}
+
+void PutWrapFreeSelection(const TEditorStrings& Lines, const TWrapFreeSelection& Saved,
+                          TSelection& Selection) {
+  const TCaretPos beg = CaretOfWrapFreePos(Lines, Saved.Beg), end = CaretOfWrapFreePos(Lines, Saved.End);
+  Selection.BegX = beg.X, Selection.BegY = beg.Y;
+  Selection.EndX = end.X, Selection.EndY = end.Y;
+}
+
 // ---- caret and selection records
+
+TCaretUndo::TCaretUndo(TCustomMemoEx* editor, int caretX, int caretY, TUndoKind kind)
+    : TUndo(editor, kind), CaretX(caretX), CaretY(caretY), FWrap(0) {
+  SetCaret(caretX, caretY);
+}
+
+void TCaretUndo::SetCaret(int caretX, int caretY) {
+  CaretX = caretX;
+  CaretY = caretY;
+  if (!Editor) return;
+  FCaret = WrapFreePosOf(Editor->Lines(), caretX, caretY);
+  FWrap = Editor->UndoBuffer().Wraps;
+}
+
+void TCaretUndo::FollowWrap() {
+  TUndoBuffer* buffer = OwnerBuffer();
+  if (!buffer || FWrap == buffer->Wraps) return;
+  const TEditorStrings& lines = Editor->Lines();
+  const TCaretPos caret = CaretOfWrapFreePos(lines, FCaret);
+  CaretX = caret.X;
+  CaretY = caret.Y;
+  Rewrapped(lines);
+}
 
 void TCaretUndo::Undo() {
   TUndoBuffer& buffer = *OwnerBuffer();
   --buffer.Position;
   while (buffer.Position > buffer.Floor && buffer.Items(buffer.Position)->Kind == Kind) --buffer.Position;
   ++buffer.Position;
-  const auto& oldest = static_cast<const TCaretUndo&>(*buffer.Items(buffer.Position));
+  auto& oldest = static_cast<TCaretUndo&>(*buffer.Items(buffer.Position));
+  oldest.FollowWrap();
   Editor->PlaceCaret(oldest.CaretX, oldest.CaretY);
 }
 
@@ -20,6 +83,16 @@ void TCaretUndo::Redo() { throw EMemoExError(SRedoNotImplemented); }
 void PutBackSelectionEnds(TCustomMemoEx& editor, const TSelection& saved) {
   editor.SetSelectionRange(saved.BegX, saved.BegY, saved.EndX, saved.EndY);
   editor.SetSelectionBlock(saved.Block);
+}
+
+TSelectUndo::TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, const TSelection& selection,
+                         TUndoKind kind)
+    : TCaretUndo(editor, caretX, caretY, kind), Selection(selection) {
+  if (editor) FSelection = WrapFreeSelectionOf(editor->Lines(), selection);
+}
+
+void TSelectUndo::Rewrapped(const TEditorStrings& Lines) {
+  PutWrapFreeSelection(Lines, FSelection, Selection);
 }
 
 void TSelectUndo::Undo() {
@@ -89,6 +162,7 @@ void TUndoBuffer::Undo() {
       // record stays the current one (with what was undone before it in this step undone).
       const int position = Position;
       try {
+        record->FollowWrap();
         record->Undo();
       } catch (...) {
         Position = position;
@@ -197,6 +271,7 @@ void TUndoBuffer::TTransaction::Rollback() {
   while (buffer.Position >= static_cast<int>(FCount)) {
     const int position = buffer.Position;
     try {
+      buffer.Items(position)->FollowWrap();
       buffer.Items(position)->Undo();
     } catch (...) {
       // What is not reverted keeps its records: the history still matches the text.

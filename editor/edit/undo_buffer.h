@@ -60,19 +60,59 @@ class TUndo : public TObject {
   const TUndoKind Kind;  // what the walk groups the record by
   virtual void Undo() = 0;
   virtual void Redo() = 0;
+  // Brings the positions the record keeps in visual lines to the cuts the text has now,
+  // when it was re-wrapped since they were taken (TUndoBuffer::Rewrapped): found again from
+  // where they stand in their paragraphs, each time it is called. The undo walk calls it on
+  // every record before its undo; an undo that changes the text before it places the caret
+  // calls it again once the text is as the record found it. Nothing to do for a record
+  // without positions, or when the text has not been re-wrapped.
+  virtual void FollowWrap() {}
   // The undo buffer of the record's editor, or none.
   TUndoBuffer* OwnerBuffer() const;
 };
 
+// A caret position in terms that a re-wrap does not move: its paragraph, its column in the
+// paragraph (taken inside the visual line's text), how far it stood beyond that line's end,
+// and whether it stood at the start of a line that a cut begins (the column is then the
+// upper line's end too). A position below the last line counts paragraphs past the end.
+struct TWrapFreePos {
+  int Paragraph = 0;
+  int Column = 0;
+  int Beyond = 0;
+  bool AtCut = false;
+};
+TWrapFreePos WrapFreePosOf(const TEditorStrings& Lines, int X, int Y);
+// The caret position of Pos in the text as it is cut now; (X, Y) itself under the cuts
+// WrapFreePosOf(X, Y) was taken from.
+TCaretPos CaretOfWrapFreePos(const TEditorStrings& Lines, const TWrapFreePos& Pos);
+// The same for the two ends of a saved selection.
+struct TWrapFreeSelection {
+  TWrapFreePos Beg, End;
+};
+TWrapFreeSelection WrapFreeSelectionOf(const TEditorStrings& Lines, const TSelection& Selection);
+void PutWrapFreeSelection(const TEditorStrings& Lines, const TWrapFreeSelection& Saved,
+                          TSelection& Selection);
+
 // The caret before a change; a run of caret records is undone back to the oldest.
 class TCaretUndo : public TUndo {
  public:
-  TCaretUndo(TCustomMemoEx* editor, int caretX, int caretY, TUndoKind kind = TUndoKind::TCaretUndo)
-      : TUndo(editor, kind), CaretX(caretX), CaretY(caretY) {}
+  TCaretUndo(TCustomMemoEx* editor, int caretX, int caretY, TUndoKind kind = TUndoKind::TCaretUndo);
   int CaretX;
   int CaretY;
+  // The caret set to (X, Y) of the text as it is cut now.
+  void SetCaret(int caretX, int caretY);
+  void FollowWrap() final;
   void Undo() override;
   void Redo() override;  // EMemoExError "Redo not yet implemented"
+
+ protected:
+  // For a record that keeps more positions in visual lines: they are brought to the cuts
+  // the text has now (FollowWrap, after the caret).
+  virtual void Rewrapped(const TEditorStrings&) {}
+
+ private:
+  TWrapFreePos FCaret;  // the caret, as a re-wrap leaves it
+  unsigned FWrap;       // the buffer's wrap count when the positions were taken
 };
 
 // The caret and the selection before the selection changed (TUnselectUndo: before it was
@@ -80,10 +120,15 @@ class TCaretUndo : public TUndo {
 class TSelectUndo : public TCaretUndo {
  public:
   TSelectUndo(TCustomMemoEx* editor, int caretX, int caretY, const TSelection& selection,
-              TUndoKind kind = TUndoKind::TSelectUndo)
-      : TCaretUndo(editor, caretX, caretY, kind), Selection(selection) {}
+              TUndoKind kind = TUndoKind::TSelectUndo);
   TSelection Selection;
   void Undo() override;
+
+ protected:
+  void Rewrapped(const TEditorStrings& Lines) override;
+
+ private:
+  TWrapFreeSelection FSelection;
 };
 
 // Puts the ends and the block flag of a selection a record saved back into the editor's
@@ -117,6 +162,12 @@ class TUndoBuffer : public TObject {
   // Runs of records are collected down to the record after this index only (-1: all of
   // them): a rollback reverts the records of its own operation, none older.
   int Floor = -1;
+  // How often the text has been cut anew as a whole (a new right margin): a record whose
+  // positions were taken under another count finds its place again before it is undone.
+  unsigned Wraps = 0;
+  // The text was cut anew as a whole: the records' positions in visual lines follow (each
+  // when it is next undone), so that an undo still finds the text its record made.
+  void Rewrapped() { ++Wraps; }
 
   int Count() const { return static_cast<int>(FItems.size()); }
   TUndo* Items(int index) const { return FItems[static_cast<size_t>(index)].get(); }

@@ -176,6 +176,8 @@ void TCustomMemoEx::SetRightMargin(int value) {
     FRightMargin = old;
     throw;
   }
+  // The history's positions in visual lines follow the new cuts.
+  UndoBuffer().Rewrapped();
 }
 
 void TCustomMemoEx::SetCodePage(UINT value) {

@@ -195,6 +195,55 @@ TEST_F(ExceptionFixture, WithoutAHandlerTheMessageIsShownInABoxCaptionedWithTheT
   }
 }
 
+// At the memory limit the window under a box fails to paint while the box is shown (the
+// same want of memory): one box, not a box over the box.
+TEST_F(ExceptionFixture, AFailureWhileTheBoxIsShownShowsNoSecondBox) {
+  Application->OnException = nullptr;
+  const std::string savedTitle = Application->Title();
+  auto restore = Finally([&] { Application->SetTitle(savedTitle); });
+  Application->SetTitle("One box test");
+  const HWND window = control->Handle();
+  std::atomic<int> boxes{0};
+  std::atomic<bool> done{false};
+  const auto countBoxes = [] {
+    int count = 0;
+    for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", "One box test"); box;
+         box = FindWindowExA(nullptr, box, "#32770", "One box test"))
+      ++count;
+    return count;
+  };
+  std::thread closer([&] {
+    for (int i = 0; i < 500 && !done; ++i) {
+      if (FindWindowA("#32770", "One box test")) {
+        // Handled in the box's message loop: the control fails again, and so does its paint.
+        PostMessageA(window, WM_THROW, 0, 0);
+        InvalidateRect(window, nullptr, FALSE);
+        Sleep(300);
+        boxes = countBoxes();
+        // Every box is closed, however many there are.
+        for (int round = 0; round < 50; ++round) {
+          HWND box = FindWindowA("#32770", "One box test");
+          if (!box) break;
+          PostMessageA(box, WM_COMMAND, IDOK, 0);
+          Sleep(50);
+        }
+        done = true;
+        break;
+      }
+      Sleep(10);
+    }
+  });
+  control->Raise = [] { throw std::bad_alloc(); };
+  control->ThrowInPaint = true;
+  SendMessageA(window, WM_THROW, 0, 0);
+  closer.join();
+  control->ThrowInPaint = false;
+  ASSERT_TRUE(done) << "no message box appeared";
+  EXPECT_EQ(boxes, 1);
+  Application->ProcessMessages();
+  EXPECT_EQ(countBoxes(), 0) << "a failure held back while the box was shown does not come after it";
+}
+
 void ExceptionFixture::ExpectBoxWith(const std::function<void()>& raise, const std::string& message) {
   Application->OnException = nullptr;
   const std::string savedTitle = Application->Title();

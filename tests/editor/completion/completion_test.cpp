@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/completion/completion_list.h"
+#include "editor/edit/commands.h"
 #include "editor/edit/undo_buffer.h"
 #include "platform/controls.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/key_input.h"
 
 namespace {
@@ -228,6 +230,45 @@ TEST_F(CompletionFlowTest, UpAndDownMoveInTheListNotTheCaret) {
   EXPECT_EQ(memo->Text(), "first\r\nx := alphabet\r\nlast\r\n");
   EXPECT_EQ(memo->CaretX, 13);
   EXPECT_EQ(memo->CaretY, 1);
+}
+
+// Ctrl+Space with each of its allocations failing in turn: either the list is shown and
+// takes Up and Down, or nothing is shown, nothing counts as shown, and the keys move the
+// caret as before; the text never changes.
+TEST_F(CompletionFlowTest, ShowingTheListIsAllOrNothingWhenMemoryRunsOut) {
+  for (TCompletionMode mode : {cmIdentifiers, cmTemplates}) {
+    SCOPED_TRACE(mode == cmIdentifiers ? "identifiers" : "templates");
+    SetTextAndCaret(mode == cmIdentifiers ? "first\r\nx := alp#\r\nlast" : "first\r\nx := i#\r\nlast");
+    const std::string text = memo->Text();
+    const TEditCommand command = mode == cmIdentifiers ? mcCompleteIdentifier : mcCompleteTemplate;
+    // The text's index is built first (a lookup that finds no memory for it does without),
+    // and the list's window is made again while the list is shown, as at its first showing.
+    memo->Lines().GetLineText(1);
+    list().DestroyHandle();
+    const long ranThrough =
+        failing_allocator::UntilItRunsThrough([&] { memo->ExecuteCommand(command); },
+                                              [&](long n) {
+                                                SCOPED_TRACE(n);
+                                                EXPECT_FALSE(completion().ListShown());
+                                                EXPECT_FALSE(list().Visible());
+                                                EXPECT_EQ(memo->Text(), text);
+                                                Key(VK_DOWN);
+                                                EXPECT_EQ(memo->CaretY, 2) << "Down moves the caret";
+                                                Key(VK_UP);
+                                                EXPECT_EQ(memo->CaretY, 1);
+                                                memo->PlaceCaret(mode == cmIdentifiers ? 8 : 6, 1);
+                                                return !HasFailure();
+                                              });
+    ASSERT_GT(ranThrough, 1) << "showing the list allocates";
+    ASSERT_TRUE(completion().ListShown());
+    EXPECT_TRUE(list().Showing());
+    const int index = completion().CurrentIndex();
+    Key(VK_DOWN);
+    EXPECT_EQ(completion().CurrentIndex(), index + 1) << "the shown list takes Down";
+    EXPECT_EQ(memo->CaretY, 1);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(completion().ListShown());
+  }
 }
 
 TEST_F(CompletionFlowTest, OtherKeysGoOnToTheEditorWhileTheListIsShown) {

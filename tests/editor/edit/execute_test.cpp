@@ -9,6 +9,7 @@
 #include "editor/edit/command_traits.h"
 #include "editor/edit/undo_buffer.h"
 #include "editor/view/scroll_bar.h"
+#include "platform/memory_reserve.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/selection.h"
@@ -193,6 +194,22 @@ TEST_F(FrameAtTheLimitTest, SelectAllThatFailsLeavesNoLockAndNoGroupOpen) {
   EXPECT_EQ(memo->CompoundDepth, 0);
 }
 
+// Ctrl+A, then Tab: the Tab posts the block indent, which then runs with each of its
+// allocations failing in turn: it indents every line, or changes nothing.
+TEST_F(FrameAtTheLimitTest, TabOnTheWholeTextThatFailsChangesNothing) {
+  memo->SetText("one\r\n  two\r\nthree\r\n\r\n");
+  memo->PlaceCaret(0, 0);
+  memo->ExecuteCommand(mcSelectAll);
+  const std::string before = memo->Text();
+  EachFailureChangesNothing([&] { memo->ExecuteCommand(mcIndentBlock); });
+  EXPECT_NE(memo->Text(), before);
+  EXPECT_EQ(memo->Lines().Get(1).substr(0, 3), "   ") << "indented";
+  EXPECT_EQ(memo->UpdateCount(), 0);
+  EXPECT_EQ(memo->CompoundDepth, 0);
+  memo->ExecuteCommand(mcUndo);
+  EXPECT_EQ(memo->Text(), before) << "one undo step";
+}
+
 TEST_F(FrameAtTheLimitTest, PlaybackThatFailsChangesNothingAndTheNextOnePlays) {
   Record({'x', mcBreakLine, 'y', mcLeft});
   for (bool host : {false, true}) {
@@ -323,6 +340,22 @@ TEST_F(FrameAtTheLimitTest, RecordingKeepsWholeCommandsThatRanThroughAndStopsWit
       });
   EXPECT_FALSE(memo->MacroRecording);
   EXPECT_EQ(memo->LastMacro, recorded);
+}
+
+// The room held back for the memory limit, once given back, stays the user's for undo,
+// caret moves and copying; a change of the text takes it back first.
+TEST_F(ExecuteTest, AChangeOfTheTextTakesTheMemoryLimitsRoomBackUndoMovesAndCopyLeaveIt) {
+  memo->SetText("abc");
+  memo->PlaceCaret(3, 0);
+  memo->ExecuteCommand('x');
+  ASSERT_TRUE(MemoryReserveHeld());
+  ReleaseMemoryReserve();
+  for (TEditCommand command : {mcLeft, mcSelectAll, mcCopy, mcEditorBottom, mcUndo}) {
+    memo->ExecuteCommand(command);
+    EXPECT_FALSE(MemoryReserveHeld()) << "after command " << command;
+  }
+  memo->ExecuteCommand('y');
+  EXPECT_TRUE(MemoryReserveHeld());
 }
 
 TEST_F(ExecuteTest, AFailedEditPutsTheWholeStateBack) {

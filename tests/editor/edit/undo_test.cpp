@@ -1,4 +1,6 @@
 // The undo buffer's walk: one step reverts a run of one kind or a whole compound group.
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -6,6 +8,8 @@
 
 #include "editor/edit/edit_undo.h"
 #include "editor/edit/undo_buffer.h"
+#include "platform/clipboard.h"
+#include "tests/editor/edit/command_fixture.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/undo_kinds.h"
 
@@ -353,4 +357,176 @@ TEST_F(UndoTest, ARecordClassDerivedToReuseCodeKeepsItsBasesKind) {
   EXPECT_EQ(memo->Lines().Get(0), "abcd");
   buffer().Undo();
   EXPECT_EQ(memo->Lines().Get(0), "ab");
+}
+
+// ---- undo after the text was cut anew (a new right margin)
+
+namespace {
+
+// Edits made with real keys at margin 80, each one undo step, then new margins, then
+// Ctrl+Z back to the start: every step must find the text its edit made, whatever the
+// visual lines are now.
+class UndoAfterRewrapTest : public CommandFixture {
+ protected:
+  struct TState {
+    std::string Text;
+    int CaretOffset;
+    bool HasSelection;
+  };
+  TState State() {
+    return {memo->Text(), memo->CaretToOffset(memo->CaretX, memo->CaretY), memo->HasSelection};
+  }
+  std::string Selected() {
+    const int beg = memo->CaretToOffset(memo->SelBegX, memo->SelBegY);
+    const int end = memo->CaretToOffset(memo->SelEndX, memo->SelEndY);
+    return memo->Text().substr(static_cast<size_t>(beg), static_cast<size_t>(end - beg));
+  }
+  // The caret moved to column X of paragraph P, with its record: the edit that follows is
+  // an undo step of its own (consecutive edits of one kind would be one step).
+  void At(int paragraph, int x) {
+    const TCaretPos caret = memo->Lines().ParagraphPosToCaret(paragraph, x);
+    memo->MoveCaret(caret.X, caret.Y);
+  }
+  void Type(const std::wstring& text) {
+    KeyInput keys;
+    for (wchar_t c : text) keys.Char(c);
+    Send(keys);
+  }
+  static void PutClipboardText(const std::string& text) {
+    TGlobalMemory memory(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(TGlobalLock(memory.Handle()).Data(), text.c_str(), text.size() + 1);
+    TClipboardSession clipboard(nullptr);
+    ASSERT_TRUE(clipboard.IsOpen());
+    EmptyClipboard();
+    if (SetClipboardData(CF_TEXT, memory.Handle())) memory.Release();
+  }
+  static std::string Words(const char* first, int count) {
+    std::string text = first;
+    const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+    for (int i = 0; i < count; ++i) text.append(" ").append(words[i % 8]);
+    return text;
+  }
+  void SetUp() override {
+    CommandFixture::SetUp();
+    memo->SetText(Words("hello world", 55) + "\r\n" + Words("second", 30) + "\r\nthe third paragraph\r\n" +
+                  "    indented" + Words("", 20) + "\r\n" + Words("last", 25));
+  }
+};
+
+}  // namespace
+
+TEST_F(UndoAfterRewrapTest, TypingUndoneAfterANewMarginTakesItsOwnCharactersBack) {
+  // Paragraph 2 stands on visual line 8 at margin 80; at 20 that is inside paragraph 0.
+  ASSERT_EQ(memo->Lines().LocateLine(8).Paragraph, 2);
+  const std::string original = memo->Text();
+  memo->PlaceCaret(4, 8);
+  Type(L"XYZ");
+  ASSERT_EQ(memo->Lines().Get(2), "the XYZthird paragraph");
+  memo->SetRightMargin(20);
+  ASSERT_NE(memo->Lines().LocateLine(8).Paragraph, 2);
+  Keys('Z', 1, true);
+  EXPECT_EQ(memo->Text(), original);
+  EXPECT_EQ(memo->Lines().CaretToParagraphPos(memo->CaretX, memo->CaretY).Paragraph, 2);
+  EXPECT_EQ(memo->Lines().CaretToParagraphPos(memo->CaretX, memo->CaretY).X, 4);
+}
+
+TEST_F(UndoAfterRewrapTest, EveryEditComesBackStepByStepWhateverTheMarginsSince) {
+  struct TEdit {
+    const char* Name;
+    std::function<void()> Place;  // the caret (or selection) before it
+    std::function<void()> Make;   // the edit itself, one undo step
+  };
+  const TEdit edits[] = {
+      {"typing", [this] { At(2, 4); }, [this] { Type(L"XYZ"); }},
+      {"Enter", [this] { At(0, 130); }, [this] { Keys(VK_RETURN); }},
+      {"Backspace joining two paragraphs", [this] { At(2, 0); }, [this] { Keys(VK_BACK); }},
+      {"deleting a selection over two paragraphs",
+       [this] {
+         const TCaretPos beg = memo->Lines().ParagraphPosToCaret(1, 100);
+         const TCaretPos end = memo->Lines().ParagraphPosToCaret(2, 30);
+         memo->MoveCaret(end.X, end.Y);
+         SetSelection(*memo, beg.X, beg.Y, end.X, end.Y);
+       },
+       [this] { Keys(VK_DELETE); }},
+      {"Tab", [this] { At(3, 0); }, [this] { Keys(VK_TAB); }},
+      {"paste of two lines",
+       [this] {
+         PutClipboardText("pasted words\r\nand a second pasted line");
+         At(4, 11);
+       },
+       [this] { Keys('V', 1, true); }},
+      {"typing at the end of a wrapped paragraph", [this] { At(0, memo->Lines().ParagraphLength(0)); },
+       [this] { Type(L" tail"); }},
+  };
+  // The margins set after the edits; the first plan sets none: its undo steps are the
+  // reference that every other plan must give step by step (text and caret).
+  const std::vector<std::vector<int>> plans = {{}, {20}, {20, 80}, {33, 7}, {200}, {1, 45}};
+  const std::string start = memo->Text();
+  std::vector<TState> reference;
+  for (const std::vector<int>& plan : plans) {
+    std::string name = "margins";
+    for (int margin : plan) name.append(" ").append(std::to_string(margin));
+    SCOPED_TRACE(name);
+    memo->SetText(start);
+    memo->SetRightMargin(80);
+    std::vector<TState> before;
+    for (const TEdit& edit : edits) {
+      edit.Place();
+      before.push_back(State());
+      edit.Make();
+      ASSERT_NE(memo->Text(), before.back().Text) << edit.Name << " changed nothing";
+    }
+    for (int margin : plan) memo->SetRightMargin(margin);
+    // Each edit, then the caret's move before it (which puts the caret back where the edit
+    // before it left it).
+    std::vector<TState> steps;
+    for (size_t i = std::size(edits); i-- > 0;) {
+      Keys('Z', 1, true);
+      steps.push_back(State());
+      EXPECT_EQ(steps.back().Text, before[i].Text) << "after undoing " << edits[i].Name;
+      if (before[i].HasSelection) {
+        EXPECT_TRUE(steps.back().HasSelection) << "after undoing " << edits[i].Name;
+      }
+      if (steps.back().Text != before[i].Text) break;
+      Keys('Z', 1, true);
+      steps.push_back(State());
+    }
+    EXPECT_EQ(memo->Text(), start);
+    if (plan.empty()) reference = steps;
+    ASSERT_EQ(steps.size(), reference.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(steps[i].CaretOffset, reference[i].CaretOffset) << "the caret after undo step " << i + 1;
+      EXPECT_EQ(steps[i].HasSelection, reference[i].HasSelection)
+          << "the selection after undo step " << i + 1;
+    }
+  }
+}
+
+TEST_F(UndoAfterRewrapTest, SelectionsAndCaretMovesComeBackWhereTheyWereInTheText) {
+  // A selection made with Shift+Right over a cut, caret moves, a selection dropped: undone
+  // step by step with no new margin, and again after new margins, to the same places.
+  const std::string start = memo->Text();
+  std::vector<std::pair<int, std::string>> reference;
+  for (const std::vector<int>& plan : std::vector<std::vector<int>>{{}, {13}, {13, 120}}) {
+    SCOPED_TRACE(plan.empty() ? 0 : plan[0]);
+    memo->SetText(start);
+    memo->SetRightMargin(80);
+    At(0, 75);
+    Keys(VK_RIGHT, 10, false, true);
+    ASSERT_TRUE(memo->HasSelection);
+    Keys(VK_DOWN, 3);
+    Keys(VK_END);
+    Keys(VK_RIGHT, 12, false, true);
+    Keys(VK_LEFT);
+    for (int margin : plan) memo->SetRightMargin(margin);
+    std::vector<std::pair<int, std::string>> steps;
+    for (int i = 0; i < 6; ++i) {
+      Keys('Z', 1, true);
+      steps.emplace_back(memo->CaretToOffset(memo->CaretX, memo->CaretY),
+                         memo->HasSelection ? Selected() : std::string("(none)"));
+    }
+    EXPECT_EQ(memo->Text(), start);
+    if (plan.empty()) reference = steps;
+    EXPECT_EQ(steps, reference);
+  }
 }
