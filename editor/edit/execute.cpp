@@ -12,13 +12,13 @@
 #include "platform/scope_guard.h"
 
 void TCustomMemoEx::ExecuteCommand(TEditCommand Command) {
-  // A change of the text takes the room held for the memory limit back first, when it
-  // fits; undo, moves, copying and closing leave it to the user (platform/memory_reserve.h).
-  if (CommandTraits(Command).ChangesText) RetakeMemoryReserve();
   // Every command runs in a transaction of its own (joining the one it runs in): all or
   // nothing, the caret hidden while it runs. Undo and redo change the history themselves:
   // they are not rolled back through it.
   const bool undoing = Command == mcUndo || Command == mcRedo;
+  // A change of the text takes the room held for the memory limit back first, when it
+  // fits; undo, moves, copying and closing leave it to the user (platform/memory_reserve.h).
+  if (!undoing && CommandTraits(Command).ChangesText) RetakeMemoryReserve();
   TEditTransaction frame(
       *this, undoing ? TEditTransaction::Frame | TEditTransaction::Partial : TEditTransaction::Frame);
   PerformExecuteCommand(Command);
