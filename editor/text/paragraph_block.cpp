@@ -687,6 +687,42 @@ void TParagraphBlock::Erase(int K) {
   TrimIndex();
 }
 
+void TParagraphBlock::EraseRange(int K, int N) noexcept {
+  Settle();
+  const uint32_t k = static_cast<uint32_t>(K), n = static_cast<uint32_t>(N);
+  const uint32_t start = Start(K), end = End(K + N - 1), removed = end - start;
+  // The text: the shorter side of the range moves over it.
+  if (start <= FSize - end) {
+    if (start > 0) std::memmove(Base() + removed, Base(), start);
+    FFront += removed;
+  } else if (FSize > end) {
+    std::memmove(Base() + start, Base() + end, FSize - end);
+  }
+  FSize -= removed;
+  // The index shrinks in place: the ends after the range move down by its bytes, then the
+  // ends, the cuts and the wrapped entries of the range go.
+  const size_t w0 = WrappedAt(K), w1 = WrappedAt(K + N);
+  const uint32_t c0 = w0 < FWrappedCount ? WrappedCutsBefore(w0) : FCutCount;
+  const uint32_t c1 = w1 < FWrappedCount ? WrappedCutsBefore(w1) : FCutCount;
+  WithEnds([&](auto* ends) {
+    using TEnd = std::remove_reference_t<decltype(*ends)>;
+    for (uint32_t j = k + n; j < FCount; ++j) ends[j] = static_cast<TEnd>(ends[j] - removed);
+  });
+  Splice(4 * HeadWords() + EndBytes() * k, EndBytes() * n, 0);
+  FCount -= n;
+  Splice(4 * (2 * FWrappedCount + c0), 4 * (c1 - c0), 0);
+  FCutCount -= c1 - c0;
+  Splice(8 * static_cast<uint32_t>(w0), 8 * static_cast<uint32_t>(w1 - w0), 0);
+  FWrappedCount -= static_cast<uint32_t>(w1 - w0);
+  for (size_t j = w0; j < FWrappedCount; ++j) {
+    FIndex[2 * j] -= n;
+    FIndex[2 * j + 1] -= c1 - c0;
+  }
+  if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K, FObjects.begin() + K + N);
+  if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
+  TrimIndex();
+}
+
 void TParagraphBlock::PrepareAppend(uint32_t Length, int CutCount, uint32_t ReserveBytes) {
   Settle();
   if (FSize + Length > kNarrowEndsLimit) WidenEnds();
@@ -907,28 +943,55 @@ void TParagraphBlock::ShrinkToFit() noexcept {
 
 // ---- TBlockTree ----
 
+size_t TBlockTree::NodesFor(size_t Blocks, size_t (&Levels)[kMaxLevels], size_t& LevelCount) {
+  // Enough levels that Before(Blocks) has a place, up to a single node at the top.
+  size_t nodes = Blocks / kFanOut + 1, total = 0;
+  LevelCount = 0;
+  for (;;) {
+    Levels[LevelCount++] = nodes;
+    total += nodes;
+    if (nodes == 1) return total;
+    nodes = (nodes - 1) / kFanOut + 1;
+  }
+}
+
+void TBlockTree::Reserve(size_t Blocks) {
+  size_t levels[kMaxLevels], count = 0;
+  FNodes.reserve(NodesFor(Blocks, levels, count));
+  FHints.reserve((Blocks / kFanOut + 1) * kFanOut);
+}
+
 void TBlockTree::Build(const std::vector<TParagraphBlock>& Blocks) {
+  // Both arrays are sized first (within the room Reserve took, with no memory), so that a
+  // build that finds no memory leaves the tree as it was.
+  size_t levels[kMaxLevels], levelCount = 0;
+  const size_t total = NodesFor(Blocks.size(), levels, levelCount);
+  if (total > FNodes.capacity() || (Blocks.size() / kFanOut + 1) * kFanOut > FHints.capacity()) {
+    std::vector<TNode> nodes;
+    std::vector<TBlockHint> hints;
+    nodes.reserve(std::max(total, FNodes.capacity()));
+    hints.reserve(std::max((Blocks.size() / kFanOut + 1) * kFanOut, FHints.capacity()));
+    FNodes.swap(nodes);
+    FHints.swap(hints);
+  }
   FCount = static_cast<int>(Blocks.size());
   FHints.assign((Blocks.size() / kFanOut + 1) * kFanOut, TBlockHint());
   for (size_t b = 0; b < Blocks.size(); ++b) FHints[b] = Blocks[b].Hint();
-  // Enough levels that Before(FCount) has a place, up to a single node at the top.
-  FLevels.clear();
-  size_t nodes = static_cast<size_t>(FCount) / kFanOut + 1;
-  FLevels.emplace_back(nodes);
-  while (nodes > 1) {
-    nodes = (nodes - 1) / kFanOut + 1;
-    FLevels.emplace_back(nodes);
-  }
+  FNodes.resize(total);
+  FLevelCount = levelCount;
+  for (size_t level = 0, start = 0; level < levelCount; start += levels[level++]) FLevelStart[level] = start;
   // Each level from the one below: a child's sums are the blocks' own at the bottom, the last
   // running totals of a node above it.
-  for (size_t level = 0; level < FLevels.size(); ++level) {
-    std::vector<TNode>& here = FLevels[level];
-    for (size_t i = 0; i < here.size() * kFanOut; ++i) {
+  for (size_t level = 0; level < levelCount; ++level) {
+    TNode* const here = FNodes.data() + FLevelStart[level];
+    const TNode* const below = level > 0 ? FNodes.data() + FLevelStart[level - 1] : nullptr;
+    const size_t belowCount = level > 0 ? levels[level - 1] : 0;
+    for (size_t i = 0; i < levels[level] * kFanOut; ++i) {
       TNode& node = here[i / kFanOut];
       const int j = static_cast<int>(i % kFanOut);
       TBlockSums sums = j == 0 ? TBlockSums() : node.At(j - 1);
       if (level == 0 && i < Blocks.size()) sums += SumsOf(Blocks[i]);
-      if (level > 0 && i < FLevels[level - 1].size()) sums += FLevels[level - 1][i].At(kFanOut - 1);
+      if (level > 0 && i < belowCount) sums += below[i].At(kFanOut - 1);
       node.Paragraphs[j] = sums.Paragraphs;
       node.Lines[j] = sums.Lines;
       node.Bytes[j] = sums.Bytes;
@@ -939,8 +1002,8 @@ void TBlockTree::Build(const std::vector<TParagraphBlock>& Blocks) {
 void TBlockTree::Add(int Index, const TBlockSums& Delta) {
   // Most edits change a block's bytes only: a sum that did not change is not touched.
   size_t at = static_cast<size_t>(Index);
-  for (std::vector<TNode>& level : FLevels) {
-    TNode& node = level[at / kFanOut];
+  for (size_t level = 0; level < FLevelCount; ++level) {
+    TNode& node = FNodes[FLevelStart[level] + at / kFanOut];
     const size_t from = at % kFanOut;
     if (Delta.Paragraphs != 0)
       for (size_t j = from; j < kFanOut; ++j) node.Paragraphs[j] += Delta.Paragraphs;
@@ -955,8 +1018,9 @@ void TBlockTree::Add(int Index, const TBlockSums& Delta) {
 TBlockSums TBlockTree::Before(int Index) const {
   TBlockSums sums;
   size_t at = static_cast<size_t>(Index);
-  for (const std::vector<TNode>& level : FLevels) {
-    if (at % kFanOut > 0) sums += level[at / kFanOut].At(static_cast<int>(at % kFanOut) - 1);
+  for (size_t level = 0; level < FLevelCount; ++level) {
+    if (at % kFanOut > 0)
+      sums += FNodes[FLevelStart[level] + at / kFanOut].At(static_cast<int>(at % kFanOut) - 1);
     at /= kFanOut;
   }
   return sums;

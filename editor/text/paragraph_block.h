@@ -9,6 +9,7 @@
 // the last one and its own line cost, not what the paragraph's length does.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -75,6 +76,13 @@ struct TTextView {
   }
   // The whole text, when it lies in one run.
   std::string_view View() const { return {Head, Length}; }
+  // Whether the bytes from From on are S.
+  bool Holds(size_t From, std::string_view S) const {
+    if (S.empty()) return true;
+    const size_t head = From < HeadLength ? std::min<size_t>(S.size(), HeadLength - From) : 0;
+    if (head > 0 && std::memcmp(Head + From, S.data(), head) != 0) return false;
+    return head == S.size() || std::memcmp(TailBase + From + head, S.data() + head, S.size() - head) == 0;
+  }
   // Bytes From .. From+Count-1 appended to Out, from either side.
   void AppendTo(std::string& Out, size_t From, size_t Count) const {
     const size_t head = From < HeadLength ? std::min<size_t>(Count, HeadLength - From) : 0;
@@ -246,6 +254,8 @@ class TParagraphBlock {
   void Insert(int K, std::string_view Text, const uint32_t* Cuts, int CutCount);
   // Removes paragraph K; needs no memory.
   void Erase(int K);
+  // Removes the N paragraphs from K on (0 < N, K + N <= Count()); needs no memory.
+  void EraseRange(int K, int N) noexcept;
   // Appends a paragraph, with room for the text reserved as Reserve bytes when the buffer
   // must grow.
   void Append(std::string_view Text, const uint32_t* Cuts, int CutCount, uint32_t Reserve);
@@ -413,8 +423,12 @@ inline TBlockSums SumsOf(const TParagraphBlock& Block) {
 // three or four levels for a large text.
 class TBlockTree {
  public:
-  // The sums and the hints of the blocks.
+  // The sums and the hints of the blocks; needs no memory for as many blocks as Reserve
+  // made room for.
   void Build(const std::vector<TParagraphBlock>& Blocks);
+  // Room for a tree of Blocks blocks, taken by a change that adds blocks before it changes
+  // anything, so that the lookups after it rebuild the tree without memory.
+  void Reserve(size_t Blocks);
   void SetHint(int Index, const TBlockHint& Hint) { FHints[static_cast<size_t>(Index)] = Hint; }
   // Block Index changed by Delta.
   void Add(int Index, const TBlockSums& Delta);
@@ -438,10 +452,10 @@ class TBlockTree {
   int Descend(Pred&& Keep, TBlockSums& Sums, FoundBlock&& Found) const {
     Sums = TBlockSums();
     size_t node = 0;
-    for (size_t level = FLevels.size(); level-- > 0;) {
+    for (size_t level = FLevelCount; level-- > 0;) {
       // The hints of the last node's blocks are asked for together with the node.
       if (Hinted && level == 0) PrefetchBytes(FHints.data() + node * kFanOut, kFanOut * sizeof(TBlockHint));
-      const TNode& n = FLevels[level][node];
+      const TNode& n = FNodes[FLevelStart[level] + node];
       int kept = 0;
       for (int j = 0; j < kFanOut; ++j) kept += Keep(Sums + n.At(j)) ? 1 : 0;
       if (kept > 0) Sums += n.At(kept - 1);
@@ -465,9 +479,14 @@ class TBlockTree {
     long long Bytes[kFanOut];
     TBlockSums At(int J) const { return {Paragraphs[J], Lines[J], Bytes[J]}; }
   };
-  // The levels from the blocks' parents (0) up to the top (a single node); children past the
-  // last block are empty.
-  std::vector<std::vector<TNode>> FLevels;
+  // The levels from the blocks' parents (0) up to the top (a single node), one after the
+  // other in FNodes from FLevelStart[level]; children past the last block are empty.
+  static constexpr size_t kMaxLevels = 9;  // 16^8 blocks are more than a 32-bit count
+  // The nodes of each level for Blocks blocks (their count returned, the levels' in Levels).
+  static size_t NodesFor(size_t Blocks, size_t (&Levels)[kMaxLevels], size_t& LevelCount);
+  std::vector<TNode> FNodes;
+  size_t FLevelStart[kMaxLevels] = {};
+  size_t FLevelCount = 0;
   // Per block, and empty up to the last node's end.
   std::vector<TBlockHint> FHints;
   int FCount = 0;
