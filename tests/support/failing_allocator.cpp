@@ -17,10 +17,12 @@ std::size_t LargestSeen = 0;
 
 bool FailsNow(std::size_t size) {
   if (Paused) return false;
-  if (size > LargestSeen) LargestSeen = size;
-  if (size > Limit) {
-    FailedOnce = true;
-    return true;
+  if (Limit != static_cast<std::size_t>(-1)) {
+    if (size > LargestSeen) LargestSeen = size;
+    if (size > Limit) {
+      FailedOnce = true;
+      return true;
+    }
   }
   if (Remaining == 0) return false;
   if (--Remaining > 0) return false;

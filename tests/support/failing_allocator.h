@@ -16,7 +16,7 @@ bool Failed();
 
 // From now on (until Disarm) every allocation of more than Bytes bytes fails: memory at its
 // limit, where only small requests are still met. Largest tells the largest request made
-// since, met or not.
+// while it held (until Disarm), met or not.
 void FailAbove(std::size_t Bytes);
 std::size_t Largest();
 
