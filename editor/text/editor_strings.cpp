@@ -1071,8 +1071,12 @@ void TEditorStrings::EditWhereItLies(const TPlace& At, int Paragraph, const TPar
   auto release = Finally([this] { ReleaseCuts(); });
   const TRecut recut =
       CutWindowAfterEdit(text, block.CutsOf(At.Local), P.PieceCount - 1, {From, Removed, S}, FCuts);
-  const TCutChange cuts{static_cast<uint32_t>(recut.Keep), static_cast<uint32_t>(recut.OldEnd), FCuts.data(),
-                        static_cast<uint32_t>(FCuts.size()), recut.Shift};
+  const TCutChange cuts{static_cast<uint32_t>(recut.Keep),
+                        static_cast<uint32_t>(recut.OldEnd),
+                        FCuts.data(),
+                        static_cast<uint32_t>(FCuts.size()),
+                        recut.Shift,
+                        P.PieceCount == 1 && FCuts.empty()};
   const uint32_t removed = static_cast<uint32_t>(Removed);
   block.PrepareReplace(At.Local, removed, static_cast<uint32_t>(S.size()), cuts);
   BeforeCommit();

@@ -415,7 +415,7 @@ void TParagraphBlock::PrepareSet(int K, uint32_t Length, int CutCount) {
 }
 
 void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts) {
-  if (EditsInPlace(K, Removed, Length, Cuts)) {
+  if (!Cuts.Unwrapped && EditsInPlace(K, Removed, Length, Cuts)) {
     const uint32_t size = FSize - Removed + Length;
     if (size > kNarrowEndsLimit) WidenEnds();
     ReserveIndex(IndexBytesForCuts(K, Cuts));
@@ -438,7 +438,7 @@ void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, c
   Settle();
   const uint32_t size = FSize - Removed + Length;
   if (size > kNarrowEndsLimit) WidenEnds();
-  ReserveIndex(IndexBytesForCuts(K, Cuts));
+  if (!Cuts.Unwrapped) ReserveIndex(IndexBytesForCuts(K, Cuts));
   // Replace moves the text in place when it fits either way; otherwise it is given the room.
   const uint32_t grow = Length > Removed ? Length - Removed : 0;
   if (grow > FFront && size > FCapacity - FFront) ReserveInPlace(size);
@@ -464,7 +464,7 @@ void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::strin
   const uint32_t length = static_cast<uint32_t>(Text.size());
   PrepareReplace(K, Removed, length, Cuts);
   // From here on nothing needs memory.
-  if (EditsInPlace(K, Removed, length, Cuts)) {
+  if (!Cuts.Unwrapped && EditsInPlace(K, Removed, length, Cuts)) {
     ReplaceInPlace(K, From, Removed, Text, Cuts);
     TrimIndex();
     return;
@@ -495,7 +495,7 @@ void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::strin
     });
   }
   if (length > 0) std::memcpy(Base() + start, Text.data(), length);
-  ChangeCuts(K, Cuts);
+  if (!Cuts.Unwrapped) ChangeCuts(K, Cuts);
   // Room left by text that went away is given back once it is most of the buffer.
   if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
   TrimIndex();

@@ -113,9 +113,12 @@ struct TCutChange {
   const uint32_t* Window = nullptr;
   uint32_t WindowCount = 0;
   uint32_t Shift = 0;
+  // The paragraph has no inner cuts before the change nor after it (most edits): its index
+  // entries are not looked at.
+  bool Unwrapped = false;
   // Every cut replaced by the Count cuts at Cuts.
   static TCutChange All(const uint32_t* Cuts, int Count) {
-    return {0, UINT32_MAX, Cuts, static_cast<uint32_t>(Count), 0};
+    return {0, UINT32_MAX, Cuts, static_cast<uint32_t>(Count), 0, false};
   }
 };
 
