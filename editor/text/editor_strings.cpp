@@ -501,6 +501,8 @@ TLineLocation TEditorStrings::LocateLine(int Line, bool ReadsText) const {
     return {std::min(Line, FCount - 1), 0};
   }
   if (Line < 0 || Line >= FVisualLineCount) return {-1, -1};
+  // A line read and then put (an edit) is looked up twice in a row.
+  if (FLast.Block >= 0 && Line == FLast.Line) return FLast.At;
   if (FLast.Block < 0 || Line < FLast.Before.Lines ||
       Line >= FLast.Before.Lines + FBlocks[static_cast<size_t>(FLast.Block)].Lines()) {
     TBlockSums before;
@@ -520,7 +522,9 @@ TLineLocation TEditorStrings::LocateLine(int Line, bool ReadsText) const {
     FLast = {block, before};
   }
   const TBlockLine at = FBlocks[static_cast<size_t>(FLast.Block)].Locate(Line - FLast.Before.Lines);
-  return {FLast.Before.Paragraphs + at.Paragraph, at.Piece};
+  FLast.Line = Line;
+  FLast.At = {FLast.Before.Paragraphs + at.Paragraph, at.Piece};
+  return FLast.At;
 }
 
 std::string TEditorStrings::GetLineText(int Line) const {
@@ -1043,16 +1047,15 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
   if (Line < 0 || Line >= FVisualLineCount) IndexError(Line);
   TLineLocation location = LocateLine(Line);
   if (location.Paragraph < 0 || location.Piece < 0) IndexError(Line);
-  CheckGrowth(static_cast<long long>(RecordAt(Find(location.Paragraph)).Pieces[location.Piece].size()),
-              static_cast<long long>(S.size()));
-  Changing();
   const TPlace at = Find(location.Paragraph);
   // The text the edit reads and moves comes into the cache while the new text is made.
   FBlocks[static_cast<size_t>(at.Block)].PrefetchEdit(at.Local);
-  ReserveColumns(S);
-  // The paragraph with the piece replaced, cut again.
   const TParagraph p = RecordAt(at);
   const std::string_view piece = p.Pieces[location.Piece];
+  CheckGrowth(static_cast<long long>(piece.size()), static_cast<long long>(S.size()));
+  Changing();
+  ReserveColumns(S);
+  // The paragraph with the piece replaced, cut again.
   EditWhereItLies(at, location.Paragraph, p, static_cast<size_t>(p.Pieces.StartOf(location.Piece)),
                   piece.size(), S, BeforeCommit);
   Changed();

@@ -440,10 +440,13 @@ class TEditorStrings : public TStrings {
   // LocateLine for a caller that reads the line's text next (ReadsText), which is then
   // asked of memory together with the block's index.
   TLineLocation LocateLine(int Line, bool ReadsText) const;
-  // The block of the last lookup and the sums before it; Block -1 after any change.
+  // The block of the last lookup and the sums before it; Block -1 after any change. Line:
+  // the visual line the last LocateLine found there (At), -1 for none.
   struct TLastBlock {
     int Block = -1;
     TBlockSums Before;
+    int Line = -1;
+    TLineLocation At{-1, -1};
   };
   mutable TLastBlock FLast;
   int FCapacity = 0;

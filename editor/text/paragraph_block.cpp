@@ -29,6 +29,8 @@ TParagraphBlock& TParagraphBlock::operator=(TParagraphBlock&& Other) noexcept {
   FShiftParagraph = std::exchange(Other.FShiftParagraph, 0);
   FShiftFrom = std::exchange(Other.FShiftFrom, UINT32_MAX);
   FShift = std::exchange(Other.FShift, 0);
+  Forget();
+  Other.Forget();
   return *this;
 }
 
@@ -63,9 +65,11 @@ void TParagraphBlock::Splice(uint32_t At, uint32_t Remove, uint32_t Insert) {
     FreeIndex();
     FIndex = index;
     FIndexCapacity = capacity;
+    Forget();
     return;
   }
   if (rest > 0 && Remove != Insert) std::memmove(bytes + At + Insert, bytes + At + Remove, rest);
+  Forget();
 }
 
 void TParagraphBlock::ReserveIndex(uint32_t Bytes) {
@@ -125,7 +129,12 @@ void TParagraphBlock::RenewIndex() {
 
 size_t TParagraphBlock::WrappedAt(int K) const {
   const uint32_t k = static_cast<uint32_t>(K);
-  return FirstNotLess(FWrappedCount, [&](size_t i) { return WrappedIndex(i) < k; });
+  if (k == FAtK) return FAtW;
+  const size_t w = FirstNotLess(FWrappedCount, [&](size_t i) { return WrappedIndex(i) < k; });
+  // Kept while it fits its 16 bits (any block of the usual sizes).
+  FAtK = w <= UINT16_MAX ? k : UINT32_MAX;
+  FAtW = static_cast<uint16_t>(w);
+  return w;
 }
 
 int TParagraphBlock::PieceCount(int K) const {
@@ -285,9 +294,9 @@ void TParagraphBlock::PrefetchParagraphText(const TBlockHint& Hint, const TBlock
 void TParagraphBlock::PrefetchEdit(int K) const {
   if (FIndex == nullptr) return;
   const uint32_t start = Start(K), end = End(K);
-  // What a long paragraph's edit reads and moves is asked for as it goes, not in advance.
+  // What a long paragraph's edit reads and moves is asked for as it goes, not in advance;
+  // the paragraph itself was read just before (its line), and so were the ends about it.
   constexpr uint32_t kAhead = 4096;
-  if (end - start <= kAhead) PrefetchBytes(Base() + start, end - start);
   const uint32_t head = start, tail = FSize - end;
   if (std::min(head, tail) <= kAhead) {
     if (head < tail)
@@ -295,9 +304,6 @@ void TParagraphBlock::PrefetchEdit(int K) const {
     else
       PrefetchBytes(Base() + end, tail);
   }
-  // The ends after it are shifted by the edit.
-  PrefetchBytes(EndsAt() + EndBytes() * static_cast<uint32_t>(K),
-                (FCount - static_cast<uint32_t>(K)) * EndBytes());
 }
 
 int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes) const {
@@ -609,6 +615,7 @@ void TParagraphBlock::Join(int K, const uint32_t* Cuts, int CutCount) {
   Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), EndBytes(), 0);
   --FCount;
   for (size_t j = WrappedAt(K + 1); j < FWrappedCount; ++j) --FIndex[2 * j];
+  Forget();
   if (!FObjects.empty()) {
     FObjects.erase(FObjects.begin() + K);
     FObjects[static_cast<size_t>(K)] = nullptr;
@@ -653,6 +660,7 @@ void TParagraphBlock::ChangeCuts(int K, const TCutChange& Change) {
   // The cut counts of the entries after it (which give its own number of pieces).
   const uint32_t delta = count - oldCount;  // modulo 2^32: adding it shifts either way
   for (size_t j = next; j < FWrappedCount; ++j) FIndex[2 * j + 1] += delta;
+  Forget();
   TrimIndex();
 }
 
@@ -674,6 +682,7 @@ void TParagraphBlock::InsertEmpty(int K) {
   ++FCount;
   SetEnd(K, start);
   for (size_t j = WrappedAt(K); j < FWrappedCount; ++j) ++FIndex[2 * j];
+  Forget();
   if (!FObjects.empty()) FObjects.insert(FObjects.begin() + K, nullptr);
 }
 
@@ -683,6 +692,7 @@ void TParagraphBlock::Erase(int K) {
   Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), EndBytes(), 0);
   --FCount;
   for (size_t j = WrappedAt(K); j < FWrappedCount; ++j) --FIndex[2 * j];
+  Forget();
   if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K);
   TrimIndex();
 }
@@ -718,6 +728,7 @@ void TParagraphBlock::EraseRange(int K, int N) noexcept {
     FIndex[2 * j] -= n;
     FIndex[2 * j + 1] -= c1 - c0;
   }
+  Forget();
   if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K, FObjects.begin() + K + N);
   if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
   TrimIndex();
@@ -782,6 +793,7 @@ void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Byt
     }
   });
   FObjects.clear();
+  Forget();
 }
 
 TParagraphBlock::TNewCuts TParagraphBlock::MakeAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount,
@@ -802,6 +814,7 @@ void TParagraphBlock::TakeAllCuts(const TNewCuts& New) noexcept {
   FWrappedCount = New.WrappedCount;
   FCutCount = New.CutCount;
   FIndexCapacity = New.Words;
+  Forget();
 }
 
 void TParagraphBlock::DropCuts(TNewCuts& New) const noexcept {
@@ -854,6 +867,8 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
   FWrappedCount = w;
   FCutCount = cutsFrom;
   FCount = at;
+  Forget();
+  Tail.Forget();
   FitIndex();
   FSize = start;
   ShrinkToFit();
@@ -923,6 +938,7 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   FWrappedCount = wrapped;
   FCutCount = cuts;
   FCount = count;
+  Forget();
   Next = TParagraphBlock(Next.FArena);
 }
 
@@ -1004,13 +1020,15 @@ void TBlockTree::Add(int Index, const TBlockSums& Delta) {
   size_t at = static_cast<size_t>(Index);
   for (size_t level = 0; level < FLevelCount; ++level) {
     TNode& node = FNodes[FLevelStart[level] + at / kFanOut];
+    // The running totals from the child on grow; each sum in one pass over its sixteen,
+    // without branches (an add of 0 before the child).
     const size_t from = at % kFanOut;
     if (Delta.Paragraphs != 0)
-      for (size_t j = from; j < kFanOut; ++j) node.Paragraphs[j] += Delta.Paragraphs;
+      for (size_t j = 0; j < kFanOut; ++j) node.Paragraphs[j] += j >= from ? Delta.Paragraphs : 0;
     if (Delta.Lines != 0)
-      for (size_t j = from; j < kFanOut; ++j) node.Lines[j] += Delta.Lines;
+      for (size_t j = 0; j < kFanOut; ++j) node.Lines[j] += j >= from ? Delta.Lines : 0;
     if (Delta.Bytes != 0)
-      for (size_t j = from; j < kFanOut; ++j) node.Bytes[j] += Delta.Bytes;
+      for (size_t j = 0; j < kFanOut; ++j) node.Bytes[j] += j >= from ? Delta.Bytes : 0LL;
     at /= kFanOut;
   }
 }

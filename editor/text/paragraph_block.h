@@ -347,6 +347,9 @@ class TParagraphBlock {
   template <class TEndValue>
   char* WriteParagraphs(const TEndValue* Ends, char* Out, const char* OutEnd) const;
   size_t WrappedAt(int K) const;  // the first wrapped entry with index >= K
+  // The last WrappedAt found: an edit asks for its paragraph's entry several times over.
+  // Forgotten by every change of the wrapped entries or the paragraphs' count.
+  void Forget() const { FAtK = UINT32_MAX; }
   // The pieces of wrapped entry W.
   int PiecesOf(size_t W) const {
     const uint32_t end = W + 1 < FWrappedCount ? WrappedCutsBefore(W + 1) : FCutCount;
@@ -402,6 +405,7 @@ class TParagraphBlock {
   uint32_t FIndexCapacity = 0;  // words
   // Ends of four bytes; with ends of two the block holds at most kNarrowEndsLimit bytes.
   bool FWideEnds = false;
+  mutable uint16_t FAtW = 0;  // the entry of the last WrappedAt (kept in what would be padding)
   uint32_t* FIndex = nullptr;
   TIndexArena* FArena = nullptr;
   std::vector<TObject*> FObjects;  // empty while no paragraph of the block has an object
@@ -413,6 +417,7 @@ class TParagraphBlock {
   uint32_t FShiftParagraph = 0;
   uint32_t FShiftFrom = UINT32_MAX;
   uint32_t FShift = 0;
+  mutable uint32_t FAtK = UINT32_MAX;  // the paragraph of the last WrappedAt
 };
 
 inline TBlockSums SumsOf(const TParagraphBlock& Block) {
