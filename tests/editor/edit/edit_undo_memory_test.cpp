@@ -7,6 +7,7 @@
 #include "platform/scope_guard.h"
 #include "tests/editor/edit/command_fixture.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/large_inserts.h"
 
 namespace {
 
@@ -44,28 +45,14 @@ class EditUndoMemoryTest : public CommandFixture {
 // holds only the insert's length, and the store deletes it where it lies without copying
 // what goes or the paragraphs around it.
 TEST_F(EditUndoMemoryTest, UndoingALargeInsertTakesOnlySmallAllocations) {
-  std::string big;
-  while (big.size() < 8000000) big += "lorem ipsum dolor sit amet ";
-  std::string lines;
-  for (int i = 0; lines.size() < 4000000; ++i) lines += "pasted line " + std::to_string(i) + "\r\n";
-  struct Case {
-    const char* name;
-    std::string inserted;
-  };
-  const Case cases[] = {
-      {"one line of 8 MB", big},
-      {"8 MB and a line break", big + "\r\n"},
-      {"a line break and 8 MB", "\r\n" + big},
-      {"many lines", lines},
-  };
   constexpr size_t kBound = 64 * 1024;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TLargeInsert& c : LargeInserts(8000000)) {
+    SCOPED_TRACE(c.Name);
     memo->SetText("first line\r\nsecond line of the text\r\nthird");
     const std::string before = memo->Text();
     Caret(7, 1);
-    memo->InsertTextAtCaret(c.inserted);
-    ASSERT_EQ(memo->Lines().GetTextLength(), static_cast<int>(before.size() + c.inserted.size()));
+    memo->InsertTextAtCaret(c.Text);
+    ASSERT_EQ(memo->Lines().GetTextLength(), static_cast<int>(before.size() + c.Text.size()));
     Repaint();
     EXPECT_LE(UndoWithAllocationsUpTo(kBound), kBound);
     EXPECT_EQ(errors, std::vector<std::string>());

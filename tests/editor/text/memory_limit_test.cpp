@@ -13,6 +13,7 @@
 #include "editor/text/editor_strings.h"
 #include "store_check.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/large_inserts.h"
 #include "tests/support/recording_editor.h"
 #include "tests/support/reference_model.h"
 
@@ -143,34 +144,18 @@ TEST(StoreAtTheMemoryLimit, LookupsAfterAChangeNeedNoMemory) {
 // across many, takes no allocation larger than a small bound (no copy of what goes, nor of
 // the paragraphs it leaves).
 TEST(StoreAtTheMemoryLimit, DeletingALargePartOfTheTextNeedsOnlySmallAllocations) {
-  std::string big;
-  while (big.size() < 4000000) big += "lorem ipsum dolor sit amet ";
-  std::string lines;
-  for (int i = 0; lines.size() < 4000000; ++i) lines += "pasted line " + std::to_string(i) + "\r\n";
-  struct Case {
-    const char* name;
-    std::string inserted;
-  };
-  const Case cases[] = {
-      {"one long line", big},
-      {"a long line and a line break", big + "\r\n"},
-      {"a line break and a long line", "\r\n" + big},
-      {"a line break inside a long line", big.substr(0, 2000000) + "\r\n" + big.substr(2000000)},
-      {"many lines", lines},
-      {"many lines and a long one", lines + big},
-  };
   constexpr size_t kBound = 16 * 1024;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TLargeInsert& c : LargeInserts(4000000)) {
+    SCOPED_TRACE(c.Name);
     TRecordingEditor ed;
     TEditorStrings& store = ed.Lines;
     const std::string before = "first line\r\nsecond line of the text\r\nthird\r\n";
     store.SetTextStr(before);
     const int at = store.ParagraphStartOffset(1) + 7;
-    ReplaceText(store, at, 0, c.inserted);
-    ASSERT_EQ(store.GetTextLength(), static_cast<int>(before.size() + c.inserted.size()));
+    ReplaceText(store, at, 0, c.Text);
+    ASSERT_EQ(store.GetTextLength(), static_cast<int>(before.size() + c.Text.size()));
     failing_allocator::FailAbove(kBound);
-    EXPECT_NO_THROW(ReplaceText(store, at, static_cast<int>(c.inserted.size()), ""));
+    EXPECT_NO_THROW(ReplaceText(store, at, static_cast<int>(c.Text.size()), ""));
     failing_allocator::Disarm();
     EXPECT_LE(failing_allocator::Largest(), kBound);
     EXPECT_EQ(store.Text(), before);
