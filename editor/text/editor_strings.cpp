@@ -89,6 +89,14 @@ const TBlockTree* TEditorStrings::Tree() const noexcept {
 
 template <class Pred>
 int TEditorStrings::SearchBlocks(Pred&& Keep, TBlockSums& Before) const {
+  if (FTreeValid) return FTree.Search(Keep, Before);
+  return SearchWithoutTree(Keep, Before);
+}
+
+// Kept out of the lookups' own code, which stays small (in a 32-bit build the walk inlined
+// there costs every lookup a tenth more).
+template <class Pred>
+[[gnu::noinline]] int TEditorStrings::SearchWithoutTree(Pred&& Keep, TBlockSums& Before) const {
   if (const TBlockTree* tree = Tree()) return tree->Search(Keep, Before);
   // The same search as a walk over the blocks.
   Before = TBlockSums();
@@ -126,7 +134,7 @@ TEditorStrings::TPlace TEditorStrings::Find(int Index, bool ReadsText) const {
     return {FLast.Block, Index - FLast.Before.Paragraphs, FLast.Before};
   TBlockSums before;
   const auto atOrBefore = [Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; };
-  const TBlockTree* const tree = ReadsText ? Tree() : nullptr;
+  const TBlockTree* const tree = !ReadsText ? nullptr : FTreeValid ? &FTree : Tree();
   const int block =
       tree != nullptr
           ? tree->SearchHinted(atOrBefore, before,
@@ -508,7 +516,7 @@ TLineLocation TEditorStrings::LocateLine(int Line, bool ReadsText) const {
     TBlockSums before;
     const auto atOrBefore = [Line](const TBlockSums& sums) { return sums.Lines <= Line; };
     int block;
-    const TBlockTree* const tree = ReadsText ? Tree() : nullptr;
+    const TBlockTree* const tree = !ReadsText ? nullptr : FTreeValid ? &FTree : Tree();
     if (tree != nullptr) {
       block = tree->SearchHinted(atOrBefore, before,
                                  [Line](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {

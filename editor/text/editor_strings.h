@@ -352,6 +352,8 @@ class TEditorStrings : public TStrings {
   // lookup finds its way without memory.
   template <class Pred>
   int SearchBlocks(Pred&& Keep, TBlockSums& Before) const;
+  template <class Pred>
+  int SearchWithoutTree(Pred&& Keep, TBlockSums& Before) const;
   TParagraph RecordAt(const TPlace& At) const;
   // Applies a change of one block's sums to the totals and the tree.
   void BlockChanged(int Block, const TBlockSums& Old);

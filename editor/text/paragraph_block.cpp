@@ -130,11 +130,14 @@ void TParagraphBlock::RenewIndex() {
 size_t TParagraphBlock::WrappedAt(int K) const {
   const uint32_t k = static_cast<uint32_t>(K);
   if (k == FAtK) return FAtW;
-  const size_t w = FirstNotLess(FWrappedCount, [&](size_t i) { return WrappedIndex(i) < k; });
+  return FirstNotLess(FWrappedCount, [&](size_t i) { return WrappedIndex(i) < k; });
+}
+
+void TParagraphBlock::Remember(int K) const {
+  const size_t w = WrappedAt(K);
   // Kept while it fits its 16 bits (any block of the usual sizes).
-  FAtK = w <= UINT16_MAX ? k : UINT32_MAX;
+  FAtK = w <= UINT16_MAX ? static_cast<uint32_t>(K) : UINT32_MAX;
   FAtW = static_cast<uint16_t>(w);
-  return w;
 }
 
 int TParagraphBlock::PieceCount(int K) const {
@@ -293,6 +296,7 @@ void TParagraphBlock::PrefetchParagraphText(const TBlockHint& Hint, const TBlock
 
 void TParagraphBlock::PrefetchEdit(int K) const {
   if (FIndex == nullptr) return;
+  Remember(K);
   const uint32_t start = Start(K), end = End(K);
   // What a long paragraph's edit reads and moves is asked for as it goes, not in advance;
   // the paragraph itself was read just before (its line), and so were the ends about it.

@@ -210,8 +210,8 @@ class TParagraphBlock {
   static void PrefetchLineText(const TBlockHint& Hint, const TBlockSums& Own, int Line);
   // The same for paragraph K's text.
   static void PrefetchParagraphText(const TBlockHint& Hint, const TBlockSums& Own, int K);
-  // Asks the cache for the text that an edit of paragraph K moves (the shorter side of it)
-  // and for the paragraph's own text.
+  // Asks the cache for the text that an edit of paragraph K moves (the shorter side of it),
+  // and keeps the paragraph's wrapped entry at hand for the edit.
   void PrefetchEdit(int K) const;
   // Writes every paragraph of the block followed by CR LF at Out, where OutEnd - Out is at
   // least Size() + 2 * Count(); returns the end of what it wrote.
@@ -347,8 +347,10 @@ class TParagraphBlock {
   template <class TEndValue>
   char* WriteParagraphs(const TEndValue* Ends, char* Out, const char* OutEnd) const;
   size_t WrappedAt(int K) const;  // the first wrapped entry with index >= K
-  // The last WrappedAt found: an edit asks for its paragraph's entry several times over.
-  // Forgotten by every change of the wrapped entries or the paragraphs' count.
+  // Paragraph K's wrapped entry kept at hand: an edit asks for it several times over (only
+  // an edit keeps one, so that lookups write nothing into the block). Forgotten by every
+  // change of the wrapped entries or the paragraphs' count.
+  void Remember(int K) const;
   void Forget() const { FAtK = UINT32_MAX; }
   // The pieces of wrapped entry W.
   int PiecesOf(size_t W) const {
@@ -458,25 +460,34 @@ class TBlockTree {
  private:
   template <bool Hinted, class Pred, class FoundBlock>
   int Descend(Pred&& Keep, TBlockSums& Sums, FoundBlock&& Found) const {
-    Sums = TBlockSums();
+    // The sums go up in a local and the tree's fields are read once: a write to the caller's
+    // sums could otherwise stand for one to the tree (an int and a 32-bit size may alias).
+    TBlockSums sums;
+    const TNode* const nodes = FNodes.data();
+    const TBlockHint* const hints = FHints.data();
+    const size_t count = static_cast<size_t>(FCount);
     size_t node = 0;
     for (size_t level = FLevelCount; level-- > 0;) {
       // The hints of the last node's blocks are asked for together with the node.
-      if (Hinted && level == 0) PrefetchBytes(FHints.data() + node * kFanOut, kFanOut * sizeof(TBlockHint));
-      const TNode& n = FNodes[FLevelStart[level] + node];
+      if (Hinted && level == 0) PrefetchBytes(hints + node * kFanOut, kFanOut * sizeof(TBlockHint));
+      const TNode& n = nodes[FLevelStart[level] + node];
       int kept = 0;
-      for (int j = 0; j < kFanOut; ++j) kept += Keep(Sums + n.At(j)) ? 1 : 0;
-      if (kept > 0) Sums += n.At(kept - 1);
+      for (int j = 0; j < kFanOut; ++j) kept += Keep(sums + n.At(j)) ? 1 : 0;
+      if (kept > 0) sums += n.At(kept - 1);
       // Every child kept happens only at the top, when the condition holds for the whole text.
-      if (kept == kFanOut) return FCount;
+      if (kept == kFanOut) {
+        Sums = sums;
+        return static_cast<int>(count);
+      }
       node = node * kFanOut + static_cast<size_t>(kept);
-      if (Hinted && level == 0 && node < static_cast<size_t>(FCount)) {
+      if (Hinted && level == 0 && node < count) {
         TBlockSums own = n.At(kept);
         if (kept > 0) own -= n.At(kept - 1);
-        Found(FHints[node], Sums, own);
+        Found(hints[node], sums, own);
       }
     }
-    return static_cast<int>(std::min(node, static_cast<size_t>(FCount)));
+    Sums = sums;
+    return static_cast<int>(std::min(node, count));
   }
 
   static constexpr int kFanOut = 16;
