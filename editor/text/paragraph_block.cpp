@@ -19,7 +19,8 @@ TParagraphBlock& TParagraphBlock::operator=(TParagraphBlock&& Other) noexcept {
   FWrappedCount = std::exchange(Other.FWrappedCount, 0);
   FCutCount = std::exchange(Other.FCutCount, 0);
   FIndexCapacity = std::exchange(Other.FIndexCapacity, 0);
-  FWideEnds = std::exchange(Other.FWideEnds, false);
+  FWideEnds = Other.FWideEnds;
+  Other.FWideEnds = 0;
   FIndex = std::exchange(Other.FIndex, nullptr);
   FArena = Other.FArena;
   FObjects = std::move(Other.FObjects);
@@ -109,7 +110,7 @@ void TParagraphBlock::WidenEnds() {
   FreeIndex();
   FIndex = index;
   FIndexCapacity = head + FCount;
-  FWideEnds = true;
+  FWideEnds = 1;
 }
 
 void TParagraphBlock::TrimIndex() noexcept {
@@ -135,9 +136,10 @@ size_t TParagraphBlock::WrappedAt(int K) const {
 
 void TParagraphBlock::Remember(int K) const {
   const size_t w = WrappedAt(K);
-  // Kept while it fits its 16 bits (any block of the usual sizes).
-  FAtK = w <= UINT16_MAX ? static_cast<uint32_t>(K) : UINT32_MAX;
-  FAtW = static_cast<uint16_t>(w);
+  // Kept while it fits its bits (any block of the usual sizes).
+  const bool fits = static_cast<uint32_t>(K) < kNoneAt && w < (1u << 15);
+  FAtK = fits ? static_cast<uint32_t>(K) : kNoneAt;
+  FAtW = fits ? static_cast<uint32_t>(w) : 0;
 }
 
 int TParagraphBlock::PieceCount(int K) const {

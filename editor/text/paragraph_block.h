@@ -351,7 +351,7 @@ class TParagraphBlock {
   // an edit keeps one, so that lookups write nothing into the block). Forgotten by every
   // change of the wrapped entries or the paragraphs' count.
   void Remember(int K) const;
-  void Forget() const { FAtK = UINT32_MAX; }
+  void Forget() const { FAtK = kNoneAt; }
   // The pieces of wrapped entry W.
   int PiecesOf(size_t W) const {
     const uint32_t end = W + 1 < FWrappedCount ? WrappedCutsBefore(W + 1) : FCutCount;
@@ -406,8 +406,12 @@ class TParagraphBlock {
   uint32_t FCutCount = 0;       // inner cuts
   uint32_t FIndexCapacity = 0;  // words
   // Ends of four bytes; with ends of two the block holds at most kNarrowEndsLimit bytes.
-  bool FWideEnds = false;
-  mutable uint16_t FAtW = 0;  // the entry of the last WrappedAt (kept in what would be padding)
+  // In one word with the wide ends' flag (a block costs no more for them): the paragraph
+  // (kNoneAt for none) and the entry of the last WrappedAt kept, when they fit.
+  uint32_t FWideEnds : 1 = 0;
+  mutable uint32_t FAtW : 15 = 0;
+  mutable uint32_t FAtK : 16 = kNoneAt;
+  static constexpr uint32_t kNoneAt = 0xFFFF;
   uint32_t* FIndex = nullptr;
   TIndexArena* FArena = nullptr;
   std::vector<TObject*> FObjects;  // empty while no paragraph of the block has an object
@@ -419,7 +423,6 @@ class TParagraphBlock {
   uint32_t FShiftParagraph = 0;
   uint32_t FShiftFrom = UINT32_MAX;
   uint32_t FShift = 0;
-  mutable uint32_t FAtK = UINT32_MAX;  // the paragraph of the last WrappedAt
 };
 
 inline TBlockSums SumsOf(const TParagraphBlock& Block) {
