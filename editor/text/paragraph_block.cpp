@@ -1026,15 +1026,13 @@ void TBlockTree::Add(int Index, const TBlockSums& Delta) {
   size_t at = static_cast<size_t>(Index);
   for (size_t level = 0; level < FLevelCount; ++level) {
     TNode& node = FNodes[FLevelStart[level] + at / kFanOut];
-    // The running totals from the child on grow; each sum in one pass over its sixteen,
-    // without branches (an add of 0 before the child).
     const size_t from = at % kFanOut;
     if (Delta.Paragraphs != 0)
-      for (size_t j = 0; j < kFanOut; ++j) node.Paragraphs[j] += j >= from ? Delta.Paragraphs : 0;
+      for (size_t j = from; j < kFanOut; ++j) node.Paragraphs[j] += Delta.Paragraphs;
     if (Delta.Lines != 0)
-      for (size_t j = 0; j < kFanOut; ++j) node.Lines[j] += j >= from ? Delta.Lines : 0;
+      for (size_t j = from; j < kFanOut; ++j) node.Lines[j] += Delta.Lines;
     if (Delta.Bytes != 0)
-      for (size_t j = 0; j < kFanOut; ++j) node.Bytes[j] += j >= from ? Delta.Bytes : 0LL;
+      for (size_t j = from; j < kFanOut; ++j) node.Bytes[j] += Delta.Bytes;
     at /= kFanOut;
   }
 }
