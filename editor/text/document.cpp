@@ -131,6 +131,26 @@ std::pair<size_t, size_t> OuterLineBreaks(std::string_view Text) {
   return {first + 2, Text.rfind("\r\n") + 2};
 }
 
+namespace {
+// Bytes From .. To-1 of paragraph Index followed by its CR LF, copied (only that part of a
+// paragraph of megabytes).
+std::string ItemPart(const TEditorStrings& Lines, int Index, size_t From, size_t To) {
+  const TParagraphText body = Lines.GetParagraph(Index).Pieces.Text();
+  const size_t length = body.Length();
+  std::string part;
+  part.reserve(To - From);
+  if (From < length) body.AppendTo(part, From, std::min(To, length) - From);
+  for (size_t i = std::max(From, length); i < To; ++i) part.push_back(i == length ? '\r' : '\n');
+  return part;
+}
+
+// Whether paragraph Index is Line, read where it lies.
+bool ParagraphIs(const TEditorStrings& Lines, int Index, std::string_view Line) {
+  const TParagraphText body = Lines.GetParagraph(Index).Pieces.Text();
+  return body.Length() == Line.size() && body.Holds(0, Line);
+}
+}  // namespace
+
 void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view Text) {
   const int length = Lines.GetTextLength();
   const int from = std::clamp(Offset, 0, length);
@@ -150,7 +170,9 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view 
     const bool breakMet = Text.empty() && a > 0 && b < static_cast<int>(body.Length()) &&
                           body[static_cast<size_t>(a - 1)] == '\r' && body[static_cast<size_t>(b)] == '\n';
     if (a >= 0 && b <= static_cast<int>(body.Length()) && !breakMet) {
-      if (p.Pieces.Slice(static_cast<size_t>(a), static_cast<size_t>(b - a)) != Text)
+      // The bytes replaced are compared where they lie, not copied (undoing a paste of
+      // megabytes removes them with no memory of their size).
+      if (static_cast<size_t>(b - a) != Text.size() || !body.Holds(static_cast<size_t>(a), Text))
         Lines.ReplaceInParagraph(first, a, b - a, Text);
       return;
     }
@@ -164,11 +186,10 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view 
   std::string_view middle;
   const auto [firstBreakEnd, lastBreakEnd] = OuterLineBreaks(Text);
   if (first <= last) {
-    const std::string firstItem = Lines.Get(first) + "\r\n";
-    const std::string lastItem = last == first ? firstItem : Lines.Get(last) + "\r\n";
+    // Only the parts that stay are copied: what the edit removes of them is not.
     const size_t tail = static_cast<size_t>(to - Lines.ParagraphStartOffset(last));
-    front.assign(firstItem, 0, static_cast<size_t>(from - start));
-    back.assign(lastItem, tail);
+    front = ItemPart(Lines, first, 0, static_cast<size_t>(from - start));
+    back = ItemPart(Lines, last, tail, static_cast<size_t>(Lines.ParagraphLength(last)) + 2);
   }
   if (firstBreakEnd == std::string::npos) {
     // No CR LF pair of its own: one run from the first paragraph's text to the last one's.
@@ -184,7 +205,7 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view 
   if (!endsWithBreak && last + 1 < count) {
     // Only part of the last CR LF was deleted: what is left runs on into the next paragraph.
     ++last;
-    ending += Lines.Get(last) + "\r\n";
+    ending += ItemPart(Lines, last, 0, static_cast<size_t>(Lines.ParagraphLength(last)) + 2);
   }
   // Room for every paragraph there can be (a CR LF pair ends all but the last of each part),
   // counted rather than guessed: for a paste of megabytes the list is the largest thing the
@@ -203,9 +224,7 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view 
   // fails without a change. A later step that fails takes the earlier ones back.
   const int oldCount = std::max(last - first + 1, 0);
   int newCount = static_cast<int>(replacement.size());
-  const auto same = [&](int paragraph, std::string_view line) {
-    return Lines.ParagraphLength(paragraph) == static_cast<int>(line.size()) && Lines.Get(paragraph) == line;
-  };
+  const auto same = [&](int paragraph, std::string_view line) { return ParagraphIs(Lines, paragraph, line); };
   int head = 0;
   while (head < oldCount && head < newCount && same(first + head, replacement[static_cast<size_t>(head)]))
     ++head;
@@ -227,23 +246,19 @@ void ReplaceText(TEditorStrings& Lines, int Offset, int Count, std::string_view 
     return;
   }
   const std::string put(replacement.front());
-  const std::string old = gone > 1 ? Lines.Get(at) : std::string();
   replacement.erase(replacement.begin());
   const int added = newCount - 1;
+  const int capacity = Lines.Capacity();
   if (added > 0) Lines.InsertParagraphs(at + 1, replacement);
   try {
     Lines.Put(at, put);
   } catch (...) {
     Lines.DeleteParagraphs(at + 1, added);
+    Lines.RollBackCapacity(capacity);
     throw;
   }
-  try {
-    Lines.DeleteParagraphs(at + newCount, gone - 1);
-  } catch (...) {
-    Lines.DeleteParagraphs(at + 1, added);
-    Lines.Put(at, old);
-    throw;
-  }
+  // A deletion needs no memory: once the put is in, nothing can fail.
+  Lines.DeleteParagraphs(at + newCount, gone - 1);
 }
 
 namespace {
@@ -333,11 +348,13 @@ void InsertIncomingText(TEditorStrings& Lines, int Offset, TIncomingText& Incomi
   head.erase(head.begin());
   TInsertedParagraphs rest(std::move(head), Incoming, middleCount, middleBytes, std::move(tail));
   const int added = static_cast<int>(rest.Count());
+  const int capacity = Lines.Capacity();
   Lines.InsertParagraphs(first + 1, rest);
   try {
     Lines.Put(first, put);
   } catch (...) {
     Lines.DeleteParagraphs(first + 1, added);
+    Lines.RollBackCapacity(capacity);
     throw;
   }
 }

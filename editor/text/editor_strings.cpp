@@ -56,21 +56,57 @@ void TEditorStrings::Report(const TSpan& Span) const {
 }
 
 TEditorStrings::TSpan TEditorStrings::SpanOf(int Offset, std::string_view Old, std::string_view New) {
-  const size_t shorter = std::min(Old.size(), New.size());
+  return SpanOf(
+      Offset,
+      TTextView{Old.data(), static_cast<uint32_t>(Old.size()), Old.data(), static_cast<uint32_t>(Old.size())},
+      0, Old.size(), New);
+}
+
+TEditorStrings::TSpan TEditorStrings::SpanOf(int Offset, const TTextView& Text, size_t From, size_t Count,
+                                             std::string_view New) {
+  const size_t shorter = std::min(Count, New.size());
   size_t head = 0;
-  while (head < shorter && Old[head] == New[head]) ++head;
+  while (head < shorter && Text[From + head] == New[head]) ++head;
   size_t tail = 0;
-  while (tail < shorter - head && Old[Old.size() - 1 - tail] == New[New.size() - 1 - tail]) ++tail;
-  return {Offset + static_cast<int>(head), static_cast<int>(Old.size() - head - tail),
+  while (tail < shorter - head && Text[From + Count - 1 - tail] == New[New.size() - 1 - tail]) ++tail;
+  return {Offset + static_cast<int>(head), static_cast<int>(Count - head - tail),
           static_cast<int>(New.size() - head - tail)};
 }
 
-const TBlockTree& TEditorStrings::Tree() const {
+const TBlockTree* TEditorStrings::Tree() const noexcept {
   if (!FTreeValid) {
-    FTree.Build(FBlocks);
+    // Every change that adds blocks takes the tree's room first, so this needs no memory;
+    // should it need some all the same and find none, the lookups walk.
+    try {
+      FTree.Build(FBlocks);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
     FTreeValid = true;
   }
-  return FTree;
+  return &FTree;
+}
+
+template <class Pred>
+int TEditorStrings::SearchBlocks(Pred&& Keep, TBlockSums& Before) const {
+  if (FTreeValid) return FTree.Search(Keep, Before);
+  return SearchWithoutTree(Keep, Before);
+}
+
+// Kept out of the lookups' own code, which stays small (in a 32-bit build the walk inlined
+// there costs every lookup a tenth more).
+template <class Pred>
+[[gnu::noinline]] int TEditorStrings::SearchWithoutTree(Pred&& Keep, TBlockSums& Before) const {
+  if (const TBlockTree* tree = Tree()) return tree->Search(Keep, Before);
+  // The same search as a walk over the blocks.
+  Before = TBlockSums();
+  int block = 0;
+  for (const int count = static_cast<int>(FBlocks.size()); block < count; ++block) {
+    const TBlockSums next = Before + SumsOf(FBlocks[static_cast<size_t>(block)]);
+    if (!Keep(next)) break;
+    Before = next;
+  }
+  return block;
 }
 
 void TEditorStrings::SetBlockLimits(int Paragraphs, int Bytes) {
@@ -90,39 +126,22 @@ void TEditorStrings::Restructured() {
   FLast.Block = -1;
 }
 
-TEditorStrings::TPlace TEditorStrings::Walk(int Index) const {
-  TBlockSums before;
-  int block = 0;
-  while (block + 1 < static_cast<int>(FBlocks.size()) &&
-         before.Paragraphs + FBlocks[static_cast<size_t>(block)].Count() <= Index)
-    before += SumsOf(FBlocks[static_cast<size_t>(block++)]);
-  return {block, Index - before.Paragraphs, before};
-}
-
 TEditorStrings::TPlace TEditorStrings::Find(int Index, bool ReadsText) const {
   // Lookups come in runs over nearby paragraphs (a line and its position, painting): the
   // block of the last one is tried first.
   if (FLast.Block >= 0 && Index >= FLast.Before.Paragraphs &&
       Index < FLast.Before.Paragraphs + FBlocks[static_cast<size_t>(FLast.Block)].Count())
     return {FLast.Block, Index - FLast.Before.Paragraphs, FLast.Before};
-  // A change that finds no memory for the tree still finds its paragraph (and an undone
-  // change its way back).
-  if (!FTreeValid) {
-    try {
-      Tree();
-    } catch (const std::bad_alloc&) {
-      return Walk(Index);
-    }
-  }
   TBlockSums before;
   const auto atOrBefore = [Index](const TBlockSums& sums) { return sums.Paragraphs <= Index; };
+  const TBlockTree* const tree = !ReadsText ? nullptr : FTreeValid ? &FTree : Tree();
   const int block =
-      ReadsText
-          ? Tree().SearchHinted(atOrBefore, before,
-                                [Index](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
-                                  TParagraphBlock::PrefetchParagraphText(hint, own, Index - at.Paragraphs);
-                                })
-          : Tree().Search(atOrBefore, before);
+      tree != nullptr
+          ? tree->SearchHinted(atOrBefore, before,
+                               [Index](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
+                                 TParagraphBlock::PrefetchParagraphText(hint, own, Index - at.Paragraphs);
+                               })
+          : SearchBlocks(atOrBefore, before);
   FLast = {block, before};
   return {block, Index - before.Paragraphs, before};
 }
@@ -170,6 +189,7 @@ void TEditorStrings::RenewIndexesIfWasteful() noexcept {
 void TEditorStrings::ReserveBlocks(size_t Extra) {
   const size_t need = FBlocks.size() + Extra;
   if (need > FBlocks.capacity()) FBlocks.reserve(std::max(need, FBlocks.capacity() + FBlocks.capacity() / 2));
+  FTree.Reserve(FBlocks.capacity());
 }
 
 void TEditorStrings::Rebalance(int Block) noexcept {
@@ -286,6 +306,7 @@ void TEditorStrings::AssignText(std::string_view Value) {
   std::vector<TParagraphBlock> blocks;
   TTotals totals{0, 0, 0, 0};
   LoadLines(Value, blocks, totals);
+  FTree.Reserve(blocks.size());
   if (FCount > 0) Changing();
   if (Editor != nullptr) Editor->MoveCaret(0, 0);
   const int oldLength = GetTextLength();
@@ -523,25 +544,30 @@ TLineLocation TEditorStrings::LocateLine(int Line, bool ReadsText) const {
     return {std::min(Line, FCount - 1), 0};
   }
   if (Line < 0 || Line >= FVisualLineCount) return {-1, -1};
+  // A line read and then put (an edit) is looked up twice in a row.
+  if (FLast.Block >= 0 && Line == FLast.Line) return FLast.At;
   if (FLast.Block < 0 || Line < FLast.Before.Lines ||
       Line >= FLast.Before.Lines + FBlocks[static_cast<size_t>(FLast.Block)].Lines()) {
     TBlockSums before;
     const auto atOrBefore = [Line](const TBlockSums& sums) { return sums.Lines <= Line; };
     int block;
-    if (ReadsText) {
-      block = Tree().SearchHinted(
-          atOrBefore, before, [Line](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
-            TParagraphBlock::PrefetchLineText(hint, own, Line - at.Lines);
-          });
+    const TBlockTree* const tree = !ReadsText ? nullptr : FTreeValid ? &FTree : Tree();
+    if (tree != nullptr) {
+      block = tree->SearchHinted(atOrBefore, before,
+                                 [Line](const TBlockHint& hint, const TBlockSums& at, const TBlockSums& own) {
+                                   TParagraphBlock::PrefetchLineText(hint, own, Line - at.Lines);
+                                 });
     } else {
       // A lookup alone reads the block soon enough: the hint would not save a wait.
-      block = Tree().Search(atOrBefore, before);
+      block = SearchBlocks(atOrBefore, before);
       FBlocks[static_cast<size_t>(block)].PrefetchLine(Line - before.Lines);
     }
     FLast = {block, before};
   }
   const TBlockLine at = FBlocks[static_cast<size_t>(FLast.Block)].Locate(Line - FLast.Before.Lines);
-  return {FLast.Before.Paragraphs + at.Paragraph, at.Piece};
+  FLast.Line = Line;
+  FLast.At = {FLast.Before.Paragraphs + at.Paragraph, at.Piece};
+  return FLast.At;
 }
 
 std::string TEditorStrings::GetLineText(int Line) const {
@@ -604,7 +630,7 @@ int TEditorStrings::ParagraphFirstLine(int Index) const {
 int TEditorStrings::ParagraphAtOffset(int Offset) const {
   // The end offset of paragraph i (before its CR LF) is its text bytes so far plus 2 * i.
   TBlockSums before;
-  const int blockIndex = Tree().Search(
+  const int blockIndex = SearchBlocks(
       [Offset](const TBlockSums& sums) { return sums.Bytes + 2LL * sums.Paragraphs - 2 < Offset; }, before);
   if (blockIndex >= static_cast<int>(FBlocks.size())) return FCount;
   const TParagraphBlock& block = FBlocks[static_cast<size_t>(blockIndex)];
@@ -643,7 +669,7 @@ TCaretPos TEditorStrings::ParagraphPosToCaret(int Paragraph, int PX) const {
       found = true;
     } else if (!found && target <= totalBytes) {
       TBlockSums before;
-      const int b = Tree().Search([target](const TBlockSums& sums) { return sums.Bytes < target; }, before);
+      const int b = SearchBlocks([target](const TBlockSums& sums) { return sums.Bytes < target; }, before);
       const int k = FBlocks[static_cast<size_t>(b)].ParagraphEndingAtOrAfter(
           static_cast<uint32_t>(target - before.Bytes));
       at = {b, k, before};
@@ -902,31 +928,29 @@ void TEditorStrings::DeleteParagraphs(int Index, int Count) {
   if (Watcher != nullptr)
     span = {ParagraphStartOffset(Index), ParagraphStartOffset(Index + Count) - ParagraphStartOffset(Index),
             0};
-  // The range cut out as whole blocks: the blocks holding its ends are split there. A split
-  // that finds no memory leaves the text as it was (a split only moves paragraphs between
-  // blocks).
+  // Whole blocks in the range go; the blocks at its two ends lose their part of it where it
+  // lies. Nothing here needs memory, so a deletion (an undone paste among them) never fails.
   const TPlace first = Find(Index);
-  ReserveBlocks(2);
-  size_t from = static_cast<size_t>(first.Block);
-  if (first.Local > 0) {
-    TParagraphBlock tail;
-    FBlocks[from].SplitInto(tail, first.Local);
-    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(from) + 1, std::move(tail));
-    Restructured();
-    ++from;
-  }
-  size_t to = from;
+  size_t from = static_cast<size_t>(first.Block), to = from;  // the blocks that go whole
+  int local = first.Local;
   TBlockSums removed;
-  for (int left = Count; left > 0; ++to) {
-    TParagraphBlock& block = FBlocks[to];
-    if (block.Count() > left) {
-      TParagraphBlock tail;
-      block.SplitInto(tail, left);
-      FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(to) + 1, std::move(tail));
-      Restructured();
+  for (int left = Count; left > 0; local = 0) {
+    const size_t b = to;
+    TParagraphBlock& block = FBlocks[b];
+    const int n = std::min(left, block.Count() - local);
+    left -= n;
+    if (local == 0 && n == block.Count()) {
+      removed += SumsOf(block);
+      ++to;
+      continue;
     }
-    removed += SumsOf(FBlocks[to]);
-    left -= FBlocks[to].Count();
+    const TBlockSums old = SumsOf(block);
+    block.EraseRange(local, n);
+    TBlockSums gone = old;
+    gone -= SumsOf(block);
+    removed += gone;
+    // A block that keeps paragraphs before the range stays before the blocks that go.
+    if (from == b) from = to = b + 1;
   }
   FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(from),
                 FBlocks.begin() + static_cast<std::ptrdiff_t>(to));
@@ -1066,35 +1090,40 @@ void TEditorStrings::PutLineTextThen(int Line, const std::string& S, F&& BeforeC
   if (Line < 0 || Line >= FVisualLineCount) IndexError(Line);
   TLineLocation location = LocateLine(Line);
   if (location.Paragraph < 0 || location.Piece < 0) IndexError(Line);
-  CheckGrowth(static_cast<long long>(RecordAt(Find(location.Paragraph)).Pieces[location.Piece].size()),
-              static_cast<long long>(S.size()));
-  Changing();
   const TPlace at = Find(location.Paragraph);
   // The text the edit reads and moves comes into the cache while the new text is made.
   FBlocks[static_cast<size_t>(at.Block)].PrefetchEdit(at.Local);
-  ReserveColumns(S);
-  // The paragraph with the piece replaced, cut again.
   const TParagraph p = RecordAt(at);
   const std::string_view piece = p.Pieces[location.Piece];
-  EditWhereItLies(at, location.Paragraph, p, static_cast<size_t>(p.Pieces.StartOf(location.Piece)), piece, S,
-                  BeforeCommit);
+  CheckGrowth(static_cast<long long>(piece.size()), static_cast<long long>(S.size()));
+  Changing();
+  ReserveColumns(S);
+  // The paragraph with the piece replaced, cut again.
+  EditWhereItLies(at, location.Paragraph, p, static_cast<size_t>(p.Pieces.StartOf(location.Piece)),
+                  piece.size(), S, BeforeCommit);
   Changed();
 }
 
 template <class F>
 void TEditorStrings::EditWhereItLies(const TPlace& At, int Paragraph, const TParagraph& P, size_t From,
-                                     std::string_view Old, std::string_view S, F&& BeforeCommit) {
-  TSpan span;
-  if (Watcher != nullptr) span = SpanOf(ParagraphStartOffset(Paragraph) + static_cast<int>(From), Old, S);
+                                     size_t Removed, std::string_view S, F&& BeforeCommit) {
   // The bytes replaced where they lie, and the cuts found again from the edit on.
   TParagraphBlock& block = FBlocks[static_cast<size_t>(At.Block)];
+  const TTextView text = block.TextOf(At.Local);
+  TSpan span;
+  if (Watcher != nullptr)
+    span = SpanOf(ParagraphStartOffset(Paragraph) + static_cast<int>(From), text, From, Removed, S);
   const TBlockSums old = SumsOf(block);
   auto release = Finally([this] { ReleaseCuts(); });
-  const TRecut recut = CutWindowAfterEdit(block.TextOf(At.Local), block.CutsOf(At.Local), P.PieceCount - 1,
-                                          {From, Old.size(), S}, FCuts);
-  const TCutChange cuts{static_cast<uint32_t>(recut.Keep), static_cast<uint32_t>(recut.OldEnd), FCuts.data(),
-                        static_cast<uint32_t>(FCuts.size()), recut.Shift};
-  const uint32_t removed = static_cast<uint32_t>(Old.size());
+  const TRecut recut =
+      CutWindowAfterEdit(text, block.CutsOf(At.Local), P.PieceCount - 1, {From, Removed, S}, FCuts);
+  const TCutChange cuts{static_cast<uint32_t>(recut.Keep),
+                        static_cast<uint32_t>(recut.OldEnd),
+                        FCuts.data(),
+                        static_cast<uint32_t>(FCuts.size()),
+                        recut.Shift,
+                        P.PieceCount == 1 && FCuts.empty()};
+  const uint32_t removed = static_cast<uint32_t>(Removed);
   block.PrepareReplace(At.Local, removed, static_cast<uint32_t>(S.size()), cuts);
   BeforeCommit();
   // From here on nothing needs memory.
@@ -1180,9 +1209,9 @@ void TEditorStrings::ReplaceInParagraph(int Index, int From, int Count, std::str
   Changing();
   const TPlace at = Find(Index);
   const TParagraph p = RecordAt(at);
-  const std::string old = p.Pieces.Slice(static_cast<size_t>(From), static_cast<size_t>(Count));
-  // The object goes as replacing the paragraph drops it (with no memory needed).
-  EditWhereItLies(at, Index, p, static_cast<size_t>(From), old, S,
+  // The bytes removed are not copied: deleting megabytes (an undone paste) needs no memory
+  // for them. The object goes as replacing the paragraph drops it (with no memory needed).
+  EditWhereItLies(at, Index, p, static_cast<size_t>(From), static_cast<size_t>(Count), S,
                   [&] { FBlocks[static_cast<size_t>(at.Block)].SetObject(at.Local, nullptr); });
   Changed();
 }

@@ -31,6 +31,8 @@ class TParagraphText {
   size_t Length() const { return FText.Length; }
   char operator[](size_t Offset) const { return FText[Offset]; }
   void AppendTo(std::string& Out, size_t From, size_t Count) const { FText.AppendTo(Out, From, Count); }
+  // Whether its bytes from From on are S (compared where they lie).
+  bool Holds(size_t From, std::string_view S) const { return FText.Holds(From, S); }
 
  private:
   friend class TPieces;
@@ -224,6 +226,9 @@ class TEditorStrings : public TStrings {
   int VisualLineCount() const { return FVisualLineCount; }
   // Paragraph slots reserved: grows by GrowItems' rule when Count reaches it, 0 after Clear.
   int Capacity() const { return FCapacity; }
+  // For a change that added paragraphs and then, failing, deleted them again: the capacity
+  // goes back to what it was before them.
+  void RollBackCapacity(int Capacity) { FCapacity = Capacity; }
 
   // Visual lines and paragraphs.
   TLineLocation LocateLine(int Line) const;
@@ -270,6 +275,7 @@ class TEditorStrings : public TStrings {
   // The same for paragraphs that come one at a time (an error from the source, as one from
   // memory, leaves the store as it was).
   void InsertParagraphs(int Index, TParagraphSource& Paragraphs);
+  // Needs no memory: a deletion of any size cannot fail.
   void DeleteParagraphs(int Index, int Count);
   // Visual lines are numbered from sums kept per block, so there is nothing to recompute:
   // kept for callers that renumber after their own changes.
@@ -354,7 +360,14 @@ class TEditorStrings : public TStrings {
   TPlace Find(int Index, bool ReadsText = false) const;
   // The blocks changed in number or order: the tree is rebuilt when next asked.
   void Restructured();
-  const TBlockTree& Tree() const;
+  // The tree, built anew when out of date; null when there is no memory for it.
+  const TBlockTree* Tree() const noexcept;
+  // The tree's Search, or the same as a walk over the blocks when there is no tree: every
+  // lookup finds its way without memory.
+  template <class Pred>
+  int SearchBlocks(Pred&& Keep, TBlockSums& Before) const;
+  template <class Pred>
+  int SearchWithoutTree(Pred&& Keep, TBlockSums& Before) const;
   TParagraph RecordAt(const TPlace& At) const;
   // Applies a change of one block's sums to the totals and the tree.
   void BlockChanged(int Block, const TBlockSums& Old);
@@ -364,10 +377,9 @@ class TEditorStrings : public TStrings {
   // Splits an overfull block, merges a small one into its neighbour; without the memory
   // for it the blocks stay as they are (a larger or smaller block serves as well).
   void Rebalance(int Block) noexcept;
-  // Room in FBlocks for Extra more blocks, so that inserting them cannot fail.
+  // Room in FBlocks, and in the tree, for Extra more blocks, so that inserting them cannot
+  // fail and the lookups after it need no memory.
   void ReserveBlocks(size_t Extra);
-  // Find without the tree (a walk over the blocks), for when there is no memory to build it.
-  TPlace Walk(int Index) const;
 
   // The cuts of Text by the current wrap settings, into FCuts (inner cuts only).
   void CutText(std::string_view Text);
@@ -392,12 +404,12 @@ class TEditorStrings : public TStrings {
   // PutLineText with the same step before its change.
   template <class F>
   void PutLineTextThen(int Line, const std::string& S, F&& BeforeCommit);
-  // Paragraph P (index Paragraph, found At) with the bytes Old at From replaced by S where
+  // Paragraph P (index Paragraph, found At) with its Removed bytes at From replaced by S where
   // they lie and cut again from the edit on, with BeforeCommit run once nothing can fail
   // before the change; notified to the watcher, not to the editor.
   template <class F>
-  void EditWhereItLies(const TPlace& At, int Paragraph, const TParagraph& P, size_t From,
-                       std::string_view Old, std::string_view S, F&& BeforeCommit);
+  void EditWhereItLies(const TPlace& At, int Paragraph, const TParagraph& P, size_t From, size_t Removed,
+                       std::string_view S, F&& BeforeCommit);
   // The running totals that a bulk fill adds to: paragraphs, their capacity, visual lines
   // and text length; taken over by the store once the fill is complete.
   struct TTotals {
@@ -433,6 +445,8 @@ class TEditorStrings : public TStrings {
   };
   void Report(const TSpan& Span) const;
   static TSpan SpanOf(int Offset, std::string_view Old, std::string_view New);
+  // The same for Old as the Count bytes of Text from From on, read where they lie.
+  static TSpan SpanOf(int Offset, const TTextView& Text, size_t From, size_t Count, std::string_view New);
 
   // The blocks' indexes come from the arena, which outlives them.
   TIndexArena FArena;
@@ -442,10 +456,13 @@ class TEditorStrings : public TStrings {
   // LocateLine for a caller that reads the line's text next (ReadsText), which is then
   // asked of memory together with the block's index.
   TLineLocation LocateLine(int Line, bool ReadsText) const;
-  // The block of the last lookup and the sums before it; Block -1 after any change.
+  // The block of the last lookup and the sums before it; Block -1 after any change. Line:
+  // the visual line the last LocateLine found there (At), -1 for none.
   struct TLastBlock {
     int Block = -1;
     TBlockSums Before;
+    int Line = -1;
+    TLineLocation At{-1, -1};
   };
   mutable TLastBlock FLast;
   int FCapacity = 0;

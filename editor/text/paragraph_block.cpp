@@ -19,7 +19,8 @@ TParagraphBlock& TParagraphBlock::operator=(TParagraphBlock&& Other) noexcept {
   FWrappedCount = std::exchange(Other.FWrappedCount, 0);
   FCutCount = std::exchange(Other.FCutCount, 0);
   FIndexCapacity = std::exchange(Other.FIndexCapacity, 0);
-  FWideEnds = std::exchange(Other.FWideEnds, false);
+  FWideEnds = Other.FWideEnds;
+  Other.FWideEnds = 0;
   FIndex = std::exchange(Other.FIndex, nullptr);
   FArena = Other.FArena;
   FObjects = std::move(Other.FObjects);
@@ -29,6 +30,8 @@ TParagraphBlock& TParagraphBlock::operator=(TParagraphBlock&& Other) noexcept {
   FShiftParagraph = std::exchange(Other.FShiftParagraph, 0);
   FShiftFrom = std::exchange(Other.FShiftFrom, UINT32_MAX);
   FShift = std::exchange(Other.FShift, 0);
+  Forget();
+  Other.Forget();
   return *this;
 }
 
@@ -63,9 +66,11 @@ void TParagraphBlock::Splice(uint32_t At, uint32_t Remove, uint32_t Insert) {
     FreeIndex();
     FIndex = index;
     FIndexCapacity = capacity;
+    Forget();
     return;
   }
   if (rest > 0 && Remove != Insert) std::memmove(bytes + At + Insert, bytes + At + Remove, rest);
+  Forget();
 }
 
 void TParagraphBlock::ReserveIndex(uint32_t Bytes) {
@@ -105,7 +110,7 @@ void TParagraphBlock::WidenEnds() {
   FreeIndex();
   FIndex = index;
   FIndexCapacity = head + FCount;
-  FWideEnds = true;
+  FWideEnds = 1;
 }
 
 void TParagraphBlock::TrimIndex() noexcept {
@@ -125,7 +130,16 @@ void TParagraphBlock::RenewIndex() {
 
 size_t TParagraphBlock::WrappedAt(int K) const {
   const uint32_t k = static_cast<uint32_t>(K);
+  if (k == FAtK) return FAtW;
   return FirstNotLess(FWrappedCount, [&](size_t i) { return WrappedIndex(i) < k; });
+}
+
+void TParagraphBlock::Remember(int K) const {
+  const size_t w = WrappedAt(K);
+  // Kept while it fits its bits (any block of the usual sizes).
+  const bool fits = static_cast<uint32_t>(K) < kNoneAt && w < (1u << 15);
+  FAtK = fits ? static_cast<uint32_t>(K) : kNoneAt;
+  FAtW = fits ? static_cast<uint32_t>(w) : 0;
 }
 
 int TParagraphBlock::PieceCount(int K) const {
@@ -284,10 +298,11 @@ void TParagraphBlock::PrefetchParagraphText(const TBlockHint& Hint, const TBlock
 
 void TParagraphBlock::PrefetchEdit(int K) const {
   if (FIndex == nullptr) return;
+  Remember(K);
   const uint32_t start = Start(K), end = End(K);
-  // What a long paragraph's edit reads and moves is asked for as it goes, not in advance.
+  // What a long paragraph's edit reads and moves is asked for as it goes, not in advance;
+  // the paragraph itself was read just before (its line), and so were the ends about it.
   constexpr uint32_t kAhead = 4096;
-  if (end - start <= kAhead) PrefetchBytes(Base() + start, end - start);
   const uint32_t head = start, tail = FSize - end;
   if (std::min(head, tail) <= kAhead) {
     if (head < tail)
@@ -295,9 +310,6 @@ void TParagraphBlock::PrefetchEdit(int K) const {
     else
       PrefetchBytes(Base() + end, tail);
   }
-  // The ends after it are shifted by the edit.
-  PrefetchBytes(EndsAt() + EndBytes() * static_cast<uint32_t>(K),
-                (FCount - static_cast<uint32_t>(K)) * EndBytes());
 }
 
 int TParagraphBlock::ParagraphEndingAtOrAfter(uint32_t Bytes) const {
@@ -415,7 +427,7 @@ void TParagraphBlock::PrepareSet(int K, uint32_t Length, int CutCount) {
 }
 
 void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, const TCutChange& Cuts) {
-  if (EditsInPlace(K, Removed, Length, Cuts)) {
+  if (!Cuts.Unwrapped && EditsInPlace(K, Removed, Length, Cuts)) {
     const uint32_t size = FSize - Removed + Length;
     if (size > kNarrowEndsLimit) WidenEnds();
     ReserveIndex(IndexBytesForCuts(K, Cuts));
@@ -438,7 +450,7 @@ void TParagraphBlock::PrepareReplace(int K, uint32_t Removed, uint32_t Length, c
   Settle();
   const uint32_t size = FSize - Removed + Length;
   if (size > kNarrowEndsLimit) WidenEnds();
-  ReserveIndex(IndexBytesForCuts(K, Cuts));
+  if (!Cuts.Unwrapped) ReserveIndex(IndexBytesForCuts(K, Cuts));
   // Replace moves the text in place when it fits either way; otherwise it is given the room.
   const uint32_t grow = Length > Removed ? Length - Removed : 0;
   if (grow > FFront && size > FCapacity - FFront) ReserveInPlace(size);
@@ -464,7 +476,7 @@ void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::strin
   const uint32_t length = static_cast<uint32_t>(Text.size());
   PrepareReplace(K, Removed, length, Cuts);
   // From here on nothing needs memory.
-  if (EditsInPlace(K, Removed, length, Cuts)) {
+  if (!Cuts.Unwrapped && EditsInPlace(K, Removed, length, Cuts)) {
     ReplaceInPlace(K, From, Removed, Text, Cuts);
     TrimIndex();
     return;
@@ -495,7 +507,7 @@ void TParagraphBlock::Replace(int K, uint32_t From, uint32_t Removed, std::strin
     });
   }
   if (length > 0) std::memcpy(Base() + start, Text.data(), length);
-  ChangeCuts(K, Cuts);
+  if (!Cuts.Unwrapped) ChangeCuts(K, Cuts);
   // Room left by text that went away is given back once it is most of the buffer.
   if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
   TrimIndex();
@@ -609,6 +621,7 @@ void TParagraphBlock::Join(int K, const uint32_t* Cuts, int CutCount) {
   Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), EndBytes(), 0);
   --FCount;
   for (size_t j = WrappedAt(K + 1); j < FWrappedCount; ++j) --FIndex[2 * j];
+  Forget();
   if (!FObjects.empty()) {
     FObjects.erase(FObjects.begin() + K);
     FObjects[static_cast<size_t>(K)] = nullptr;
@@ -653,6 +666,7 @@ void TParagraphBlock::ChangeCuts(int K, const TCutChange& Change) {
   // The cut counts of the entries after it (which give its own number of pieces).
   const uint32_t delta = count - oldCount;  // modulo 2^32: adding it shifts either way
   for (size_t j = next; j < FWrappedCount; ++j) FIndex[2 * j + 1] += delta;
+  Forget();
   TrimIndex();
 }
 
@@ -674,6 +688,7 @@ void TParagraphBlock::InsertEmpty(int K) {
   ++FCount;
   SetEnd(K, start);
   for (size_t j = WrappedAt(K); j < FWrappedCount; ++j) ++FIndex[2 * j];
+  Forget();
   if (!FObjects.empty()) FObjects.insert(FObjects.begin() + K, nullptr);
 }
 
@@ -683,7 +698,45 @@ void TParagraphBlock::Erase(int K) {
   Splice(4 * HeadWords() + EndBytes() * static_cast<uint32_t>(K), EndBytes(), 0);
   --FCount;
   for (size_t j = WrappedAt(K); j < FWrappedCount; ++j) --FIndex[2 * j];
+  Forget();
   if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K);
+  TrimIndex();
+}
+
+void TParagraphBlock::EraseRange(int K, int N) noexcept {
+  Settle();
+  const uint32_t k = static_cast<uint32_t>(K), n = static_cast<uint32_t>(N);
+  const uint32_t start = Start(K), end = End(K + N - 1), removed = end - start;
+  // The text: the shorter side of the range moves over it.
+  if (start <= FSize - end) {
+    if (start > 0) std::memmove(Base() + removed, Base(), start);
+    FFront += removed;
+  } else if (FSize > end) {
+    std::memmove(Base() + start, Base() + end, FSize - end);
+  }
+  FSize -= removed;
+  // The index shrinks in place: the ends after the range move down by its bytes, then the
+  // ends, the cuts and the wrapped entries of the range go.
+  const size_t w0 = WrappedAt(K), w1 = WrappedAt(K + N);
+  const uint32_t c0 = w0 < FWrappedCount ? WrappedCutsBefore(w0) : FCutCount;
+  const uint32_t c1 = w1 < FWrappedCount ? WrappedCutsBefore(w1) : FCutCount;
+  WithEnds([&](auto* ends) {
+    using TEnd = std::remove_reference_t<decltype(*ends)>;
+    for (uint32_t j = k + n; j < FCount; ++j) ends[j] = static_cast<TEnd>(ends[j] - removed);
+  });
+  Splice(4 * HeadWords() + EndBytes() * k, EndBytes() * n, 0);
+  FCount -= n;
+  Splice(4 * (2 * FWrappedCount + c0), 4 * (c1 - c0), 0);
+  FCutCount -= c1 - c0;
+  Splice(8 * static_cast<uint32_t>(w0), 8 * static_cast<uint32_t>(w1 - w0), 0);
+  FWrappedCount -= static_cast<uint32_t>(w1 - w0);
+  for (size_t j = w0; j < FWrappedCount; ++j) {
+    FIndex[2 * j] -= n;
+    FIndex[2 * j + 1] -= c1 - c0;
+  }
+  Forget();
+  if (!FObjects.empty()) FObjects.erase(FObjects.begin() + K, FObjects.begin() + K + N);
+  if (FCapacity > 4096 && FSize < FCapacity / 4) ShrinkToFit();
   TrimIndex();
 }
 
@@ -746,6 +799,7 @@ void TParagraphBlock::Fill(const std::string_view* Lines, size_t N, uint32_t Byt
     }
   });
   FObjects.clear();
+  Forget();
 }
 
 TParagraphBlock::TNewCuts TParagraphBlock::MakeAllCuts(const uint32_t* Wrapped, uint32_t WrappedCount,
@@ -766,6 +820,7 @@ void TParagraphBlock::TakeAllCuts(const TNewCuts& New) noexcept {
   FWrappedCount = New.WrappedCount;
   FCutCount = New.CutCount;
   FIndexCapacity = New.Words;
+  Forget();
 }
 
 void TParagraphBlock::DropCuts(TNewCuts& New) const noexcept {
@@ -818,6 +873,8 @@ void TParagraphBlock::SplitInto(TParagraphBlock& Tail, int At) {
   FWrappedCount = w;
   FCutCount = cutsFrom;
   FCount = at;
+  Forget();
+  Tail.Forget();
   FitIndex();
   FSize = start;
   ShrinkToFit();
@@ -887,6 +944,7 @@ void TParagraphBlock::Absorb(TParagraphBlock& Next) {
   FWrappedCount = wrapped;
   FCutCount = cuts;
   FCount = count;
+  Forget();
   Next = TParagraphBlock(Next.FArena);
 }
 
@@ -907,28 +965,55 @@ void TParagraphBlock::ShrinkToFit() noexcept {
 
 // ---- TBlockTree ----
 
+size_t TBlockTree::NodesFor(size_t Blocks, size_t (&Levels)[kMaxLevels], size_t& LevelCount) {
+  // Enough levels that Before(Blocks) has a place, up to a single node at the top.
+  size_t nodes = Blocks / kFanOut + 1, total = 0;
+  LevelCount = 0;
+  for (;;) {
+    Levels[LevelCount++] = nodes;
+    total += nodes;
+    if (nodes == 1) return total;
+    nodes = (nodes - 1) / kFanOut + 1;
+  }
+}
+
+void TBlockTree::Reserve(size_t Blocks) {
+  size_t levels[kMaxLevels], count = 0;
+  FNodes.reserve(NodesFor(Blocks, levels, count));
+  FHints.reserve((Blocks / kFanOut + 1) * kFanOut);
+}
+
 void TBlockTree::Build(const std::vector<TParagraphBlock>& Blocks) {
+  // Both arrays are sized first (within the room Reserve took, with no memory), so that a
+  // build that finds no memory leaves the tree as it was.
+  size_t levels[kMaxLevels], levelCount = 0;
+  const size_t total = NodesFor(Blocks.size(), levels, levelCount);
+  if (total > FNodes.capacity() || (Blocks.size() / kFanOut + 1) * kFanOut > FHints.capacity()) {
+    std::vector<TNode> nodes;
+    std::vector<TBlockHint> hints;
+    nodes.reserve(std::max(total, FNodes.capacity()));
+    hints.reserve(std::max((Blocks.size() / kFanOut + 1) * kFanOut, FHints.capacity()));
+    FNodes.swap(nodes);
+    FHints.swap(hints);
+  }
   FCount = static_cast<int>(Blocks.size());
   FHints.assign((Blocks.size() / kFanOut + 1) * kFanOut, TBlockHint());
   for (size_t b = 0; b < Blocks.size(); ++b) FHints[b] = Blocks[b].Hint();
-  // Enough levels that Before(FCount) has a place, up to a single node at the top.
-  FLevels.clear();
-  size_t nodes = static_cast<size_t>(FCount) / kFanOut + 1;
-  FLevels.emplace_back(nodes);
-  while (nodes > 1) {
-    nodes = (nodes - 1) / kFanOut + 1;
-    FLevels.emplace_back(nodes);
-  }
+  FNodes.resize(total);
+  FLevelCount = levelCount;
+  for (size_t level = 0, start = 0; level < levelCount; start += levels[level++]) FLevelStart[level] = start;
   // Each level from the one below: a child's sums are the blocks' own at the bottom, the last
   // running totals of a node above it.
-  for (size_t level = 0; level < FLevels.size(); ++level) {
-    std::vector<TNode>& here = FLevels[level];
-    for (size_t i = 0; i < here.size() * kFanOut; ++i) {
+  for (size_t level = 0; level < levelCount; ++level) {
+    TNode* const here = FNodes.data() + FLevelStart[level];
+    const TNode* const below = level > 0 ? FNodes.data() + FLevelStart[level - 1] : nullptr;
+    const size_t belowCount = level > 0 ? levels[level - 1] : 0;
+    for (size_t i = 0; i < levels[level] * kFanOut; ++i) {
       TNode& node = here[i / kFanOut];
       const int j = static_cast<int>(i % kFanOut);
       TBlockSums sums = j == 0 ? TBlockSums() : node.At(j - 1);
       if (level == 0 && i < Blocks.size()) sums += SumsOf(Blocks[i]);
-      if (level > 0 && i < FLevels[level - 1].size()) sums += FLevels[level - 1][i].At(kFanOut - 1);
+      if (level > 0 && i < belowCount) sums += below[i].At(kFanOut - 1);
       node.Paragraphs[j] = sums.Paragraphs;
       node.Lines[j] = sums.Lines;
       node.Bytes[j] = sums.Bytes;
@@ -939,8 +1024,8 @@ void TBlockTree::Build(const std::vector<TParagraphBlock>& Blocks) {
 void TBlockTree::Add(int Index, const TBlockSums& Delta) {
   // Most edits change a block's bytes only: a sum that did not change is not touched.
   size_t at = static_cast<size_t>(Index);
-  for (std::vector<TNode>& level : FLevels) {
-    TNode& node = level[at / kFanOut];
+  for (size_t level = 0; level < FLevelCount; ++level) {
+    TNode& node = FNodes[FLevelStart[level] + at / kFanOut];
     const size_t from = at % kFanOut;
     if (Delta.Paragraphs != 0)
       for (size_t j = from; j < kFanOut; ++j) node.Paragraphs[j] += Delta.Paragraphs;
@@ -955,8 +1040,9 @@ void TBlockTree::Add(int Index, const TBlockSums& Delta) {
 TBlockSums TBlockTree::Before(int Index) const {
   TBlockSums sums;
   size_t at = static_cast<size_t>(Index);
-  for (const std::vector<TNode>& level : FLevels) {
-    if (at % kFanOut > 0) sums += level[at / kFanOut].At(static_cast<int>(at % kFanOut) - 1);
+  for (size_t level = 0; level < FLevelCount; ++level) {
+    if (at % kFanOut > 0)
+      sums += FNodes[FLevelStart[level] + at / kFanOut].At(static_cast<int>(at % kFanOut) - 1);
     at /= kFanOut;
   }
   return sums;

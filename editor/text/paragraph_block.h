@@ -9,6 +9,7 @@
 // the last one and its own line cost, not what the paragraph's length does.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -75,6 +76,13 @@ struct TTextView {
   }
   // The whole text, when it lies in one run.
   std::string_view View() const { return {Head, Length}; }
+  // Whether the bytes from From on are S.
+  bool Holds(size_t From, std::string_view S) const {
+    if (S.empty()) return true;
+    const size_t head = From < HeadLength ? std::min<size_t>(S.size(), HeadLength - From) : 0;
+    if (head > 0 && std::memcmp(Head + From, S.data(), head) != 0) return false;
+    return head == S.size() || std::memcmp(TailBase + From + head, S.data() + head, S.size() - head) == 0;
+  }
   // Bytes From .. From+Count-1 appended to Out, from either side.
   void AppendTo(std::string& Out, size_t From, size_t Count) const {
     const size_t head = From < HeadLength ? std::min<size_t>(Count, HeadLength - From) : 0;
@@ -105,9 +113,12 @@ struct TCutChange {
   const uint32_t* Window = nullptr;
   uint32_t WindowCount = 0;
   uint32_t Shift = 0;
+  // The paragraph has no inner cuts before the change nor after it (most edits): its index
+  // entries are not looked at.
+  bool Unwrapped = false;
   // Every cut replaced by the Count cuts at Cuts.
   static TCutChange All(const uint32_t* Cuts, int Count) {
-    return {0, UINT32_MAX, Cuts, static_cast<uint32_t>(Count), 0};
+    return {0, UINT32_MAX, Cuts, static_cast<uint32_t>(Count), 0, false};
   }
 };
 
@@ -199,8 +210,8 @@ class TParagraphBlock {
   static void PrefetchLineText(const TBlockHint& Hint, const TBlockSums& Own, int Line);
   // The same for paragraph K's text.
   static void PrefetchParagraphText(const TBlockHint& Hint, const TBlockSums& Own, int K);
-  // Asks the cache for the text that an edit of paragraph K moves (the shorter side of it)
-  // and for the paragraph's own text.
+  // Asks the cache for the text that an edit of paragraph K moves (the shorter side of it),
+  // and keeps the paragraph's wrapped entry at hand for the edit.
   void PrefetchEdit(int K) const;
   // Writes every paragraph of the block followed by CR LF at Out, where OutEnd - Out is at
   // least Size() + 2 * Count(); returns the end of what it wrote.
@@ -246,6 +257,8 @@ class TParagraphBlock {
   void Insert(int K, std::string_view Text, const uint32_t* Cuts, int CutCount);
   // Removes paragraph K; needs no memory.
   void Erase(int K);
+  // Removes the N paragraphs from K on (0 < N, K + N <= Count()); needs no memory.
+  void EraseRange(int K, int N) noexcept;
   // Appends a paragraph, with room for the text reserved as Reserve bytes when the buffer
   // must grow.
   void Append(std::string_view Text, const uint32_t* Cuts, int CutCount, uint32_t Reserve);
@@ -334,6 +347,11 @@ class TParagraphBlock {
   template <class TEndValue>
   char* WriteParagraphs(const TEndValue* Ends, char* Out, const char* OutEnd) const;
   size_t WrappedAt(int K) const;  // the first wrapped entry with index >= K
+  // Paragraph K's wrapped entry kept at hand: an edit asks for it several times over (only
+  // an edit keeps one, so that lookups write nothing into the block). Forgotten by every
+  // change of the wrapped entries or the paragraphs' count.
+  void Remember(int K) const;
+  void Forget() const { FAtK = kNoneAt; }
   // The pieces of wrapped entry W.
   int PiecesOf(size_t W) const {
     const uint32_t end = W + 1 < FWrappedCount ? WrappedCutsBefore(W + 1) : FCutCount;
@@ -388,7 +406,12 @@ class TParagraphBlock {
   uint32_t FCutCount = 0;       // inner cuts
   uint32_t FIndexCapacity = 0;  // words
   // Ends of four bytes; with ends of two the block holds at most kNarrowEndsLimit bytes.
-  bool FWideEnds = false;
+  // In one word with the wide ends' flag (a block costs no more for them): the paragraph
+  // (kNoneAt for none) and the entry of the last WrappedAt kept, when they fit.
+  uint32_t FWideEnds : 1 = 0;
+  mutable uint32_t FAtW : 15 = 0;
+  mutable uint32_t FAtK : 16 = kNoneAt;
+  static constexpr uint32_t kNoneAt = 0xFFFF;
   uint32_t* FIndex = nullptr;
   TIndexArena* FArena = nullptr;
   std::vector<TObject*> FObjects;  // empty while no paragraph of the block has an object
@@ -413,8 +436,12 @@ inline TBlockSums SumsOf(const TParagraphBlock& Block) {
 // three or four levels for a large text.
 class TBlockTree {
  public:
-  // The sums and the hints of the blocks.
+  // The sums and the hints of the blocks; needs no memory for as many blocks as Reserve
+  // made room for.
   void Build(const std::vector<TParagraphBlock>& Blocks);
+  // Room for a tree of Blocks blocks, taken by a change that adds blocks before it changes
+  // anything, so that the lookups after it rebuild the tree without memory.
+  void Reserve(size_t Blocks);
   void SetHint(int Index, const TBlockHint& Hint) { FHints[static_cast<size_t>(Index)] = Hint; }
   // Block Index changed by Delta.
   void Add(int Index, const TBlockSums& Delta);
@@ -436,25 +463,34 @@ class TBlockTree {
  private:
   template <bool Hinted, class Pred, class FoundBlock>
   int Descend(Pred&& Keep, TBlockSums& Sums, FoundBlock&& Found) const {
-    Sums = TBlockSums();
+    // The sums go up in a local and the tree's fields are read once: a write to the caller's
+    // sums could otherwise stand for one to the tree (an int and a 32-bit size may alias).
+    TBlockSums sums;
+    const TNode* const nodes = FNodes.data();
+    const TBlockHint* const hints = FHints.data();
+    const size_t count = static_cast<size_t>(FCount);
     size_t node = 0;
-    for (size_t level = FLevels.size(); level-- > 0;) {
+    for (size_t level = FLevelCount; level-- > 0;) {
       // The hints of the last node's blocks are asked for together with the node.
-      if (Hinted && level == 0) PrefetchBytes(FHints.data() + node * kFanOut, kFanOut * sizeof(TBlockHint));
-      const TNode& n = FLevels[level][node];
+      if (Hinted && level == 0) PrefetchBytes(hints + node * kFanOut, kFanOut * sizeof(TBlockHint));
+      const TNode& n = nodes[FLevelStart[level] + node];
       int kept = 0;
-      for (int j = 0; j < kFanOut; ++j) kept += Keep(Sums + n.At(j)) ? 1 : 0;
-      if (kept > 0) Sums += n.At(kept - 1);
+      for (int j = 0; j < kFanOut; ++j) kept += Keep(sums + n.At(j)) ? 1 : 0;
+      if (kept > 0) sums += n.At(kept - 1);
       // Every child kept happens only at the top, when the condition holds for the whole text.
-      if (kept == kFanOut) return FCount;
+      if (kept == kFanOut) {
+        Sums = sums;
+        return static_cast<int>(count);
+      }
       node = node * kFanOut + static_cast<size_t>(kept);
-      if (Hinted && level == 0 && node < static_cast<size_t>(FCount)) {
+      if (Hinted && level == 0 && node < count) {
         TBlockSums own = n.At(kept);
         if (kept > 0) own -= n.At(kept - 1);
-        Found(FHints[node], Sums, own);
+        Found(hints[node], sums, own);
       }
     }
-    return static_cast<int>(std::min(node, static_cast<size_t>(FCount)));
+    Sums = sums;
+    return static_cast<int>(std::min(node, count));
   }
 
   static constexpr int kFanOut = 16;
@@ -465,9 +501,14 @@ class TBlockTree {
     long long Bytes[kFanOut];
     TBlockSums At(int J) const { return {Paragraphs[J], Lines[J], Bytes[J]}; }
   };
-  // The levels from the blocks' parents (0) up to the top (a single node); children past the
-  // last block are empty.
-  std::vector<std::vector<TNode>> FLevels;
+  // The levels from the blocks' parents (0) up to the top (a single node), one after the
+  // other in FNodes from FLevelStart[level]; children past the last block are empty.
+  static constexpr size_t kMaxLevels = 9;  // 16^8 blocks are more than a 32-bit count
+  // The nodes of each level for Blocks blocks (their count returned, the levels' in Levels).
+  static size_t NodesFor(size_t Blocks, size_t (&Levels)[kMaxLevels], size_t& LevelCount);
+  std::vector<TNode> FNodes;
+  size_t FLevelStart[kMaxLevels] = {};
+  size_t FLevelCount = 0;
   // Per block, and empty up to the last node's end.
   std::vector<TBlockHint> FHints;
   int FCount = 0;

@@ -12,21 +12,31 @@ namespace {
 long Remaining = 0;  // allocations until the one that fails; 0: disarmed
 bool FailedOnce = false;
 bool Paused = false;
+std::size_t Limit = static_cast<std::size_t>(-1);  // requests above it fail
+std::size_t LargestSeen = 0;
 
-bool FailsNow() {
-  if (Paused || Remaining == 0) return false;
+bool FailsNow(std::size_t size) {
+  if (Paused) return false;
+  if (Limit != static_cast<std::size_t>(-1)) {
+    if (size > LargestSeen) LargestSeen = size;
+    if (size > Limit) {
+      FailedOnce = true;
+      return true;
+    }
+  }
+  if (Remaining == 0) return false;
   if (--Remaining > 0) return false;
   FailedOnce = true;
   return true;
 }
 
 void* Allocate(std::size_t size) {
-  if (FailsNow()) return nullptr;
+  if (FailsNow(size)) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  if (FailsNow()) return nullptr;
+  if (FailsNow(size)) return nullptr;
   const std::size_t align = static_cast<std::size_t>(alignment);
   const std::size_t rounded = (size + align - 1) / align * align;
 #ifdef _WIN32
@@ -55,7 +65,16 @@ void FailAt(long N) {
   Remaining = N;
   FailedOnce = false;
 }
-void Disarm() { Remaining = 0; }
+void Disarm() {
+  Remaining = 0;
+  Limit = static_cast<std::size_t>(-1);
+}
+void FailAbove(std::size_t Bytes) {
+  Limit = Bytes;
+  LargestSeen = 0;
+  FailedOnce = false;
+}
+std::size_t Largest() { return LargestSeen; }
 bool Failed() { return FailedOnce; }
 TPause::TPause() : FWasPaused(Paused) { Paused = true; }
 TPause::~TPause() { Paused = FWasPaused; }

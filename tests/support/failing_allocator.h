@@ -2,6 +2,7 @@
 // Allocation failure injected into a test program: failing_allocator.cpp replaces the
 // global operator new and delete of the program that links it, counts the allocations and,
 // once armed, fails the Nth one from then on (std::bad_alloc, or null for the nothrow forms).
+#include <cstddef>
 #include <new>
 
 namespace failing_allocator {
@@ -12,6 +13,12 @@ void FailAt(long N);
 void Disarm();
 // Whether the armed failure has happened since FailAt.
 bool Failed();
+
+// From now on (until Disarm) every allocation of more than Bytes bytes fails: memory at its
+// limit, where only small requests are still met. Largest tells the largest request made
+// while it held (until Disarm), met or not.
+void FailAbove(std::size_t Bytes);
+std::size_t Largest();
 
 // While one lives, allocations are neither counted nor failed: the test's own bookkeeping
 // (recording a call, taking a snapshot) is not the code under test.

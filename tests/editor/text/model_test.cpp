@@ -893,7 +893,7 @@ TEST(LineStoreModel, BulkChangesThatRunOutOfMemoryLeaveTheStoreAsItWas) {
       {"InsertParagraphs of 800 at the end", [&] { store.InsertParagraphs(store.Count(), pastedViews); },
        [&] { ref.paragraphs.insert(ref.paragraphs.end(), pasted.begin(), pasted.end()); }},
       {"DeleteParagraphs of 1,000 from the middle", [&] { store.DeleteParagraphs(234, 1000); },
-       [&] { ref.paragraphs.erase(ref.paragraphs.begin() + 234, ref.paragraphs.begin() + 1234); }},
+       [&] { ref.paragraphs.erase(ref.paragraphs.begin() + 234, ref.paragraphs.begin() + 1234); }, false},
       {"Put of a long paragraph", [&] { store.Put(700, std::string(9000, 'w') + " x"); },
        [&] { ref.paragraphs[700] = std::string(9000, 'w') + " x"; }},
       {"Delete of the long paragraph", [&] { store.Delete(700); },
