@@ -1,7 +1,9 @@
 // A small program for the memory-limit end-to-end test: before the editor is made, it
 // reserves the process's address space but for a room of the megabytes given as its first
 // argument (250 when none), so that a few pastes of some megabytes reach the limit. Then one
-// editor on a form, holding a short known text.
+// editor on a form, holding a short known text. Each change of the text that the editor
+// notifies counts in the form's caption ("Memory Limit Host - N changes"), so that the test
+// can tell a change that went in from one that was refused without guessing at timing.
 #include "platform/windows_api.h"
 
 #include <cstdint>
@@ -75,6 +77,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR CommandLine, int) {
   memo->SetBounds(15, 10, 495, 345);
   memo->SetAnchors(akLeft | akTop | akRight | akBottom);
   memo->SetText("first line of the original\r\nsecond line");
+  // Written without the heap (a failing caption would otherwise fail the change it counts).
+  memo->OnChange = [form, changes = 0](TObject*) mutable {
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Memory Limit Host - %d changes", ++changes);
+    SetWindowTextA(form->Handle(), caption);
+  };
   memo->HandleNeeded();
   Application->Run();
   memo.reset();

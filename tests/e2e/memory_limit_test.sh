@@ -3,10 +3,11 @@
 # but about 200 MB before its editor starts. A line of 15.7 MB on the X11 clipboard is
 # pasted with Ctrl+V until a paste is refused, then blocks of 1 MB, 100 KB and 10 KB, each
 # until refused. Every refusal shows one box that reads "Out of memory" (not a type name)
-# and changes nothing. Then, at the limit: the caret moves, a typed letter shows and is
-# undone, a copy reaches the clipboard, Ctrl+Z undoes the pastes one step each back to
-# the original text byte for byte, and the window closes. Text is read back through the
-# clipboard (a selection, or Ctrl+A, then Ctrl+C).
+# and changes nothing. Then, at the limit: the caret moves, a copy reaches the clipboard,
+# Ctrl+Z undoes the pastes back to the original text, a typed letter shows and is undone,
+# and the window closes. Text is read back through the clipboard (a selection, or Ctrl+A,
+# then Ctrl+C); the host's caption counts the editor's change notifications, which tells a
+# paste that went in from one that was refused.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 host="$(dirname "$E2E_EXE")/tests/e2e/memory_limit_host.exe"
@@ -79,18 +80,30 @@ dismiss_box() {
   kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended after the box"
 }
 
-# Pastes FILE until a paste is refused (at most MAX times; WAIT tenths of a second for a
-# box after each); prints how many went in.
+# Whether the paste just asked for was refused (a box) rather than taken (the caption, which
+# counts the editor's change notifications, moved on from BEFORE); waits for one of the two.
+caption_of() { xdotool getwindowname "$win" 2>/dev/null; }
+paste_refused() {
+  local before="$1" i
+  for ((i = 0; i < 900; ++i)); do
+    box_shown && return 0
+    [ "$(caption_of)" = "$before" ] || return 1
+    sleep 0.1
+  done
+  e2e_fail "neither a change nor a box 90 s after a paste"
+}
+
+# Pastes FILE until a paste is refused (at most MAX times); prints how many went in.
 pastes=0
 paste_until_refused() {
-  local file="$1" max="$2" wait="$3" n=0
+  local file="$1" max="$2" n=0 before
   serve_file "$file"
-  # The window focused once; then the keys alone, as a user who keeps pressing them.
-  e2e_keys "$win" key ctrl+v
   while :; do
     [ "$n" -lt "$max" ] || e2e_fail "no box after $n pastes of $file"
-    [ "$n" -eq 0 ] || xdotool key ctrl+v 2>/dev/null
-    if box_within "$wait"; then
+    before="$(caption_of)"
+    # The window focused once; then the keys alone, as a user who keeps pressing them.
+    if [ "$n" -eq 0 ]; then e2e_keys "$win" key ctrl+v; else xdotool key ctrl+v 2>/dev/null; fi
+    if paste_refused "$before"; then
       dismiss_box "a refused paste of $file"
       break
     fi
@@ -100,88 +113,53 @@ paste_until_refused() {
   pastes=$((pastes + n))
   [ "$file" != "$E2E_TMP/paste_15.7MB" ] || first_pastes=$n
 }
-paste_until_refused "$E2E_TMP/paste_15.7MB" 20 40
-paste_until_refused "$E2E_TMP/paste_1048576" 200 10
-paste_until_refused "$E2E_TMP/paste_102400" 400 5
-paste_until_refused "$E2E_TMP/paste_10240" 800 4
+paste_until_refused "$E2E_TMP/paste_15.7MB" 20
+paste_until_refused "$E2E_TMP/paste_1048576" 200
+paste_until_refused "$E2E_TMP/paste_102400" 400
+paste_until_refused "$E2E_TMP/paste_10240" 800
 [ "$first_pastes" -gt 0 ] || e2e_fail "not even one line of 15.7 MB went in"
 e2e_clip_stop
 
 # At the limit, with the room that the last refusal gave back, a user gets out of it: a
 # caret move and a copy, Ctrl+Z step by step, typing and its undo. None of these may ask for
-# memory that grows with the text. The text store's lookups still do (its index, rebuilt
-# after a change, is one allocation of some megabytes for this text), so until they need
-# none these steps are refused at the limit: while STORE_LOOKUPS_ALLOCATE is 1, the first
-# refused step is noted, its boxes are closed and the steps after it are left out (the
-# refusals before it, the boxes and closing the window are still checked). Set it to 0 once
-# the store keeps what its lookups need allocated ahead: every step must then work.
-STORE_LOOKUPS_ALLOCATE="${STORE_LOOKUPS_ALLOCATE:-1}"
-stopped_at=""
+# memory that grows with the text: each must go through without a box.
 at_limit() {
-  [ -z "$stopped_at" ] || return 1
   local what="$1"
   shift
   "$@"
-  box_within 10 || return 0
-  [ "$STORE_LOOKUPS_ALLOCATE" = 1 ] || e2e_fail "$what was refused at the limit"
-  stopped_at="$what"
-  echo "NOTE: $what was refused at the limit: it waits for the store's lookups to need no memory"
-  while box_shown; do
-    [ "$boxes_seen" -lt 40 ] || e2e_fail "boxes keep coming after $what"
-    dismiss_box_after "$what"
-  done
-  return 1
-}
-# Closes a box that is shown (another may follow it here: the repaint under it fails too).
-dismiss_box_after() {
-  local box
-  box="$(e2e_find_window "memory_limit_host" 10)" || return 0
-  boxes_seen=$((boxes_seen + 1))
-  sleep 0.3
-  e2e_keys "$box" key Return
-  e2e_eventually 5 box_gone || sleep 1
-  box_within 20 || true
+  if box_within 10; then e2e_fail "$what was refused at the limit"; fi
 }
 undo_steps() {
   local i
-  for ((i = 0; i < $1; ++i)); do at_limit "Ctrl+Z ($((i + 1)) of $1)" e2e_keys "$win" key ctrl+z || return 1; done
+  for ((i = 0; i < $1; ++i)); do at_limit "Ctrl+Z ($((i + 1)) of $1)" e2e_keys "$win" key ctrl+z; done
 }
 recover_at_limit() {
   # A caret move to the top and a copy of the first line (the pastes stand at the end of
   # the text, after the original).
-  at_limit "a caret move to the top" e2e_keys "$win" key ctrl+Home || return
-  at_limit "a selection of the line" e2e_keys "$win" key shift+End || return
+  at_limit "a caret move to the top" e2e_keys "$win" key ctrl+Home
+  at_limit "a selection of the line" e2e_keys "$win" key shift+End
   e2e_clip_serve "$E2E_SENTINEL"
-  at_limit "a copy" e2e_keys "$win" key ctrl+c || return
+  at_limit "a copy" e2e_keys "$win" key ctrl+c
   e2e_eventually 8 e2e_copied || e2e_fail "the copy at the limit copied nothing"
   e2e_expect_eq "the first line, copied at the limit" "$(e2e_clip)" "$first_line"
   e2e_clip_stop
 
-  # Ctrl+Z, one step each: the selection and the caret move above (two steps), then every
-  # paste but the first, which then stands alone after the original text.
-  undo_steps $((2 + pastes - 1)) || return
-  { printf '%s' "$original"; cat "$E2E_TMP/paste_15.7MB"; } >"$E2E_TMP/one_paste.txt"
-  read_text >"$E2E_TMP/text_now.txt"
-  e2e_expect_eq "the text with only the first paste left ($(wc -c <"$E2E_TMP/text_now.txt") bytes)" \
-    "$(md5sum <"$E2E_TMP/text_now.txt")" "$(md5sum <"$E2E_TMP/one_paste.txt")"
+  # Ctrl+Z, a step each: the selection and the caret move above, then the pastes, which
+  # (consecutive edits of one kind) are one step: the original text again.
+  undo_steps 3
+  e2e_expect_eq "the text after undoing the pastes" "$(read_text)" "$original"
 
-  # Typing and its undo: a letter at the top, read back, undone.
+  # Typing and its undo: a letter at the top, read back, undone (the copy's selection and
+  # caret move, then the letter).
   e2e_keys "$win" key ctrl+Home type --delay 40 "Q"
   e2e_expect_eq "the first line after typing" "$(copy_of Home shift+End)" "Q$first_line"
-  # The copy's selection and caret move, then the letter.
-  undo_steps 3 || return
-  e2e_expect_eq "the first line after undoing the letter" "$(copy_of Home shift+End)" "$first_line"
-
-  # Then the last paste: the copies' selections, the caret moves and the Ctrl+A before it
-  # first. One Ctrl+Z more than needed changes nothing.
-  undo_steps 8 || return
-  e2e_expect_eq "the text after undoing every paste" "$(read_text)" "$original"
+  undo_steps 3
+  e2e_expect_eq "the text after undoing the letter" "$(read_text)" "$original"
 
   e2e_keys "$win" key ctrl+End type --delay 40 " typed"
   e2e_expect_eq "the text after typing" "$(read_text)" "$original typed"
 }
 recover_at_limit
-[ -z "$stopped_at" ] || echo "NOTE: the steps from '$stopped_at' on were left out"
 
 e2e_screenshot "$win" "$E2E_TMP/shot.png"
 colours="$(convert "$E2E_TMP/shot.png" -format %k info:)"
@@ -192,7 +170,7 @@ e2e_close "$win"
 e2e_wait_exit 30
 boxes="$(grep -c 'trace:msgbox' "$(e2e_stderr)")"
 e2e_expect_eq "the message boxes shown" "$boxes" "$boxes_seen"
-[ -n "$stopped_at" ] || e2e_expect_eq "the refusals" "$boxes_seen" 4
+e2e_expect_eq "the refusals" "$boxes_seen" 4
 if grep 'trace:msgbox' "$(e2e_stderr)" | grep -v -q 'Out of memory'; then
   e2e_fail "a box did not read 'Out of memory': $(grep 'trace:msgbox' "$(e2e_stderr)")"
 fi
