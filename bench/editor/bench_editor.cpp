@@ -645,6 +645,8 @@ void BenchLoadMemory(TBench& bench) {
   char name[64];
   std::snprintf(name, sizeof name, "editor.load.%.0fMB.memory", text.size() / 1e6);
   Report(name, added, static_cast<double>(text.size()), "B");
+  std::fprintf(stderr, "bench_editor: 52 MB load: +%.1f MB, of which the store %.1f MB\n", added / 1e6,
+               static_cast<double>(bench.memo->Lines().StorageBytes()) / 1e6);
   bench.memo->SetText("");
   Pump();
 }
@@ -785,21 +787,29 @@ void BenchPasteMemory(TBench& bench) {
   memo.SetText("");
   Pump();
   ClipboardPutText(memo.Handle(), block, DEFAULT_CHARSET);
-  const double before = PrivateBytes();
-  std::atomic<bool> done{false};
-  double peak = before;
+  // The sampler is running at the first count and still at the last one: its own stack is
+  // not the paste's.
+  std::atomic<bool> sampling{false}, counting{false}, done{false};
+  double peak = 0;
   std::thread sampler([&] {
+    sampling = true;
+    while (!counting) Sleep(1);
     while (!done) {
       peak = std::max(peak, PrivateBytes());
       Sleep(1);
     }
   });
+  while (!sampling) Sleep(1);
+  const double before = PrivateBytes();
+  peak = before;
+  counting = true;
   memo.ClipboardPaste();
   FullRepaint(memo.Handle());
   Pump();
+  const double after = PrivateBytes();
   done = true;
   sampler.join();
-  const double after = PrivateBytes();
+  peak = std::max(peak, after);
   const double store = static_cast<double>(memo.Lines().StorageBytes());
   Report("editor.paste.50MB.memory", after - before, static_cast<double>(block.size()), "B");
   Report("editor.paste.50MB.peak_vs_text", peak - before, static_cast<double>(block.size()), "B");
@@ -833,6 +843,11 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "access") {
     BenchAccessLine(bench);
     BenchAccessMoveCharacter(bench);
+    return 0;
+  }
+  // "loadmemory": the memory of one load of the 52 MB text alone.
+  if (argc > 1 && std::string(argv[1]) == "loadmemory") {
+    BenchLoadMemory(bench);
     return 0;
   }
   // "pastememory": the memory of one 50 MB paste alone.
